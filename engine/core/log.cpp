@@ -1,0 +1,21 @@
+#include "platform/log.h"
+
+#include <cstdio>
+
+namespace dv {
+
+void Log::write(LogLevel level, std::string_view text) {
+  if (to_stderr_) {
+    std::fprintf(stderr, "%s%.*s\n", level == LogLevel::error ? "error: " : "",
+                 static_cast<int>(text.size()), text.data());
+  }
+  lines_.push_back({level, std::string(text)});
+}
+
+std::vector<LogLine> Log::take_new() {
+  std::vector<LogLine> out(lines_.begin() + static_cast<std::ptrdiff_t>(taken_), lines_.end());
+  taken_ = lines_.size();
+  return out;
+}
+
+}  // namespace dv

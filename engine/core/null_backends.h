@@ -1,0 +1,188 @@
+#pragma once
+// Stand-ins for every backend: they keep state and record what the game asked of them, so
+// logic tests and the headless build need no window, sound card, disk or network.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/ads.h"
+#include "platform/audio.h"
+#include "platform/device.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/navigation.h"
+#include "platform/physics.h"
+#include "platform/random.h"
+#include "platform/render.h"
+#include "platform/review.h"
+#include "platform/store.h"
+#include "platform/web.h"
+
+namespace dv {
+
+// The store in memory only.
+class MemoryStore : public PreferenceStore {
+ public:
+  bool has_key(std::string_view key) const override;
+  PrefType type_of(std::string_view key) const override;
+  std::int32_t get_int(std::string_view key) const override;
+  float get_float(std::string_view key) const override;
+  std::string get_string(std::string_view key) const override;
+  void set_int(std::string_view key, std::int32_t value) override;
+  void set_float(std::string_view key, float value) override;
+  void set_string(std::string_view key, std::string_view value) override;
+  void delete_all() override { entries_.clear(); }
+  int commits = 0;
+  void commit() override { ++commits; }
+
+ private:
+  struct Entry {
+    PrefType type;
+    std::int32_t i = 0;
+    float f = 0;
+    std::string s;
+  };
+  std::map<std::string, Entry, std::less<>> entries_;
+};
+
+class NullDevice : public Device {
+ public:
+  std::string language = "English";
+  std::string package = "com.drivolta.city";
+  std::vector<std::string> opened;  // addresses opened
+  std::vector<std::string> refused;
+  std::string system_language() const override { return language; }
+  std::string package_id() const override { return package; }
+  bool open_url(std::string_view url) override;
+};
+
+class NullAudio : public Audio {
+ public:
+  struct Played {
+    std::string clip;
+    std::string object;
+    double time;
+  };
+  std::vector<Played> played;
+  void play(AudioSource& source, const AudioClip* one_shot) override;
+  void stop(AudioSource& source) override;
+  bool is_playing(const AudioSource& source) const override;
+  void set_master_volume(float v) override { volume_ = v; }
+  float master_volume() const override { return volume_; }
+  // Names of the clips played so far, in order.
+  std::vector<std::string> clip_names() const;
+
+ private:
+  std::map<const AudioSource*, bool> playing_;
+  float volume_ = 1;
+};
+
+class NullPhysics : public Physics {
+ public:
+  bool raycast(Vec3, Vec3, float, RaycastHit*, std::uint32_t, bool) override { return false; }
+  void ignore_layer_collision(int, int, bool) override {}
+};
+
+class NullRenderer : public Renderer {
+ public:
+  RenderSettings& settings() override { return settings_; }
+  void set_quality(int level) override { quality_ = level; }
+  int quality() const override { return quality_; }
+  int screen_width() const override { return width; }
+  int screen_height() const override { return height; }
+  bool screenshot(const std::string&) override { return false; }
+  int width = 1280, height = 720;
+
+ private:
+  RenderSettings settings_;
+  int quality_ = 1;
+};
+
+// Answers requests from a table that tests fill; unknown addresses fail as network errors.
+class NullWeb : public Web {
+ public:
+  struct Answer {
+    bool network_error = false;
+    long status = 200;
+    std::string body;
+  };
+  std::map<std::string, Answer> answers;
+  std::vector<std::string> requested;
+  std::shared_ptr<WebRequest> get(std::string url, float timeout_seconds) override;
+};
+
+// A flat walkable world: every point is on the mesh.
+class NullNavigation : public Navigation {
+ public:
+  bool sample_position(Vec3 p, float, Vec3* out) const override {
+    if (out) *out = p;
+    return true;
+  }
+  NavTriangulation triangulation() const override { return {}; }
+  bool destination_reachable(NavAgent&, Vec3) override { return true; }
+};
+
+// Networks that load at once and never show anything; they record the calls.
+class NullVideoAds : public VideoAdsNetwork {
+ public:
+  std::vector<std::string> calls;
+  Listener listener;
+  bool init_ = false;
+  void initialize(std::string game_id, bool test_mode, Listener l) override;
+  bool initialized() const override { return init_; }
+  void load(std::string placement) override { calls.push_back("load " + placement); }
+  void show(std::string placement) override { calls.push_back("show " + placement); }
+};
+
+class NullInterstitial : public InterstitialNetwork {
+ public:
+  std::vector<std::string> calls;
+  Listener listener;
+  void initialize(Listener l) override {
+    listener = std::move(l);
+    calls.push_back("initialize");
+  }
+  void load(std::string unit) override { calls.push_back("load " + unit); }
+  bool is_loaded() const override { return false; }
+  void show() override { calls.push_back("show"); }
+  void release() override { calls.push_back("release"); }
+};
+
+class NullAds : public AdsNetworks {
+ public:
+  NullVideoAds video_;
+  NullInterstitial international_, russian_;
+  VideoAdsNetwork& video() override { return video_; }
+  InterstitialNetwork& international() override { return international_; }
+  InterstitialNetwork& russian_market() override { return russian_; }
+};
+
+class NullReview : public ReviewService {
+ public:
+  int requests = 0, launches = 0;
+  void request_review_flow(std::function<void(bool, std::string)> done) override {
+    ++requests;
+    if (done) done(false, "no review service here");
+  }
+  void launch_review_flow(std::function<void()> done) override {
+    ++launches;
+    if (done) done();
+  }
+};
+
+struct NullBackends {
+  MemoryStore store;
+  Log log;
+  Random random;
+  NullDevice device;
+  NullAudio audio;
+  NullPhysics physics;
+  NullRenderer renderer;
+  Input input;
+  NullWeb web;
+  NullNavigation navigation;
+  NullAds ads;
+  NullReview review;
+};
+
+}  // namespace dv

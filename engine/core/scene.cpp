@@ -1,0 +1,279 @@
+#include "platform/scene.h"
+
+#include <algorithm>
+
+#include "platform/frame.h"
+
+namespace dv {
+
+// ---- Component -------------------------------------------------------------------------
+
+Component::~Component() { anchor_->alive = false; }
+
+Scene& Component::scene() const { return object_->scene(); }
+Runtime& Component::runtime() const { return object_->runtime(); }
+
+void Component::set_enabled(bool on) { enabled_ = on; }
+
+bool Component::active_and_enabled() const {
+  return enabled_ && object_ && object_->active_in_hierarchy();
+}
+
+// ---- Object ----------------------------------------------------------------------------
+
+Object::Object(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
+
+Object::~Object() { anchor_->alive = false; }
+
+Runtime& Object::runtime() const { return scene_->runtime(); }
+
+void Object::set_active(bool on) {
+  if (active_self_ == on) return;
+  active_self_ = on;
+  bool parent_active = parent_ ? parent_->active_in_tree_ : true;
+  bool was = active_in_tree_;
+  refresh_active(parent_active);
+  if (was != active_in_tree_) {
+    if (active_in_tree_)
+      runtime().object_activated(*this);
+    else
+      runtime().object_deactivated(*this);
+  }
+}
+
+void Object::refresh_active(bool parent_active) {
+  active_in_tree_ = parent_active && active_self_;
+  for (auto* c : children_) c->refresh_active(active_in_tree_);
+}
+
+Vec3 Object::position() const {
+  return parent_ ? parent_->transform_point(local_position_) : local_position_;
+}
+
+void Object::set_position(Vec3 p) {
+  local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
+}
+
+Quat Object::rotation() const {
+  return parent_ ? (parent_->rotation() * local_rotation_).normalized() : local_rotation_;
+}
+
+void Object::set_rotation(Quat q) {
+  q = q.normalized();
+  local_rotation_ = parent_ ? (parent_->rotation().inverse() * q).normalized() : q;
+}
+
+Vec3 Object::lossy_scale() const {
+  return parent_ ? scale(parent_->lossy_scale(), local_scale_) : local_scale_;
+}
+
+Vec3 Object::transform_point(Vec3 local) const {
+  Vec3 p = local_rotation_ * scale(local, local_scale_) + local_position_;
+  return parent_ ? parent_->transform_point(p) : p;
+}
+
+Vec3 Object::inverse_transform_point(Vec3 world) const {
+  Vec3 p = parent_ ? parent_->inverse_transform_point(world) : world;
+  p = local_rotation_.inverse() * (p - local_position_);
+  auto safe = [](float v, float s) { return s != 0 ? v / s : 0.0f; };
+  return {safe(p.x, local_scale_.x), safe(p.y, local_scale_.y), safe(p.z, local_scale_.z)};
+}
+
+void Object::look_at(Vec3 target, Vec3 up) {
+  Vec3 d = target - position();
+  if (d.length() < 1e-6f) return;
+  set_rotation(Quat::look_rotation(d, up));
+}
+
+float Object::heading() const { return euler_angles().y; }
+
+void Object::set_parent(Object* parent, bool keep_world) {
+  if (parent == parent_ || parent == this) return;
+  if (parent && parent->is_descendant_of(*this)) return;  // would make a loop
+  Vec3 wp = position();
+  Quat wr = rotation();
+  Vec3 ws = lossy_scale();
+  bool was_active = active_in_tree_;
+  if (parent_) {
+    auto& v = parent_->children_;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  } else {
+    auto& v = scene_->roots_;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  }
+  parent_ = parent;
+  if (parent_)
+    parent_->children_.push_back(this);
+  else
+    scene_->roots_.push_back(this);
+  if (keep_world) {
+    set_position(wp);
+    set_rotation(wr);
+    Vec3 ps = parent_ ? parent_->lossy_scale() : Vec3{1, 1, 1};
+    auto safe = [](float v, float s) { return s != 0 ? v / s : v; };
+    local_scale_ = {safe(ws.x, ps.x), safe(ws.y, ps.y), safe(ws.z, ps.z)};
+  }
+  refresh_active(parent_ ? parent_->active_in_tree_ : true);
+  if (was_active != active_in_tree_) {
+    if (active_in_tree_)
+      runtime().object_activated(*this);
+    else
+      runtime().object_deactivated(*this);
+  }
+}
+
+Object* Object::child(std::string_view name) const {
+  for (auto* c : children_)
+    if (c->name_ == name) return c;
+  return nullptr;
+}
+
+Object* Object::find(std::string_view path) const {
+  const Object* cur = this;
+  while (!path.empty() && cur) {
+    auto slash = path.find('/');
+    auto part = path.substr(0, slash);
+    cur = cur->child(part);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return const_cast<Object*>(cur);
+}
+
+bool Object::is_descendant_of(const Object& other) const {
+  for (auto* p = parent_; p; p = p->parent_)
+    if (p == &other) return true;
+  return false;
+}
+
+Component* Object::get_by_type_name(std::string_view type) const {
+  for (auto& c : components_)
+    if (c->type_name() == type) return c.get();
+  return nullptr;
+}
+
+void Object::attach(std::unique_ptr<Component> c) {
+  c->object_ = this;
+  components_.push_back(std::move(c));
+  runtime().component_attached(*components_.back());
+}
+
+void Object::destroy(float delay) { scene_->destroy(*this, delay); }
+
+// ---- Scene -----------------------------------------------------------------------------
+
+Scene::Scene(Runtime& runtime, int index) : runtime_(&runtime), index_(index) {}
+
+Scene::~Scene() = default;
+
+Object& Scene::create(std::string name, Object* parent) {
+  owned_.push_back(std::make_unique<Object>(*this, std::move(name)));
+  Object& o = *owned_.back();
+  objects_.push_back(&o);
+  if (parent) {
+    o.parent_ = parent;
+    parent->children_.push_back(&o);
+    o.active_in_tree_ = parent->active_in_tree_;
+  } else {
+    roots_.push_back(&o);
+  }
+  return o;
+}
+
+Object* Scene::find(std::string_view name_or_path) const {
+  if (name_or_path.find('/') != std::string_view::npos) {
+    auto slash = name_or_path.find('/');
+    auto first = name_or_path.substr(0, slash);
+    auto rest = name_or_path.substr(slash + 1);
+    // The first name may be any object of the scene, not only a root.
+    for (auto* o : objects_)
+      if (o->name_ == first && !o->removing_)
+        if (auto* hit = o->find(rest)) return hit;
+    return nullptr;
+  }
+  for (auto* o : objects_)
+    if (o->name_ == name_or_path && !o->removing_) return o;
+  return nullptr;
+}
+
+int Scene::count_named(std::string_view name) const {
+  int n = 0;
+  for (auto* o : objects_)
+    if (o->name_ == name && !o->removing_) ++n;
+  return n;
+}
+
+Object* Scene::find_with_tag(std::string_view tag) const {
+  for (auto* o : objects_)
+    if (o->tag_ == tag && !o->removing_) return o;
+  return nullptr;
+}
+
+std::vector<Object*> Scene::find_all_with_tag(std::string_view tag) const {
+  std::vector<Object*> out;
+  for (auto* o : objects_)
+    if (o->tag_ == tag && !o->removing_) out.push_back(o);
+  return out;
+}
+
+Object& Scene::copy_tree(const Object& src, Object* parent, Remap& remap) {
+  Object& o = create(src.name_, parent);
+  remap.add(&src, &o);
+  o.tag_ = src.tag_;
+  o.layer_ = src.layer_;
+  o.active_self_ = src.active_self_;
+  o.active_in_tree_ = (parent ? parent->active_in_tree_ : true) && src.active_self_;
+  o.local_position_ = src.local_position_;
+  o.local_rotation_ = src.local_rotation_;
+  o.local_scale_ = src.local_scale_;
+  for (auto& c : src.components_) {
+    auto copy = c->clone();
+    remap.add(c.get(), copy.get());
+    copy->object_ = &o;
+    o.components_.push_back(std::move(copy));
+  }
+  for (auto* ch : src.children_) copy_tree(*ch, &o, remap);
+  return o;
+}
+
+Object& Scene::instantiate(const Object& tmpl, Object* parent) {
+  Remap remap;
+  Object& root = copy_tree(tmpl, nullptr, remap);
+  if (parent) root.set_parent(parent, false);
+  // Components join the engine only now, with every handle pointing into the copy.
+  std::vector<Component*> added;
+  auto collect = [&](auto&& self, Object& o) -> void {
+    for (auto& c : o.components_) added.push_back(c.get());
+    for (auto* ch : o.children_) self(self, *ch);
+  };
+  collect(collect, root);
+  for (auto* c : added) c->remap(remap);
+  for (auto* c : added) runtime_->component_attached(*c);
+  return root;
+}
+
+Object& Scene::instantiate(const Object& tmpl, Vec3 position, Quat rotation, Object* parent) {
+  Object& o = instantiate(tmpl, parent);
+  o.set_position(position);
+  o.set_rotation(rotation);
+  return o;
+}
+
+void Scene::destroy(Object& obj, float delay) {
+  if (delay > 0)
+    runtime_->schedule_destroy(obj, delay);
+  else
+    runtime_->mark_removal(obj);
+}
+
+void Scene::destroy(Component& c) { runtime_->mark_removal(c); }
+
+void Scene::unlink(Object& obj) {
+  if (obj.parent_) {
+    auto& v = obj.parent_->children_;
+    v.erase(std::remove(v.begin(), v.end(), &obj), v.end());
+  } else {
+    roots_.erase(std::remove(roots_.begin(), roots_.end(), &obj), roots_.end());
+  }
+}
+
+}  // namespace dv

@@ -1,0 +1,335 @@
+#include "engine/store/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+namespace dv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t application_id = 0x44564C54;  // "DVLT" in the file header
+constexpr std::int64_t layout_version = 1;
+constexpr const char* sidecars[] = {"-wal", "-shm", "-journal"};
+
+enum class Load { ok, damaged, failed };
+
+fs::path with_suffix(fs::path file, std::string_view suffix) {
+  file += suffix;
+  return file;
+}
+
+// Runs a one-value query (a pragma); *value is left alone when there is no row.
+int query_int(sqlite::Database& db, const char* sql, std::int64_t* value) {
+  sqlite::Statement statement(db, sql);
+  if (statement.prepare_result() != SQLITE_OK) return statement.prepare_result();
+  const int result = statement.step();
+  if (result == SQLITE_ROW) *value = statement.column_int(0);
+  return result == SQLITE_ROW || result == SQLITE_DONE ? SQLITE_OK : result;
+}
+
+Load fail(sqlite::Database& db, int result, std::string* why) {
+  *why = db.error();
+  return sqlite::is_damage(result) ? Load::damaged : Load::failed;
+}
+
+Load create_layout(sqlite::Database& db, std::string* why) {
+  sqlite::Transaction transaction(db);
+  int result = transaction.begin_result();
+  const std::string header = "PRAGMA application_id = " + std::to_string(application_id) +
+                             "; PRAGMA user_version = " + std::to_string(layout_version) + ";";
+  if (result == SQLITE_OK) {
+    result = db.exec(
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) "
+        "WITHOUT ROWID");
+  }
+  if (result == SQLITE_OK) result = db.exec(header.c_str());
+  if (result == SQLITE_OK) result = transaction.commit();
+  return result == SQLITE_OK ? Load::ok : fail(db, result, why);
+}
+
+bool read_entry(const sqlite::Statement& row, std::string* key, PrefValue* value) {
+  if (row.column_type(0) != SQLITE_TEXT) return false;
+  *key = row.column_text(0);
+  const int stored = row.column_type(2);
+  switch (static_cast<PrefType>(row.column_int(1))) {
+    case PrefType::int32: {
+      const std::int64_t number = row.column_int(2);
+      if (stored != SQLITE_INTEGER || number < std::numeric_limits<std::int32_t>::min() ||
+          number > std::numeric_limits<std::int32_t>::max()) {
+        return false;
+      }
+      *value = static_cast<std::int32_t>(number);
+      return true;
+    }
+    case PrefType::float32:
+      // SQLite keeps a NaN as NULL.
+      if (stored == SQLITE_NULL) {
+        *value = std::numeric_limits<float>::quiet_NaN();
+        return true;
+      }
+      if (stored != SQLITE_FLOAT) return false;
+      *value = static_cast<float>(row.column_double(2));
+      return true;
+    case PrefType::text:
+      if (stored != SQLITE_TEXT) return false;
+      *value = std::string(row.column_text(2));
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Opens the file and reads every entry, creating the layout in an empty file. Sorts what can go
+// wrong into damage (move the file aside) and everything else (refuse to start, touch nothing).
+template <typename Table>
+Load load(const fs::path& file, sqlite::Database& db, Table* table, std::string* why) {
+  table->clear();
+  int result = db.open(file);
+  if (result != SQLITE_OK) return fail(db, result, why);
+  // A file that turns out damaged must stay exactly as found: no checkpoint of its WAL on close.
+  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  std::int64_t id = 0, version = 0, objects = 0;
+  if ((result = query_int(db, "PRAGMA application_id", &id)) != SQLITE_OK ||
+      (result = query_int(db, "PRAGMA user_version", &version)) != SQLITE_OK) {
+    return fail(db, result, why);
+  }
+  {
+    sqlite::Statement check(db, "PRAGMA quick_check");
+    if ((result = check.prepare_result()) != SQLITE_OK) return fail(db, result, why);
+    result = check.step();
+    if (result != SQLITE_ROW) return fail(db, result, why);
+    if (check.column_text(0) != "ok") {
+      *why = "integrity check: " + std::string(check.column_text(0));
+      return Load::damaged;
+    }
+  }
+  if ((result = query_int(db, "SELECT count(*) FROM sqlite_master", &objects)) != SQLITE_OK) {
+    return fail(db, result, why);
+  }
+  if (id == 0 && version == 0 && objects == 0) return create_layout(db, why);
+  if (id != application_id) {
+    *why = "not a preference file";
+    return Load::damaged;
+  }
+  if (version != layout_version) {
+    *why = "unknown layout version " + std::to_string(version);
+    return Load::damaged;
+  }
+  sqlite::Statement rows(db, "SELECT key, type, value FROM prefs");
+  if ((result = rows.prepare_result()) != SQLITE_OK) {
+    *why = db.error();
+    return result == SQLITE_ERROR || sqlite::is_damage(result) ? Load::damaged : Load::failed;
+  }
+  std::string key;
+  PrefValue value;
+  while ((result = rows.step()) == SQLITE_ROW) {
+    if (!read_entry(rows, &key, &value)) {
+      *why = "malformed entry";
+      return Load::damaged;
+    }
+    table->insert_or_assign(std::move(key), std::move(value));
+  }
+  return result == SQLITE_DONE ? Load::ok : fail(db, result, why);
+}
+
+std::string timestamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+bool present(const fs::path& file) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(file, ec));
+}
+
+// Renames the file and its SQLite side files to "<file>.broken-<time>[-n]<side suffix>", so the
+// set stays openable together. Never replaces an existing file.
+bool move_aside(const fs::path& file, fs::path* moved, std::string* error) {
+  const std::string stem = ".broken-" + timestamp();
+  for (int n = 1;; ++n) {
+    *moved = with_suffix(file, stem);
+    if (n > 1) *moved += std::string(1, '-').append(std::to_string(n));
+    bool taken = present(*moved);
+    for (const char* side : sidecars) taken = taken || present(with_suffix(*moved, side));
+    if (!taken) break;
+  }
+  std::error_code ec;
+  for (const char* side : sidecars) {
+    const fs::path from = with_suffix(file, side);
+    if (present(from)) fs::rename(from, with_suffix(*moved, side), ec);
+    if (ec) break;
+  }
+  if (!ec) fs::rename(file, *moved, ec);
+  if (ec) *error = "cannot move " + file.string() + " aside: " + ec.message();
+  return !ec;
+}
+
+bool enable_wal(sqlite::Database& db, std::string* why) {
+  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  sqlite::Statement mode(db, "PRAGMA journal_mode = WAL");
+  if (mode.prepare_result() != SQLITE_OK || mode.step() != SQLITE_ROW) {
+    *why = db.error();
+    return false;
+  }
+  if (mode.column_text(0) != "wal") {
+    *why = "the file system does not support a WAL journal";
+    return false;
+  }
+  // Each commit reaches the operating system before the writer reports it, which survives the
+  // end of the process; only a power cut may drop the last commits, never corrupt the file.
+  if (db.exec("PRAGMA synchronous = NORMAL") != SQLITE_OK) {
+    *why = db.error();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+fs::path SqliteStore::default_data_dir() {
+  // A relative XDG_DATA_HOME is invalid and must be ignored.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+    return fs::path(xdg) / "drivolta";
+  }
+  if (const char* home = std::getenv("HOME"); home && home[0] != '\0') {
+    return fs::path(home) / ".local" / "share" / "drivolta";
+  }
+  return {};
+}
+
+std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& dir, Log& log, std::string* error) {
+  if (dir.empty()) {
+    *error = "no data folder: set HOME or XDG_DATA_HOME, or pass --data-dir";
+    return nullptr;
+  }
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec || !fs::is_directory(dir, ec)) {
+    *error = "cannot use the data folder " + dir.string() + ": " +
+             (ec ? ec.message() : "not a folder");
+    return nullptr;
+  }
+  FileLock lock;
+  bool busy = false;
+  if (!lock.acquire(dir / lock_name, &busy, error)) {
+    *error = busy ? "the data folder " + dir.string() + " is in use by another running instance"
+                  : *error;
+    return nullptr;
+  }
+
+  const fs::path file = dir / file_name;
+  sqlite::Database db;
+  Table table;
+  std::string why;
+  Load status = load(file, db, &table, &why);
+  if (status == Load::damaged) {
+    db.close();
+    fs::path moved;
+    if (!move_aside(file, &moved, error)) return nullptr;
+    log.error("preferences: " + file.string() + " is unreadable (" + why + "); moved to " +
+              moved.filename().string() + ", starting with no saved data");
+    status = load(file, db, &table, &why);
+  }
+  if (status != Load::ok || !enable_wal(db, &why)) {
+    *error = "cannot open the preferences " + file.string() + ": " + why;
+    return nullptr;
+  }
+  std::unique_ptr<SqliteStore> store(new SqliteStore(std::move(lock), std::move(table),
+                                                     std::move(db), log));
+  if (!store->writer_.ready(&why)) {
+    *error = "cannot write the preferences " + file.string() + ": " + why;
+    return nullptr;
+  }
+  return store;
+}
+
+SqliteStore::SqliteStore(FileLock lock, Table table, sqlite::Database db, Log& log)
+    : lock_(std::move(lock)), table_(std::move(table)), writer_(std::move(db)), log_(log) {}
+
+SqliteStore::~SqliteStore() {
+  commit();
+  std::string failure;
+  if (const std::size_t lost = writer_.close(&failure); lost > 0) {
+    log_.error("preferences: the writes of " + std::to_string(lost) +
+               " frames could not be saved: " + failure);
+  }
+}
+
+const PrefValue* SqliteStore::find(std::string_view key) const {
+  const auto entry = table_.find(key);
+  return entry == table_.end() ? nullptr : &entry->second;
+}
+
+bool SqliteStore::has_key(std::string_view key) const { return find(key) != nullptr; }
+
+PrefType SqliteStore::type_of(std::string_view key) const {
+  const PrefValue* value = find(key);
+  return value ? static_cast<PrefType>(value->index() + 1) : PrefType::none;
+}
+
+std::int32_t SqliteStore::get_int(std::string_view key) const {
+  const PrefValue* value = find(key);
+  const auto* number = value ? std::get_if<std::int32_t>(value) : nullptr;
+  return number ? *number : 0;
+}
+
+float SqliteStore::get_float(std::string_view key) const {
+  const PrefValue* value = find(key);
+  const auto* real = value ? std::get_if<float>(value) : nullptr;
+  return real ? *real : 0.0f;
+}
+
+std::string SqliteStore::get_string(std::string_view key) const {
+  const PrefValue* value = find(key);
+  const auto* text = value ? std::get_if<std::string>(value) : nullptr;
+  return text ? *text : std::string();
+}
+
+void SqliteStore::set_int(std::string_view key, std::int32_t value) { write(key, value); }
+
+void SqliteStore::set_float(std::string_view key, float value) { write(key, value); }
+
+void SqliteStore::set_string(std::string_view key, std::string_view value) {
+  write(key, std::string(value));
+}
+
+void SqliteStore::write(std::string_view key, PrefValue value) {
+  auto entry = table_.find(key);
+  if (entry == table_.end()) {
+    entry = table_.emplace(std::string(key), value).first;
+  } else if (entry->second == value) {
+    return;  // unchanged: the file has it or will have it; spares the flash
+  } else {
+    entry->second = value;
+  }
+  pending_.push_back({false, entry->first, std::move(value)});
+}
+
+void SqliteStore::delete_all() {
+  table_.clear();
+  // Earlier writes of this frame are moot; the wipe and what follows commit together.
+  pending_.clear();
+  pending_.push_back({true, {}, {}});
+}
+
+void SqliteStore::commit() {
+  if (pending_.empty()) return;
+  std::string failure;
+  writer_.push(std::exchange(pending_, {}), &failure);
+  if (!failure.empty()) log_.error("preferences: cannot write the file: " + failure);
+}
+
+bool SqliteStore::flush() { return writer_.flush(); }
+
+}  // namespace dv

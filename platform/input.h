@@ -1,0 +1,40 @@
+#pragma once
+// Input state, filled by the window backend each frame (or by tests): keyboard and mouse for
+// the simple control mode, the on-screen joystick for the touch mode.
+#include <bitset>
+
+#include "platform/math.h"
+
+namespace dv {
+
+enum class Key {
+  w, a, s, d, up, down, left, right, space, left_shift, left_ctrl, e, f, h, c, q, r, escape,
+  f11, enter, backspace, count
+};
+
+class Input {
+ public:
+  // Movement axes, -1 to 1: keyboard (or gamepad) in simple mode.
+  float horizontal = 0, vertical = 0;
+  // Mouse motion this frame, in pixels.
+  float mouse_x = 0, mouse_y = 0;
+  // The on-screen joystick (touch mode), -1 to 1.
+  Vec2 joystick{};
+  bool held(Key k) const { return held_[static_cast<int>(k)]; }
+  bool pressed(Key k) const { return pressed_[static_cast<int>(k)]; }
+  void set_held(Key k, bool on) {
+    auto i = static_cast<int>(k);
+    if (on && !held_[i]) pressed_[i] = true;
+    held_[i] = on;
+  }
+  // Called at the start of each frame: edges last one frame.
+  void new_frame() {
+    pressed_.reset();
+    mouse_x = mouse_y = 0;
+  }
+
+ private:
+  std::bitset<static_cast<int>(Key::count)> held_, pressed_;
+};
+
+}  // namespace dv

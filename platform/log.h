@@ -1,0 +1,34 @@
+#pragma once
+// The debug log: one plain line per event, ordinary or error.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dv {
+
+enum class LogLevel { info, error };
+
+struct LogLine {
+  LogLevel level;
+  std::string text;
+};
+
+class Log {
+ public:
+  explicit Log(bool to_stderr = true) : to_stderr_(to_stderr) {}
+  void info(std::string_view text) { write(LogLevel::info, text); }
+  void error(std::string_view text) { write(LogLevel::error, text); }
+  void write(LogLevel level, std::string_view text);
+  // Every line written so far; tests and the automation read it.
+  const std::vector<LogLine>& lines() const { return lines_; }
+  // Lines written since the last call (the automation's `log` command).
+  std::vector<LogLine> take_new();
+  void set_to_stderr(bool on) { to_stderr_ = on; }
+
+ private:
+  bool to_stderr_;
+  std::vector<LogLine> lines_;
+  std::size_t taken_ = 0;
+};
+
+}  // namespace dv

@@ -1,0 +1,27 @@
+#pragma once
+// Geometry made by code, shared by the renderer and by static colliders.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace dv {
+
+struct MeshData {
+  std::string name;
+  std::vector<Vec3> positions;
+  std::vector<Vec3> normals;
+  std::vector<std::uint32_t> indices;  // triangles
+};
+
+// Unit shapes centred on the origin: a 1 m box, a cylinder and capsule 2 m tall along y with
+// radius 0.5, a sphere of radius 0.5, a 10 m plane facing +y.
+std::shared_ptr<const MeshData> box_mesh();
+std::shared_ptr<const MeshData> cylinder_mesh();
+std::shared_ptr<const MeshData> sphere_mesh();
+std::shared_ptr<const MeshData> capsule_mesh();
+std::shared_ptr<const MeshData> plane_mesh();
+
+}  // namespace dv

@@ -1,0 +1,145 @@
+#pragma once
+// Physics: rigid bodies, colliders, trigger volumes, contacts, joints for ragdoll bones, raycasts.
+// Components are data; the physics backend follows them and writes back what it simulates.
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "platform/frame.h"
+#include "platform/mesh.h"
+
+namespace dv {
+
+class Rigidbody : public Component {
+  DV_COMPONENT(Rigidbody)
+ public:
+  float mass = 1;
+  float drag = 0;
+  float angular_drag = 0.05f;
+  bool use_gravity = true;
+
+  bool is_kinematic() const { return kinematic_; }
+  void set_kinematic(bool on) {
+    kinematic_ = on;
+    ++revision_;
+  }
+  Vec3 velocity() const { return velocity_; }
+  void set_velocity(Vec3 v) {
+    velocity_ = v;
+    velocity_set_ = true;
+  }
+  Vec3 angular_velocity() const { return angular_velocity_; }
+  void set_angular_velocity(Vec3 v) {
+    angular_velocity_ = v;
+    angular_set_ = true;
+  }
+  // An impulse-free push applied over the next step (newtons).
+  void add_force(Vec3 f) { pending_force_ += f; }
+
+  // For the backend: what the game changed since the last sync.
+  bool take_velocity_set() { return std::exchange(velocity_set_, false); }
+  bool take_angular_set() { return std::exchange(angular_set_, false); }
+  Vec3 take_force() { return std::exchange(pending_force_, Vec3{}); }
+  void write_back(Vec3 v, Vec3 w) {
+    velocity_ = v;
+    angular_velocity_ = w;
+  }
+  std::uint32_t revision() const { return revision_; }
+
+ private:
+  bool kinematic_ = false;
+  Vec3 velocity_{};
+  Vec3 angular_velocity_{};
+  bool velocity_set_ = false;
+  bool angular_set_ = false;
+  Vec3 pending_force_{};
+  std::uint32_t revision_ = 0;
+};
+
+class Collider : public Component {
+ public:
+  Vec3 center{};
+  bool is_trigger() const { return trigger_; }
+  void set_trigger(bool on) {
+    trigger_ = on;
+    ++revision_;
+  }
+  // The body this collider moves with: on its object or the nearest parent.
+  Rigidbody* attached_rigidbody() const;
+  std::uint32_t revision() const { return revision_; }
+
+ protected:
+  void touch() { ++revision_; }
+
+ private:
+  bool trigger_ = false;
+  std::uint32_t revision_ = 0;
+};
+
+class BoxCollider : public Collider {
+  DV_COMPONENT(BoxCollider)
+ public:
+  Vec3 size{1, 1, 1};
+};
+
+class SphereCollider : public Collider {
+  DV_COMPONENT(SphereCollider)
+ public:
+  float radius = 0.5f;
+};
+
+class CapsuleCollider : public Collider {
+  DV_COMPONENT(CapsuleCollider)
+ public:
+  float radius = 0.5f;
+  float height = 2.0f;  // along y, ends included
+};
+
+// A static triangle mesh (the city's ground, roads and buildings).
+class MeshCollider : public Collider {
+  DV_COMPONENT(MeshCollider)
+ public:
+  std::shared_ptr<const MeshData> mesh;
+};
+
+// Joins a ragdoll bone to its parent bone's body.
+class Joint : public Component {
+  DV_COMPONENT(Joint)
+ public:
+  Ref<Rigidbody> connected_body;
+  Vec3 anchor{};  // in this object's local space
+  float swing_limit = 40;  // degrees
+  float twist_limit = 30;
+};
+
+// What a collision notice carries about the other side.
+struct Collision {
+  Ref<Object> other;
+  Ref<Collider> collider;    // the other collider
+  Ref<Rigidbody> rigidbody;  // the other body, if it has one
+  Vec3 relative_velocity{};  // taken from the velocities before the step
+  Vec3 other_velocity{};     // the other body's velocity before the step
+  Vec3 point{};
+};
+
+struct RaycastHit {
+  Ref<Object> object;
+  Ref<Collider> collider;
+  Vec3 point{};
+  Vec3 normal{};
+  float distance = 0;
+};
+
+constexpr std::uint32_t kAllLayers = 0xffffffffu;
+
+class Physics {
+ public:
+  virtual ~Physics() = default;
+  virtual bool raycast(Vec3 origin, Vec3 direction, float max_distance, RaycastHit* hit,
+                       std::uint32_t layer_mask = kAllLayers, bool hit_triggers = false) = 0;
+  virtual Vec3 gravity() const { return {0, -9.81f, 0}; }
+  // Layers that never touch each other.
+  virtual void ignore_layer_collision(int a, int b, bool ignore = true) = 0;
+};
+
+}  // namespace dv

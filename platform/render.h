@@ -1,0 +1,102 @@
+#pragma once
+// Rendering: meshes with shared materials, cameras with viewports and layer masks, lights,
+// particle effects, ambient light and fog, and the graphics quality.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/frame.h"
+#include "platform/mesh.h"
+
+namespace dv {
+
+// Shared by every renderer that uses it: changing the colour changes them all.
+struct Material {
+  std::string name;
+  Color color{1, 1, 1, 1};
+  bool transparent = false;  // blended (tinted glass)
+  bool unlit = false;        // icons, markers, the minimap
+  Color emission{0, 0, 0, 0};
+};
+
+class MeshRenderer : public Component {
+  DV_COMPONENT(MeshRenderer)
+ public:
+  std::shared_ptr<const MeshData> mesh;
+  std::shared_ptr<Material> material;
+  bool cast_shadows = true;
+};
+
+struct Viewport {
+  float x = 0, y = 0, w = 1, h = 1;  // fractions of the screen, from the bottom left
+};
+
+class Camera : public Component {
+  DV_COMPONENT(Camera)
+ public:
+  float field_of_view = 60;  // vertical, degrees
+  float near_clip = 0.3f;
+  float far_clip = 1000;
+  bool orthographic = false;
+  float orthographic_size = 5;  // half height
+  Viewport viewport;
+  int depth = 0;  // drawn in increasing depth
+  std::uint32_t culling_mask = 0xffffffffu;
+  // Per layer: objects farther than this are not drawn; 0 uses far_clip.
+  std::array<float, 32> layer_cull_distances{};
+  bool clear_color = true;
+  Color background{0.5f, 0.7f, 0.9f, 1};
+};
+
+class Light : public Component {
+  DV_COMPONENT(Light)
+ public:
+  enum class Kind { directional, point };
+  Kind kind = Kind::point;
+  Color color{1, 1, 1, 1};
+  float intensity = 1;
+  float range = 10;
+};
+
+class ParticleSystem : public Component {
+  DV_COMPONENT(ParticleSystem)
+ public:
+  enum class Kind { fountain, smoke, sparks };
+  Kind kind = Kind::smoke;
+  Color color{1, 1, 1, 0.6f};
+  float rate = 20;  // particles a second
+  float speed = 2;
+  float lifetime = 1.5f;
+  bool play_on_awake = true;
+  void play() { playing_ = true; }
+  void stop() { playing_ = false; }
+  bool is_playing() const { return playing_; }
+
+ private:
+  bool playing_ = false;
+};
+
+struct RenderSettings {
+  Color ambient{0.5f, 0.5f, 0.5f, 1};
+  Color sun_color{1, 0.96f, 0.9f, 1};
+  Vec3 sun_direction{-0.4f, -1, -0.3f};
+  bool fog = true;
+  Color fog_color{0.7f, 0.8f, 0.9f, 1};
+  float fog_start = 150, fog_end = 450;
+};
+
+// Graphics quality as the renderer knows it: 1 high, 0 low.
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  virtual RenderSettings& settings() = 0;
+  virtual void set_quality(int level) = 0;
+  virtual int quality() const = 0;
+  virtual int screen_width() const = 0;
+  virtual int screen_height() const = 0;
+  // Saves the last drawn frame as PNG; false when nothing can be drawn here.
+  virtual bool screenshot(const std::string& path) = 0;
+};
+
+}  // namespace dv

@@ -1,0 +1,113 @@
+#pragma once
+// User-interface widgets: a retained tree of objects under a canvas. Layout is authored at
+// 1280x720: a widget's object's local position is in those pixels relative to its parent
+// (x right, y up, the canvas's centre at the screen's centre) and its local scale scales it.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/frame.h"
+
+namespace dv {
+
+constexpr float kUiWidth = 1280, kUiHeight = 720;
+
+// A picture made by code: RGBA, 8 bits a channel, rows from the top.
+struct Picture {
+  std::string name;
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;  // 0xAABBGGRR
+};
+
+class Canvas : public Component {
+  DV_COMPONENT(Canvas)
+ public:
+  int sort_order = 0;
+};
+
+class Widget : public Component {
+ public:
+  Vec2 size{160, 40};
+  // The centre on screen, in layout pixels from the canvas centre, and the accumulated scale.
+  Vec2 screen_center() const;
+  Vec2 screen_scale() const;
+  // Shown: active in the tree, enabled, and under an active canvas.
+  bool shown() const;
+};
+
+enum class TextAlign { left, center, right };
+
+class Text : public Widget {
+  DV_COMPONENT(Text)
+ public:
+  std::string text;
+  Color color{1, 1, 1, 1};
+  float font_size = 24;
+  TextAlign align = TextAlign::center;
+};
+
+class Image : public Widget {
+  DV_COMPONENT(Image)
+ public:
+  std::shared_ptr<const Picture> picture;  // none: a plain rectangle of `color`
+  Color color{1, 1, 1, 1};
+};
+
+class Slider : public Widget {
+  DV_COMPONENT(Slider)
+ public:
+  float min_value = 0, max_value = 1;
+  float value() const { return value_; }
+  // Sets the value (clamped) and fires the bindings with it, as a player's drag does.
+  void set_value(float v);
+  // Sets the value without firing.
+  void set_value_silently(float v);
+  // Each gets the slider's value when its own argument is empty.
+  std::vector<BoundCall> on_value_changed;
+  void remap(const Remap& r) override;
+
+ private:
+  float value_ = 0;
+};
+
+class TextField : public Widget {
+  DV_COMPONENT(TextField)
+ public:
+  std::string text;
+  std::string placeholder;
+  int character_limit = 0;  // in characters, 0 for none
+  Color color{0, 0, 0, 1};
+  // Sets the text as typing does (cut to the limit) and fires the bindings.
+  void set_text(std::string_view t);
+  std::vector<BoundCall> on_value_changed;
+  void remap(const Remap& r) override;
+};
+
+class Button : public Widget {
+  DV_COMPONENT(Button)
+ public:
+  bool interactable = true;
+  Color color{1, 1, 1, 1};
+  std::vector<BoundCall> on_click;
+  std::vector<BoundCall> on_press;    // pointer down
+  std::vector<BoundCall> on_release;  // pointer up
+  void press();
+  void release();
+  void click() {
+    press();
+    release();
+  }
+  bool held() const { return held_; }
+  void remap(const Remap& r) override;
+
+ private:
+  bool held_ = false;
+};
+
+// Number of characters (code points) in UTF-8 text.
+std::size_t utf8_length(std::string_view s);
+// The first n characters of UTF-8 text.
+std::string utf8_prefix(std::string_view s, std::size_t n);
+
+}  // namespace dv

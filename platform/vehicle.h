@@ -1,0 +1,179 @@
+#pragma once
+// The vehicle package: the player's car (controller and four physics wheels), the player camera,
+// the vehicle camera, the car-entry logic, the in-car panel and the city traffic. It reads the
+// game's control state and reports back through ControlLink, which the game implements.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/frame.h"
+
+namespace dv {
+
+class Text;
+struct Material;
+
+enum class ControlMode { simple = 1, touch = 2 };
+
+// The game's side of the package: its control state and the car-entry hooks.
+class ControlLink {
+ public:
+  virtual ~ControlLink() = default;
+  virtual ControlMode control_mode() const = 0;
+  virtual float accel_fwd() const = 0;
+  virtual float accel_back() const = 0;
+  virtual float steer_amount() const = 0;
+  virtual bool shift() const = 0;
+  virtual bool brake() const = 0;
+  virtual bool driving() const = 0;
+  // Takes the one pending jump request, setting it back to false.
+  virtual bool take_jump() = 0;
+  // A part of the car is being opened or closed by its button.
+  virtual bool open_element() const = 0;
+  virtual void set_opencar_trigger_control(int value) = 0;
+  // The get-in button, shown and hidden by the car-entry logic.
+  virtual Object* get_in_vehicle_button() const = 0;
+  // The player may get out of the car.
+  virtual bool exit_possible() const = 0;
+};
+
+class WheelCollider : public Component {
+  DV_COMPONENT(WheelCollider)
+ public:
+  float radius = 0.34f;
+  float suspension_distance = 0.2f;
+  float spring = 35000;
+  float damper = 4500;
+  bool front = false;
+  bool left = false;
+  // Written by the backend each step.
+  bool grounded = false;
+  float compression = 0;  // 0 fully extended, 1 fully compressed
+  float rpm = 0;
+  float steer_angle = 0;
+};
+
+class VehicleController : public Behaviour {
+  DV_COMPONENT(VehicleController)
+ public:
+  // Set by the garage: the engine power (60 to 185) and the forward speed limit in km/h, as the
+  // in-car panel shows it (100 to 210).
+  float engine_power = 60;
+  float max_forward_speed = 100;
+  float max_reverse_speed = 30;
+  float max_steer_angle = 32;
+  float mass = 1200;
+  // Where the wheels go, in the car's local space.
+  float front_axle_z = 1.35f, rear_axle_z = -1.3f, half_track = 0.8f, wheel_y = 0.35f;
+  // Reads the control state (player's car) or is driven by `set_inputs` (traffic).
+  bool player_controlled = true;
+
+  // The inputs in force this step.
+  float throttle = 0;  // -1 to 1
+  float steer = 0;     // -1 to 1, moved towards the wanted value by at most 0.07 a step
+  bool handbrake = false;
+  bool shift = false;
+  void set_inputs(float throttle_in, float steer_in, bool handbrake_in) {
+    throttle = throttle_in;
+    steer = steer_in;
+    handbrake = handbrake_in;
+  }
+  // Signed forward speed in km/h.
+  float speed_kmh() const { return speed_kmh_; }
+  const std::vector<Ref<WheelCollider>>& wheels() const { return wheels_; }
+  Ref<WheelCollider> wheel(std::string_view name) const;
+
+  void on_create() override;
+  void on_fixed_update() override;
+  void remap(const Remap& r) override;
+
+  // For the backend.
+  void set_speed_kmh(float v) { speed_kmh_ = v; }
+
+ private:
+  float speed_kmh_ = 0;
+  std::vector<Ref<WheelCollider>> wheels_;
+};
+
+// On the main camera: follows its target from behind and above.
+class PlayerCamera : public Behaviour {
+  DV_COMPONENT(PlayerCamera)
+ public:
+  Ref<Object> target;
+  float distance = 4.5f;
+  float height = 2.2f;
+  float look_height = 1.4f;
+  float smoothing = 8;  // how fast it catches up, per second
+  void on_late_update() override;
+  void remap(const Remap& r) override;
+};
+
+// Follows the car while driving. View 0 is the default follow view; view k is views[k - 1].
+class VehicleCamera : public Behaviour {
+  DV_COMPONENT(VehicleCamera)
+ public:
+  Ref<Object> target;
+  std::vector<Ref<Object>> views;  // points in the car's space the camera sits at
+  int view_index = 0;
+  Ref<Object> front_glass;  // inactive at view 1 only
+  Ref<Object> camera;       // the camera object it moves
+  float distance = 6, height = 2.4f;
+  void on_late_update() override;
+  void remap(const Remap& r) override;
+};
+
+// Reaches the package's cameras.
+class VehicleManager : public Behaviour {
+  DV_COMPONENT(VehicleManager)
+ public:
+  Ref<VehicleCamera> vehicle_camera;
+  Ref<PlayerCamera> player_camera;
+  void remap(const Remap& r) override;
+};
+
+// On the player's character: the car's trigger volumes, seating and unseating.
+class CarEntry : public Behaviour {
+  DV_COMPONENT(CarEntry)
+ public:
+  Ref<Object> car;
+  Ref<Object> seat;         // where the seated character rides
+  Ref<Object> exit_point;   // where it stands after getting out
+  bool seated() const { return seated_; }
+  void on_update() override;
+  void on_trigger_enter(Collider& other) override;
+  void on_trigger_stay(Collider& other) override;
+  void on_trigger_exit(Collider& other) override;
+  void remap(const Remap& r) override;
+
+ private:
+  void seat_character(bool in);
+  bool seated_ = false;
+  bool in_handle_ = false;
+};
+
+// Speed readout and the get-out button while driving.
+class InCarPanel : public Behaviour {
+  DV_COMPONENT(InCarPanel)
+ public:
+  Ref<VehicleController> vehicle;
+  Ref<Text> speed_text;
+  Ref<Object> get_out_button;
+  Ref<Object> panel;  // shown while driving
+  void on_update() override;
+  void remap(const Remap& r) override;
+};
+
+// A city car that follows a loop of lane points and brakes for what is ahead.
+class TrafficCar : public Behaviour {
+  DV_COMPONENT(TrafficCar)
+ public:
+  std::vector<Vec3> lane;  // world points, driven in order and round again
+  float cruise_speed_kmh = 40;
+  float look_ahead = 12;
+  std::shared_ptr<Material> body_material;  // its own, for a colour of its own
+  int next_point = 0;
+  bool braking = false;
+  void on_fixed_update() override;
+};
+
+}  // namespace dv

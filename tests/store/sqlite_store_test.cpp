@@ -1,0 +1,368 @@
+#include "engine/store/sqlite_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <optional>
+
+#include "engine/store/sqlite_db.h"
+
+namespace dv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& file, std::string_view bytes) {
+  std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+class SqliteStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "dv-store-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::unique_ptr<SqliteStore> open(const fs::path& dir) {
+    std::string error;
+    auto store = SqliteStore::open(dir, log_, &error);
+    EXPECT_TRUE(store) << error;
+    return store;
+  }
+  std::unique_ptr<SqliteStore> open() { return open(dir_); }
+
+  std::size_t error_lines() const {
+    std::size_t count = 0;
+    for (const LogLine& line : log_.lines()) count += line.level == LogLevel::error;
+    return count;
+  }
+
+  fs::path dir_;
+  Log log_{false};
+};
+
+struct Entry {
+  std::string key;
+  PrefValue value;
+};
+
+void expect_entry(const SqliteStore& store, const Entry& entry) {
+  SCOPED_TRACE("key \"" + entry.key + "\"");
+  const auto* number = std::get_if<std::int32_t>(&entry.value);
+  const auto* real = std::get_if<float>(&entry.value);
+  const auto* text = std::get_if<std::string>(&entry.value);
+  EXPECT_TRUE(store.has_key(entry.key));
+  EXPECT_EQ(store.type_of(entry.key), static_cast<PrefType>(entry.value.index() + 1));
+  EXPECT_EQ(store.get_int(entry.key), number ? *number : 0);
+  if (real && std::isnan(*real)) {
+    EXPECT_TRUE(std::isnan(store.get_float(entry.key)));
+  } else {
+    EXPECT_EQ(store.get_float(entry.key), real ? *real : 0.0f);
+  }
+  const std::string read = store.get_string(entry.key);
+  EXPECT_TRUE(read == (text ? *text : "")) << "read " << read.size() << " bytes";
+}
+
+TEST_F(SqliteStoreTest, EntriesKeepValueAndTypeAcrossReopen) {
+  std::string long_text;
+  while (long_text.size() < (8u << 20)) long_text += "Монеты 💰 coins ";
+  const std::vector<Entry> entries = {
+      {"moneys_save", 12345},
+      {"int_min", std::numeric_limits<std::int32_t>::min()},
+      {"int_max", std::numeric_limits<std::int32_t>::max()},
+      {"GameSoundVolume", 0.7f},
+      {"maincar_rotY", -90.0f},
+      {"smallest", std::numeric_limits<float>::denorm_min()},
+      {"infinite", -std::numeric_limits<float>::infinity()},
+      {"not_a_number", std::numeric_limits<float>::quiet_NaN()},
+      {"playername_save", std::string("Вася")},
+      {"empty_text", std::string()},
+      {"with_nul", std::string("a\0b", 3)},
+      {"ключ 🚗", std::string("значение")},
+      {"long_text", long_text},
+      {"", std::string("the empty key")},
+  };
+  {
+    auto store = open();
+    ASSERT_TRUE(store);
+    // A first frame writes every key with another type, so the next one changes types in place.
+    for (const Entry& entry : entries) {
+      if (std::holds_alternative<std::int32_t>(entry.value)) {
+        store->set_string(entry.key, "old");
+      } else {
+        store->set_int(entry.key, 1);
+      }
+    }
+    store->commit();
+    for (const Entry& entry : entries) {
+      std::visit(
+          [&](const auto& value) {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, std::int32_t>) store->set_int(entry.key, value);
+            if constexpr (std::is_same_v<T, float>) store->set_float(entry.key, value);
+            if constexpr (std::is_same_v<T, std::string>) store->set_string(entry.key, value);
+          },
+          entry.value);
+    }
+    for (const Entry& entry : entries) expect_entry(*store, entry);
+    // No commit for this frame: closing the store commits it.
+  }
+  auto store = open();
+  ASSERT_TRUE(store);
+  for (const Entry& entry : entries) expect_entry(*store, entry);
+  EXPECT_FALSE(store->has_key("sexual_character"));
+  EXPECT_EQ(store->type_of("sexual_character"), PrefType::none);
+  EXPECT_EQ(store->get_int("sexual_character"), 0);
+  EXPECT_EQ(store->get_float("sexual_character"), 0.0f);
+  EXPECT_EQ(store->get_string("sexual_character"), "");
+  EXPECT_EQ(error_lines(), 0u);
+}
+
+TEST_F(SqliteStoreTest, NewGameWipeKeepsOnlyTheRatingFlag) {
+  for (const bool rated : {true, false}) {
+    SCOPED_TRACE(rated ? "rated before" : "not rated before");
+    const fs::path dir = dir_ / (rated ? "rated" : "unrated");
+    {
+      auto store = open(dir);
+      ASSERT_TRUE(store);
+      store->set_int("moneys_save", 500);
+      store->set_float("language", 1.0f);
+      store->set_string("playername_save", "Вася");
+      if (rated) store->set_int("no_rating_save", 1);
+      store->commit();
+
+      store->set_int("moneys_save", 900);  // earlier in the frame than the wipe: gone with it
+      const bool had_flag = store->has_key("no_rating_save");
+      store->delete_all();
+      if (had_flag) store->set_int("no_rating_save", 1);
+      store->commit();
+      EXPECT_EQ(store->has_key("no_rating_save"), rated);
+      EXPECT_FALSE(store->has_key("moneys_save"));
+    }
+    auto store = open(dir);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->has_key("no_rating_save"), rated);
+    for (const char* key : {"moneys_save", "language", "playername_save"}) {
+      EXPECT_FALSE(store->has_key(key)) << key;
+    }
+  }
+}
+
+// The child runs frames as fast as it can, a new-game wipe every third one, and reports each frame
+// it has seen reach the file. It is killed in the middle of that.
+TEST_F(SqliteStoreTest, KilledProcessKeepsEveryWrittenFrameWhole) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    Log log(false);
+    std::string error;
+    auto store = SqliteStore::open(dir_, log, &error);
+    if (!store) _exit(2);
+    store->set_int("no_rating_save", 1);
+    for (std::int32_t frame = 1;; ++frame) {
+      if (frame % 3 == 0) {
+        const bool had_flag = store->has_key("no_rating_save");
+        store->delete_all();
+        if (had_flag) store->set_int("no_rating_save", 1);
+      }
+      store->set_int("frame", frame);
+      store->set_string("frame_text", std::to_string(frame));
+      store->commit();
+      if (frame % 16 == 0 && store->flush() &&
+          write(fds[1], &frame, sizeof frame) != static_cast<ssize_t>(sizeof frame)) {
+        _exit(3);
+      }
+    }
+  }
+  close(fds[1]);
+  std::int32_t reported = 0, frame = 0;
+  while (reported < 400 && read(fds[0], &frame, sizeof frame) == sizeof frame) reported = frame;
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(fds[0]);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "child ended early with " << WEXITSTATUS(status);
+  ASSERT_GE(reported, 400);
+
+  auto store = open();
+  ASSERT_TRUE(store);
+  EXPECT_EQ(error_lines(), 0u);
+  EXPECT_TRUE(store->has_key("no_rating_save"));
+  const std::int32_t saved = store->get_int("frame");
+  EXPECT_GE(saved, reported);
+  EXPECT_EQ(store->get_string("frame_text"), std::to_string(saved));
+}
+
+TEST_F(SqliteStoreTest, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
+  const auto write_store = [this](const fs::path& dir) {
+    auto store = open(dir);
+    ASSERT_TRUE(store);
+    for (int i = 0; i < 300; ++i) store->set_string("key" + std::to_string(i), std::string(500, 'v'));
+  };
+  const auto edit = [](const fs::path& dir, const char* sql) {
+    sqlite::Database db;
+    ASSERT_EQ(db.open(dir / SqliteStore::file_name), 0);
+    ASSERT_EQ(db.exec(sql), 0) << db.error();
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  };
+  const std::vector<Case> cases = {
+      {"garbage with side files",
+       [](const fs::path& dir) {
+         std::string bytes;
+         for (int i = 0; i < 8192; ++i) bytes += static_cast<char>(i * 7919 % 251);
+         write_file(dir / SqliteStore::file_name, bytes);
+         write_file(dir / "prefs.sqlite3-wal", "not a journal");
+         write_file(dir / "prefs.sqlite3-shm", "not an index");
+       }},
+      {"short garbage",
+       [](const fs::path& dir) { write_file(dir / SqliteStore::file_name, "saved game"); }},
+      {"truncated",
+       [&](const fs::path& dir) {
+         write_store(dir);
+         fs::resize_file(dir / SqliteStore::file_name,
+                         fs::file_size(dir / SqliteStore::file_name) / 2);
+       }},
+      {"another program's database",
+       [&](const fs::path& dir) { edit(dir, "CREATE TABLE scores(name, points)"); }},
+      {"entry of the wrong type",
+       [&](const fs::path& dir) {
+         write_store(dir);
+         edit(dir, "UPDATE prefs SET value = 4294967296 WHERE key = 'key1'; UPDATE prefs SET type = 1");
+       }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const fs::path dir = dir_ / test.name;
+    fs::create_directories(dir);
+    test.make(dir);
+    std::map<std::string, std::string> before;  // suffix -> bytes
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      const fs::path file = dir / (std::string(SqliteStore::file_name) + suffix);
+      if (fs::exists(file)) before[suffix] = read_file(file);
+    }
+    log_ = Log(false);
+    {
+      auto store = open(dir);
+      ASSERT_TRUE(store);
+      EXPECT_EQ(error_lines(), 1u);
+      EXPECT_FALSE(store->has_key("key1"));
+      store->set_int("moneys_save", 7);
+    }
+    // Every original file sits unchanged under the same new name stem.
+    std::optional<std::string> stem;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("prefs.sqlite3.broken-", 0) == 0 && !name.ends_with("-wal") &&
+          !name.ends_with("-shm")) {
+        EXPECT_FALSE(stem) << "moved twice";
+        stem = name;
+      }
+    }
+    ASSERT_TRUE(stem);
+    for (const auto& [suffix, bytes] : before) {
+      SCOPED_TRACE("side file '" + suffix + "'");
+      // The -shm is SQLite's scratch index, rebuilt by every open: it moves but may change.
+      if (suffix == "-shm") {
+        EXPECT_TRUE(fs::exists(dir / (*stem + suffix)));
+      } else {
+        EXPECT_TRUE(read_file(dir / (*stem + suffix)) == bytes);
+      }
+    }
+    auto store = open(dir);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->get_int("moneys_save"), 7);
+    EXPECT_EQ(error_lines(), 1u);
+  }
+}
+
+TEST_F(SqliteStoreTest, SecondInstanceIsRefusedAndTheFirstKeepsItsData) {
+  auto first = open();
+  ASSERT_TRUE(first);
+  first->set_int("moneys_save", 50);
+  first->commit();
+  ASSERT_TRUE(first->flush());
+
+  Log other_log(false);
+  std::string error;
+  EXPECT_FALSE(SqliteStore::open(dir_, other_log, &error));
+  EXPECT_NE(error.find("in use by another running instance"), std::string::npos) << error;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Log log(false);
+    std::string child_error;
+    _exit(SqliteStore::open(dir_, log, &child_error) ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another process opened it";
+
+  EXPECT_EQ(first->get_int("moneys_save"), 50);
+  first->set_int("moneys_save", 60);
+  first.reset();
+  auto again = open();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->get_int("moneys_save"), 60);
+  EXPECT_EQ(error_lines(), 0u);
+}
+
+TEST_F(SqliteStoreTest, DataFolder) {
+  struct Case {
+    const char* xdg;  // null: unset
+    const char* home;
+    fs::path expected;
+  };
+  const Case cases[] = {
+      {"/data/xdg", "/home/ann", "/data/xdg/drivolta"},
+      {nullptr, "/home/ann", "/home/ann/.local/share/drivolta"},
+      {"relative/xdg", "/home/ann", "/home/ann/.local/share/drivolta"},
+  };
+  const auto saved = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  };
+  const auto put = [](const char* name, const char* value) {
+    value ? setenv(name, value, 1) : unsetenv(name);
+  };
+  const std::optional<std::string> xdg = saved("XDG_DATA_HOME"), home = saved("HOME");
+  for (const Case& test : cases) {
+    put("XDG_DATA_HOME", test.xdg);
+    put("HOME", test.home);
+    EXPECT_EQ(SqliteStore::default_data_dir(), test.expected);
+  }
+  put("XDG_DATA_HOME", xdg ? xdg->c_str() : nullptr);
+  put("HOME", home ? home->c_str() : nullptr);
+
+  EXPECT_TRUE(open(dir_ / "not" / "there" / "yet"));
+  EXPECT_TRUE(fs::exists(dir_ / "not" / "there" / "yet" / SqliteStore::file_name));
+
+  write_file(dir_ / "a_file", "");
+  std::string error;
+  EXPECT_FALSE(SqliteStore::open(dir_ / "a_file" / "drivolta", log_, &error));
+  EXPECT_NE(error.find("cannot use the data folder"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace dv
