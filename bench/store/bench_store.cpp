@@ -1,12 +1,14 @@
 // What a frame waits for in the store: its writes plus the end-of-frame commit(). The timed figure
-// is that wait; the writer thread's disk work runs beside it. Frames run back to back, so the
-// writer is always busy, the worst case for the frame.
+// is that wait; the writer thread's disk work runs beside it. The argument is the frame period in
+// microseconds: 1000 is a 1 kHz game (16 times the 60 Hz one), 0 runs frames back to back, far
+// faster than any disk, so frames also wait for the writer's bounded queue.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/store/sqlite_store.h"
@@ -43,6 +45,13 @@ double elapsed_us(Clock::time_point start) {
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
+// The rest of the frame: nothing to do but wait for the next frame's start.
+void pace(Clock::time_point* next_frame, std::int64_t period_us) {
+  if (period_us == 0) return;
+  *next_frame += std::chrono::microseconds(period_us);
+  std::this_thread::sleep_until(*next_frame);
+}
+
 void BM_CommitTenChangedKeys(benchmark::State& state) {
   Fixture fixture;
   if (!fixture.store) return state.SkipWithError("cannot open the store");
@@ -50,6 +59,7 @@ void BM_CommitTenChangedKeys(benchmark::State& state) {
   for (int i = 0; i < 10; ++i) keys.push_back("key_" + std::to_string(i) + "_save");
   std::vector<double> waits_us;
   std::int32_t value = 0;
+  auto next_frame = Clock::now();
   for (auto _ : state) {
     const auto start = Clock::now();
     ++value;
@@ -58,17 +68,20 @@ void BM_CommitTenChangedKeys(benchmark::State& state) {
     const double wait = elapsed_us(start);
     waits_us.push_back(wait);
     state.SetIterationTime(wait / 1e6);
+    pace(&next_frame, state.range(0));
   }
   if (!fixture.store->flush()) state.SkipWithError("writer failed");
   report(state, waits_us);
 }
-BENCHMARK(BM_CommitTenChangedKeys)->UseManualTime()->Iterations(20000);
+BENCHMARK(BM_CommitTenChangedKeys)->Arg(1000)->Iterations(5000)->UseManualTime();
+BENCHMARK(BM_CommitTenChangedKeys)->Arg(0)->Iterations(20000)->UseManualTime();
 
 void BM_ThousandFramesOneWriteEach(benchmark::State& state) {
   Fixture fixture;
   if (!fixture.store) return state.SkipWithError("cannot open the store");
   std::vector<double> waits_us;
   std::int32_t moneys = 0;
+  auto next_frame = Clock::now();
   for (auto _ : state) {
     double total = 0;
     for (int frame = 0; frame < 1000; ++frame) {
@@ -78,13 +91,15 @@ void BM_ThousandFramesOneWriteEach(benchmark::State& state) {
       const double wait = elapsed_us(start);
       waits_us.push_back(wait);
       total += wait;
+      pace(&next_frame, state.range(0));
     }
     state.SetIterationTime(total / 1e6);
   }
   if (!fixture.store->flush()) state.SkipWithError("writer failed");
   report(state, waits_us);
 }
-BENCHMARK(BM_ThousandFramesOneWriteEach)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThousandFramesOneWriteEach)->Arg(1000)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_ThousandFramesOneWriteEach)->Arg(0)->Iterations(20)->UseManualTime();
 
 }  // namespace
 

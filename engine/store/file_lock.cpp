@@ -37,8 +37,8 @@ bool FileLock::acquire(const std::filesystem::path& file, bool* busy, std::strin
     const int code = errno;
     ::close(fd);
     *busy = code == EWOULDBLOCK;
-    *error = *busy ? "in use by another running instance" : "cannot lock " + file.string() + ": " +
-                                                                std::strerror(code);
+    *error = *busy ? "in use by another running instance"
+                   : "cannot lock " + file.string() + ": " + std::strerror(code);
     return false;
   }
   fd_ = fd;

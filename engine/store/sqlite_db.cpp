@@ -33,8 +33,8 @@ std::string Database::error() const {
 }
 
 Statement::Statement(Database& db, std::string_view sql)
-    : prepared_(sqlite3_prepare_v2(db.get(), sql.data(), static_cast<int>(sql.size()), &stmt_,
-                                   nullptr)) {
+    : prepared_(
+          sqlite3_prepare_v2(db.get(), sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr)) {
   if (prepared_ == SQLITE_OK && !stmt_) prepared_ = SQLITE_MISUSE;  // an empty statement
 }
 
@@ -57,9 +57,7 @@ void Statement::reset() {
 
 int Statement::column_type(int column) const { return sqlite3_column_type(stmt_, column); }
 
-std::int64_t Statement::column_int(int column) const {
-  return sqlite3_column_int64(stmt_, column);
-}
+std::int64_t Statement::column_int(int column) const { return sqlite3_column_int64(stmt_, column); }
 
 double Statement::column_double(int column) const { return sqlite3_column_double(stmt_, column); }
 

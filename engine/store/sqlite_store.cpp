@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
@@ -93,6 +92,10 @@ Load load(const fs::path& file, sqlite::Database& db, Table* table, std::string*
   table->clear();
   int result = db.open(file);
   if (result != SQLITE_OK) return fail(db, result, why);
+  if (sqlite3_db_readonly(db.get(), "main") == 1) {
+    *why = "the file is read-only";  // else every save would fail later, frame after frame
+    return Load::failed;
+  }
   // A file that turns out damaged must stay exactly as found: no checkpoint of its WAL on close.
   sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   std::int64_t id = 0, version = 0, objects = 0;
@@ -216,8 +219,8 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& dir, Log& log, st
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec || !fs::is_directory(dir, ec)) {
-    *error = "cannot use the data folder " + dir.string() + ": " +
-             (ec ? ec.message() : "not a folder");
+    *error =
+        "cannot use the data folder " + dir.string() + ": " + (ec ? ec.message() : "not a folder");
     return nullptr;
   }
   FileLock lock;
@@ -245,8 +248,8 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& dir, Log& log, st
     *error = "cannot open the preferences " + file.string() + ": " + why;
     return nullptr;
   }
-  std::unique_ptr<SqliteStore> store(new SqliteStore(std::move(lock), std::move(table),
-                                                     std::move(db), log));
+  std::unique_ptr<SqliteStore> store(
+      new SqliteStore(std::move(lock), std::move(table), std::move(db), log));
   if (!store->writer_.ready(&why)) {
     *error = "cannot write the preferences " + file.string() + ": " + why;
     return nullptr;

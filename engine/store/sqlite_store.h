@@ -53,7 +53,9 @@ class SqliteStore final : public PreferenceStore {
  private:
   struct KeyHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    std::size_t operator()(std::string_view key) const {
+      return std::hash<std::string_view>{}(key);
+    }
   };
   using Table = std::unordered_map<std::string, PrefValue, KeyHash, std::equal_to<>>;
 

@@ -57,10 +57,10 @@ class StoreWriter {
   std::condition_variable work_ready_;  // the writer waits here
   std::condition_variable progress_;    // push() and flush() wait here
   std::vector<PrefBatch> queue_;
-  std::size_t in_flight_ = 0;      // frames the writer is writing now
-  std::uint64_t attempts_ = 0;     // finished write attempts
-  bool failing_ = false;           // the last attempt failed; no back-pressure while so
-  bool retry_ = true;              // a failed queue is tried again only after new work or a flush
+  std::size_t in_flight_ = 0;   // frames the writer is writing now
+  std::uint64_t attempts_ = 0;  // finished write attempts
+  bool failing_ = false;        // the last attempt failed; no back-pressure while so
+  bool retry_ = true;           // a failed queue is tried again only after new work or a flush
   bool stopping_ = false;
   std::string failure_;
   bool failure_reported_ = true;

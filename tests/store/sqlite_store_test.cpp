@@ -27,7 +27,8 @@ std::string read_file(const fs::path& file) {
 }
 
 void write_file(const fs::path& file, std::string_view bytes) {
-  std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(file, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 class SqliteStoreTest : public ::testing::Test {
@@ -216,7 +217,8 @@ TEST_F(SqliteStoreTest, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
   const auto write_store = [this](const fs::path& dir) {
     auto store = open(dir);
     ASSERT_TRUE(store);
-    for (int i = 0; i < 300; ++i) store->set_string("key" + std::to_string(i), std::string(500, 'v'));
+    for (int i = 0; i < 300; ++i)
+      store->set_string("key" + std::to_string(i), std::string(500, 'v'));
   };
   const auto edit = [](const fs::path& dir, const char* sql) {
     sqlite::Database db;
@@ -249,7 +251,8 @@ TEST_F(SqliteStoreTest, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
       {"entry of the wrong type",
        [&](const fs::path& dir) {
          write_store(dir);
-         edit(dir, "UPDATE prefs SET value = 4294967296 WHERE key = 'key1'; UPDATE prefs SET type = 1");
+         edit(dir,
+              "UPDATE prefs SET value = 4294967296 WHERE key = 'key1'; UPDATE prefs SET type = 1");
        }},
   };
   for (const Case& test : cases) {

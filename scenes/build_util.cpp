@@ -1,0 +1,109 @@
+#include "scenes/build_util.h"
+
+namespace dv {
+
+std::shared_ptr<Material> make_material(std::string name, Color color, bool transparent) {
+  auto m = std::make_shared<Material>();
+  m->name = std::move(name);
+  m->color = color;
+  m->transparent = transparent;
+  return m;
+}
+
+Object& add_shape(Scene& s, std::string name, Object* parent,
+                  const std::shared_ptr<const MeshData>& mesh,
+                  const std::shared_ptr<Material>& material, Vec3 local_position,
+                  Vec3 local_scale) {
+  Object& o = s.create(std::move(name), parent);
+  o.set_local_position(local_position);
+  o.set_local_scale(local_scale);
+  auto& r = o.add<MeshRenderer>();
+  r.mesh = mesh;
+  r.material = material;
+  return o;
+}
+
+Object& add_canvas(Scene& s, std::string name, int sort_order) {
+  Object& o = s.create(std::move(name));
+  o.add<Canvas>().sort_order = sort_order;
+  return o;
+}
+
+Object& add_panel(Scene& s, std::string name, Object* parent, Vec2 pos, Vec2 size, Color color) {
+  Object& o = s.create(std::move(name), parent);
+  o.set_local_position({pos.x, pos.y, 0});
+  if (size.x > 0 && size.y > 0) {
+    auto& img = o.add<Image>();
+    img.size = size;
+    img.color = color;
+  }
+  return o;
+}
+
+Text& add_text(Scene& s, std::string name, Object* parent, Vec2 pos, std::string text,
+               float font_size, Color color, Vec2 size) {
+  Object& o = s.create(std::move(name), parent);
+  o.set_local_position({pos.x, pos.y, 0});
+  auto& t = o.add<Text>();
+  t.text = std::move(text);
+  t.font_size = font_size;
+  t.color = color;
+  t.size = size;
+  return t;
+}
+
+Image& add_image(Scene& s, std::string name, Object* parent, Vec2 pos, Vec2 size, Color color,
+                 std::shared_ptr<const Picture> picture) {
+  Object& o = s.create(std::move(name), parent);
+  o.set_local_position({pos.x, pos.y, 0});
+  auto& img = o.add<Image>();
+  img.size = size;
+  img.color = color;
+  img.picture = std::move(picture);
+  return img;
+}
+
+Button& add_button(Scene& s, std::string name, Object* parent, Vec2 pos, Vec2 size,
+                   std::string label, Color color) {
+  std::string label_name = name + "_text";
+  Object& o = s.create(std::move(name), parent);
+  o.set_local_position({pos.x, pos.y, 0});
+  auto& b = o.add<Button>();
+  b.size = size;
+  b.color = color;
+  if (!label.empty()) add_text(s, label_name, &o, {0, 0}, std::move(label), 22, {1, 1, 1, 1}, size);
+  return b;
+}
+
+BoundCall checked_call(Runtime& rt, Object& target, std::string behaviour, std::string method,
+                       Arg arg) {
+  BoundCall c{Ref<Object>(target), std::move(behaviour), std::move(method), arg};
+  rt.check_binding(c);
+  return c;
+}
+
+void bind_click(Button& b, Object& target, std::string behaviour, std::string method, Arg arg) {
+  b.on_click.push_back(
+      checked_call(b.runtime(), target, std::move(behaviour), std::move(method), arg));
+}
+
+void bind_press(Button& b, Object& target, std::string behaviour, std::string method, Arg arg) {
+  b.on_press.push_back(
+      checked_call(b.runtime(), target, std::move(behaviour), std::move(method), arg));
+}
+
+void bind_release(Button& b, Object& target, std::string behaviour, std::string method, Arg arg) {
+  b.on_release.push_back(
+      checked_call(b.runtime(), target, std::move(behaviour), std::move(method), arg));
+}
+
+AudioSource& add_audio(Object& o, std::shared_ptr<const AudioClip> clip, bool loop,
+                       float spatial_blend) {
+  auto& a = o.add<AudioSource>();
+  a.clip = std::move(clip);
+  a.loop = loop;
+  a.spatial_blend = spatial_blend;
+  return a;
+}
+
+}  // namespace dv

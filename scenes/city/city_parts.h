@@ -1,0 +1,43 @@
+#pragma once
+// The city is built in areas, one file each; they meet through these shared objects.
+#include <array>
+#include <memory>
+
+#include "platform/render.h"
+#include "scenes/config.h"
+
+namespace dv {
+
+// The car model, used for the player's car in the city and for the display car in the garage.
+struct CarModel {
+  Object* root = nullptr;
+  Object* body = nullptr;  // rises and sinks with the suspension
+  std::array<Object*, 5> wheel_sets{};  // groups of four wheels, sets 1 to 5
+  std::array<Object*, 3> spoilers{};    // spoilers 1 to 3
+  Object* car_baggage = nullptr;
+  Object* car_bonnet = nullptr;
+  Object* car_FR_door = nullptr;
+  Object* car_BR_door = nullptr;
+  Object* car_BL_door = nullptr;
+  Object* front_glass = nullptr;
+  std::shared_ptr<Material> paint;  // the body colour
+  std::shared_ptr<Material> glass;  // the window tint
+};
+CarModel build_car_model(Scene& s, std::string name, Object* parent, Vec3 local_position);
+
+struct CityParts {
+  CarModel car;                       // the player's car (VehicleController on car.root)
+  Object* main_camera = nullptr;      // "Main Camera"
+  Object* canvas = nullptr;           // the city's screen UI
+  Object* game_controller = nullptr;  // carries Game_controller
+  Object* game_control = nullptr;     // carries GameControl
+  Object* character_man = nullptr;
+  Object* character_woman = nullptr;
+  Object* garage = nullptr;  // "Garage_controller", built by the garage area
+};
+
+void build_city_garage(Scene& s, const Config& c, CityParts& parts);
+void build_city_prompts(Scene& s, const Config& c, CityParts& parts);
+void build_city_small_world(Scene& s, const Config& c, CityParts& parts);
+
+}  // namespace dv
