@@ -186,32 +186,32 @@ Object* Scene::find(std::string_view name_or_path) const {
     auto rest = name_or_path.substr(slash + 1);
     // The first name may be any object of the scene, not only a root.
     for (auto* o : objects_)
-      if (o->name_ == first && !o->removing_)
+      if (o->name_ == first)
         if (auto* hit = o->find(rest)) return hit;
     return nullptr;
   }
   for (auto* o : objects_)
-    if (o->name_ == name_or_path && !o->removing_) return o;
+    if (o->name_ == name_or_path) return o;
   return nullptr;
 }
 
 int Scene::count_named(std::string_view name) const {
   int n = 0;
   for (auto* o : objects_)
-    if (o->name_ == name && !o->removing_) ++n;
+    if (o->name_ == name) ++n;
   return n;
 }
 
 Object* Scene::find_with_tag(std::string_view tag) const {
   for (auto* o : objects_)
-    if (o->tag_ == tag && !o->removing_) return o;
+    if (o->tag_ == tag) return o;
   return nullptr;
 }
 
 std::vector<Object*> Scene::find_all_with_tag(std::string_view tag) const {
   std::vector<Object*> out;
   for (auto* o : objects_)
-    if (o->tag_ == tag && !o->removing_) out.push_back(o);
+    if (o->tag_ == tag) out.push_back(o);
   return out;
 }
 

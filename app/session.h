@@ -1,0 +1,55 @@
+#pragma once
+// One run of the game: the backends chosen for this machine, the store and the runtime.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/frame.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "scenes/config.h"
+
+namespace dv {
+
+struct AppOptions {
+  bool headless = false;
+  std::optional<std::filesystem::path> data_dir;
+  std::uint64_t seed = 0;
+  std::string system_language;
+  std::string script;
+  std::string screenshot;
+  std::string config_dir;
+  long long frames = -1;
+  int width = 1280, height = 720;
+  bool gles = false, fullscreen = false;
+};
+
+class Session {
+ public:
+  Session(const AppOptions& options, const Config& config);
+  ~Session();
+  // Opens the store and the backends and loads the logo scene; false with *error on failure.
+  bool open(std::string* error);
+  Runtime& runtime() { return *runtime_; }
+  // One frame (events, frame, present); false when the window was closed.
+  bool frame();
+  // Sleeps to keep the target frame rate (window only).
+  void pace();
+  // Quit calls, the final commit, and everything closed.
+  void close();
+
+ private:
+  struct Backends;
+  const AppOptions& options_;
+  const Config& config_;
+  Log log_;
+  Random random_;
+  std::unique_ptr<Backends> backends_;
+  std::unique_ptr<Runtime> runtime_;
+  bool closed_ = false;
+  std::int64_t next_frame_ns_ = 0;
+};
+
+}  // namespace dv

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/automation.h"
+#include "platform/ui.h"
+#include "tests/core/recorder.h"
+#include "tests/support/harness.h"
+
+namespace dv::test {
+namespace {
+
+using nlohmann::json;
+
+struct AutomationFixture : ::testing::Test {
+  Harness h;
+  std::vector<std::string> calls;
+  std::ostringstream out;
+  int restarts = 0;
+  std::unique_ptr<Automation> a;
+
+  void SetUp() override {
+    h.build([&](Scene& s) {
+      Object& t = s.create("target");
+      auto& r = t.add<Recorder>();
+      r.out = &calls;
+      r.id = "t";
+      Object& canvas = s.create("canvas");
+      canvas.add<Canvas>();
+      auto& b = s.create("button_ok", &canvas).add<Button>();
+      b.on_click.push_back({Ref<Object>(t), "Recorder", "Ping", {}});
+      auto& label = s.create("label", &canvas).add<Text>();
+      label.text = "за руль";
+      label.color = {1, 0.5f, 0, 1};
+      s.create("name_field", &canvas).add<TextField>().character_limit = 5;
+      Object& hidden = s.create("hidden_button", &canvas);
+      hidden.add<Button>();
+      hidden.set_active(false);
+      s.create("twin");
+      s.create("twin");
+    });
+    Automation::Hooks hooks;
+    hooks.runtime = [this]() -> Runtime& { return h.rt; };
+    hooks.frame = [this] { h.rt.frame(); };
+    hooks.restart = [this] { ++restarts; };
+    a = std::make_unique<Automation>(hooks, out);
+  }
+
+  // Runs a script; returns the JSON lines it printed.
+  std::vector<json> run(const std::string& script, int* errors = nullptr) {
+    out.str("");
+    std::istringstream in(script);
+    int e = a->run_script(in);
+    if (errors) *errors = e;
+    std::vector<json> lines;
+    std::istringstream printed(out.str());
+    std::string line;
+    while (std::getline(printed, line)) lines.push_back(json::parse(line));
+    return lines;
+  }
+};
+
+TEST_F(AutomationFixture, QueriesPrintOneJsonObjectEach) {
+  int errors = -1;
+  auto lines = run(
+      "# comment\n"
+      "text label\n"
+      "active hidden_button\n"
+      "active nothing\n"
+      "position target\n"
+      "get GameControl.driving\n"
+      "scene\n",
+      &errors);
+  EXPECT_EQ(errors, 0);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0]["value"], "за руль");
+  EXPECT_EQ(lines[0]["color"], json::array({1, 0.5, 0, 1}));
+  EXPECT_EQ(lines[0]["active"], true);
+  EXPECT_EQ(lines[1]["value"], false);
+  EXPECT_EQ(lines[1]["exists"], true);
+  EXPECT_EQ(lines[2]["exists"], false);
+  EXPECT_EQ(lines[3]["value"], json::array({0, 0, 0}));
+  EXPECT_EQ(lines[3]["euler"], json::array({0, 0, 0}));
+  EXPECT_EQ(lines[4]["cmd"], "get");
+  EXPECT_EQ(lines[4]["value"], false);
+  EXPECT_EQ(lines[5]["value"], 0);
+}
+
+TEST_F(AutomationFixture, ActionsChangeTheGame) {
+  int errors = -1;
+  auto lines = run(
+      "click button_ok\n"
+      "call target Count 4\n"
+      "call Recorder Flag true\n"
+      "type name_field \"Анна Мария\"\n"
+      "place target 1 2 3 90\n"
+      "position target\n"
+      "setpref moneys_save int 120\n"
+      "pref moneys_save\n"
+      "setpref language float 1\n"
+      "pref language\n"
+      "frames 3\n"
+      "wait 0.5\n"
+      "restart\n",
+      &errors);
+  EXPECT_EQ(errors, 0);
+  std::vector<std::string> bound;
+  for (auto& c : calls)
+    if (c == "t:ping" || c.starts_with("t:count") || c.starts_with("t:flag")) bound.push_back(c);
+  EXPECT_EQ(bound, (std::vector<std::string>{"t:ping", "t:count 4", "t:flag on"}));
+  EXPECT_EQ(h.scene().find("name_field")->get<TextField>()->text, "Анна ");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]["value"], json::array({1, 2, 3}));
+  EXPECT_NEAR(lines[0]["euler"][1].get<double>(), 90, 1e-3);
+  EXPECT_EQ(lines[1]["value"], 120);
+  EXPECT_EQ(lines[1]["type"], "int");
+  EXPECT_EQ(lines[2]["type"], "float");
+  EXPECT_NEAR(h.rt.time(), 3.0 / 60 + 0.5, 1e-9);
+  EXPECT_EQ(restarts, 1);
+}
+
+TEST_F(AutomationFixture, ErrorsNameTheLineAndTheScriptGoesOn) {
+  int errors = -1;
+  auto lines = run(
+      "click hidden_button\n"
+      "click nothing\n"
+      "click label\n"
+      "text twin\n"
+      "call target Nope\n"
+      "type label \"unclosed\n"
+      "get No.such\n"
+      "fly away\n"
+      "scene\n",
+      &errors);
+  EXPECT_EQ(errors, 8);
+  ASSERT_EQ(lines.size(), 9u);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_TRUE(lines[i].contains("error")) << lines[i].dump();
+    EXPECT_EQ(lines[i]["line"], i + 1);
+  }
+  EXPECT_EQ(lines[8]["cmd"], "scene");
+}
+
+TEST_F(AutomationFixture, LogListsNewLinesOnce) {
+  h.log().info("save_player_position");
+  h.log().error("something failed");
+  auto lines = run("log\nlog\nquit\nscene\n");
+  ASSERT_EQ(lines.size(), 2u) << "nothing runs after quit";
+  EXPECT_EQ(lines[0]["value"], json::parse(R"([{"level":"info","text":"save_player_position"},
+                                               {"level":"error","text":"something failed"}])"));
+  EXPECT_EQ(lines[1]["value"], json::array());
+  EXPECT_TRUE(a->quit_requested());
+}
+
+TEST(SplitWords, QuotesAndEscapes) {
+  std::vector<std::string> w;
+  std::string err;
+  ASSERT_TRUE(split_words(R"(type a/b "two words \"quoted\"" x)", &w, &err));
+  EXPECT_EQ(w, (std::vector<std::string>{"type", "a/b", "two words \"quoted\"", "x"}));
+  EXPECT_FALSE(split_words("type \"open", &w, &err));
+}
+
+}  // namespace
+}  // namespace dv::test
