@@ -29,7 +29,7 @@ namespace {
       .count();
 }
 
-std::string system_language_code(const std::string& override_code) {
+[[maybe_unused]] std::string system_language_code(const std::string& override_code) {
   if (!override_code.empty()) return override_code;
   for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
     if (const char* v = std::getenv(var); v && *v && std::string(v) != "C" &&
@@ -61,6 +61,15 @@ Session::Session(const AppOptions& options, const Config& config)
 Session::~Session() { close(); }
 
 bool Session::open(std::string* error) {
+  try {
+    return open_backends(error);
+  } catch (const ConfigError& e) {
+    *error = e.what();
+    return false;
+  }
+}
+
+bool Session::open_backends(std::string* error) {
   backends_ = std::make_unique<Backends>();
   auto& b = *backends_;
   std::filesystem::path dir = options_.data_dir ? *options_.data_dir : SqliteStore::default_data_dir();
@@ -72,10 +81,13 @@ bool Session::open(std::string* error) {
   s.log = &log_;
   s.random = &random_;
 #ifdef DV_HAS_DEVICE
-  b.device = std::make_unique<DesktopDevice>(language_name(system_language_code(options_.system_language)));
+  b.device = std::make_unique<DesktopDevice>(
+      options_.system_language.empty() ? std::string() : language_name(options_.system_language),
+      config_.get_string("app", "device.package_id"));
   s.device = b.device.get();
 #else
   b.device.language = language_name(system_language_code(options_.system_language));
+  b.device.package = config_.get_string("app", "device.package_id");
   s.device = &b.device;
 #endif
   runtime_ = std::make_unique<Runtime>(s);

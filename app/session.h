@@ -41,6 +41,7 @@ class Session {
   void close();
 
  private:
+  bool open_backends(std::string* error);
   struct Backends;
   const AppOptions& options_;
   const Config& config_;
