@@ -196,11 +196,11 @@ class Behaviour : public Component {
 // Registered once by their owners; reset when the application starts; read by the automation.
 class ClassValues {
  public:
+  // Reset gives zero, false or empty, whatever the value held when it was registered.
   template <class T>
   void add(std::string cls, std::string name, T* value) {
-    T initial = *value;
     Entry e;
-    e.reset = [value, initial] { *value = initial; };
+    e.reset = [value] { *value = T{}; };
     e.json = [value] { return to_json(*value); };
     entries_[cls + "." + name] = std::move(e);
   }

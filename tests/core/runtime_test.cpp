@@ -286,6 +286,11 @@ TEST(ClassValues, ResetAndReadByName) {
   money = 250;
   flag = true;
   EXPECT_EQ(v.json("Wallet.money"), "250");
+  ClassValues again;  // registering while a value is set must not make that the default
+  again.add("Wallet", "money", &money);
+  again.reset_all();
+  EXPECT_EQ(money, 0);
+  money = 250;
   v.reset_all();
   EXPECT_EQ(money, 0);
   EXPECT_EQ(v.json("Wallet.flag"), "false");
