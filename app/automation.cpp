@@ -293,8 +293,15 @@ bool Automation::run_words(const std::vector<std::string>& w, int ln) {
     Object* o = object_at(w[1]);
     if (!o) return false;
     Text* t = o->get<Text>();
-    if (!t) t = o->get_in_children<Text>(true);
+    if (!t && !o->get<TextField>()) t = o->get_in_children<Text>(true);
     if (!t) {
+      if (auto* f = o->get<TextField>()) {
+        Json j = reply(w[1], f->text);
+        j["color"] = Json::array({tidy(f->color.r), tidy(f->color.g), tidy(f->color.b), tidy(f->color.a)});
+        j["active"] = o->active_in_hierarchy();
+        print(j);
+        return true;
+      }
       error(w[1] + " has no text", ln);
       return false;
     }

@@ -110,6 +110,9 @@ TEST_F(AutomationFixture, ActionsChangeTheGame) {
     if (c == "t:ping" || c.starts_with("t:count") || c.starts_with("t:flag")) bound.push_back(c);
   EXPECT_EQ(bound, (std::vector<std::string>{"t:ping", "t:count 4", "t:flag on"}));
   EXPECT_EQ(h.scene().find("name_field")->get<TextField>()->text, "Анна ");
+  auto field = run("text name_field\n");
+  ASSERT_EQ(field.size(), 1u);
+  EXPECT_EQ(field[0]["value"], "Анна ");
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0]["value"], json::array({1, 2, 3}));
   EXPECT_NEAR(lines[0]["euler"][1].get<double>(), 90, 1e-3);
