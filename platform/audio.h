@@ -2,6 +2,7 @@
 // Audio: players with a clip, positional blend and rolloff; the master volume.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/frame.h"
@@ -57,5 +58,12 @@ class Audio {
 
 // Gain of a positional source at a distance, by its rolloff (shared by every backend).
 float rolloff_gain(const AudioSource& s, float distance);
+
+// Sounds made by code, so scenes need no sound files (and the headless build has them too):
+// "click", "coin", "horn", "door_open", "door_close", "engine" (loops seamlessly),
+// "notification", "crash", "death", "buy". Each name gives the same clip every time; an
+// unknown name gives null.
+std::shared_ptr<const AudioClip> synth_clip(std::string_view name);
+const std::vector<std::string>& synth_clip_names();
 
 }  // namespace dv

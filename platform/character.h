@@ -5,6 +5,9 @@
 
 namespace dv {
 
+// Moves its object's rigid body (made at creation when missing) as an upright capsule that
+// floats `step_height` above the ground, so kerbs and steps up to that height are walked over
+// and slopes up to `max_slope` are walked up. The object's origin is at the feet.
 class CharacterMotor : public Behaviour {
   DV_COMPONENT(CharacterMotor)
  public:
@@ -12,15 +15,27 @@ class CharacterMotor : public Behaviour {
   float run_speed = 5.0f;
   float jump_speed = 4.5f;
   float height = 1.8f;
+  float crouch_height = 1.1f;
   float radius = 0.3f;
   float step_height = 0.35f;
   float max_slope = 45;  // degrees
+  float mass = 70;
+  float turn_speed = 540;  // degrees a second towards the way it moves
+  float air_control = 4;   // m/s² of steering while in the air
   // What the controlling code wants this step.
   Vec3 desired_velocity{};  // horizontal, m/s
   bool crouch = false;
-  bool jump = false;
+  bool jump = false;  // a request, taken at the next physics step
+  void move(Vec3 motion, bool crouch_in, bool jump_in) {
+    desired_velocity = motion;
+    crouch = crouch_in;
+    jump = jump || jump_in;
+  }
   bool grounded() const { return grounded_; }
+  bool crouching() const { return crouching_; }
   Vec3 velocity() const { return velocity_; }
+  Vec3 ground_normal() const { return ground_normal_; }
+  void on_create() override;
   void on_fixed_update() override;
 
   // For the backend.
@@ -30,14 +45,21 @@ class CharacterMotor : public Behaviour {
   }
 
  private:
+  void shape_capsule(bool crouched);
+  bool headroom() const;
   bool grounded_ = false;
+  bool crouching_ = false;
+  float jump_lock_ = 0;  // seconds after a jump in which the ground does not catch the body
   Vec3 velocity_{};
+  Vec3 ground_normal_{0, 1, 0};
 };
 
+// Simple mode: the input's horizontal and vertical axes, Space to jump, C to crouch, Left Shift
+// to walk. Touch mode: the on-screen joystick and the game's jump request.
 class CharacterUserControl : public Behaviour {
   DV_COMPONENT(CharacterUserControl)
  public:
-  Ref<Object> camera;
+  Ref<Object> camera;  // movement is relative to its heading; world axes when unset
   void on_update() override;
   void remap(const Remap& r) override;
 };

@@ -17,6 +17,8 @@ class Rigidbody : public Component {
   float drag = 0;
   float angular_drag = 0.05f;
   bool use_gravity = true;
+  // Keeps the body upright whatever hits it (walking characters).
+  bool freeze_rotation = false;
 
   bool is_kinematic() const { return kinematic_; }
   void set_kinematic(bool on) {
@@ -59,6 +61,8 @@ class Rigidbody : public Component {
 class Collider : public Component {
  public:
   Vec3 center{};
+  float friction = 0.6f;
+  float bounciness = 0;
   bool is_trigger() const { return trigger_; }
   void set_trigger(bool on) {
     trigger_ = on;
@@ -67,6 +71,8 @@ class Collider : public Component {
   // The body this collider moves with: on its object or the nearest parent.
   Rigidbody* attached_rigidbody() const;
   std::uint32_t revision() const { return revision_; }
+  // Call after changing the shape's fields at run time, so the backend rebuilds it.
+  void shape_changed() { touch(); }
 
  protected:
   void touch() { ++revision_; }
@@ -107,7 +113,7 @@ class Joint : public Component {
   DV_COMPONENT(Joint)
  public:
   Ref<Rigidbody> connected_body;
-  Vec3 anchor{};  // in this object's local space
+  Vec3 anchor{};           // in this object's local space
   float swing_limit = 40;  // degrees
   float twist_limit = 30;
 };
@@ -132,11 +138,27 @@ struct RaycastHit {
 
 constexpr std::uint32_t kAllLayers = 0xffffffffu;
 
+// A ray (radius 0) or a swept sphere, for probes that must not see their own body.
+struct CastQuery {
+  Vec3 origin{};
+  Vec3 direction{0, -1, 0};
+  float max_distance = 1;
+  float radius = 0;
+  std::uint32_t layer_mask = kAllLayers;
+  bool hit_triggers = false;
+  const Object* ignore = nullptr;  // this object and its descendants are not hit
+};
+
 class Physics {
  public:
   virtual ~Physics() = default;
   virtual bool raycast(Vec3 origin, Vec3 direction, float max_distance, RaycastHit* hit,
                        std::uint32_t layer_mask = kAllLayers, bool hit_triggers = false) = 0;
+  // The first hit of a cast. A backend without sweeps answers rays only and ignores `ignore`.
+  virtual bool cast(const CastQuery& q, RaycastHit* hit) {
+    return q.radius <= 0 &&
+           raycast(q.origin, q.direction, q.max_distance, hit, q.layer_mask, q.hit_triggers);
+  }
   virtual Vec3 gravity() const { return {0, -9.81f, 0}; }
   // Layers that never touch each other.
   virtual void ignore_layer_collision(int a, int b, bool ignore = true) = 0;

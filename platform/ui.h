@@ -2,12 +2,15 @@
 // User-interface widgets: a retained tree of objects under a canvas. Layout is authored at
 // 1280x720: a widget's object's local position is in those pixels relative to its parent
 // (x right, y up, the canvas's centre at the screen's centre) and its local scale scales it.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/frame.h"
+#include "platform/input.h"
 
 namespace dv {
 
@@ -98,10 +101,47 @@ class Button : public Widget {
     press();
     release();
   }
+  // The pointer went up away from the button: the release fires, the click does not.
+  void release_outside() {
+    if (!held_) return;
+    held_ = false;
+    auto calls = on_release;  // a call may change the list's owner
+    for (auto& c : calls) runtime().call(c);
+  }
   bool held() const { return held_; }
   void remap(const Remap& r) override;
 
  private:
+  bool held_ = false;
+};
+
+// The on-screen stick of the touch mode. While a pointer drags it, the runtime's
+// Input::joystick holds the stick's value (x right, y up, within the unit circle); it goes back
+// to zero on release.
+class Joystick : public Widget {
+  DV_COMPONENT(Joystick)
+ public:
+  float radius = 0;  // how far the stick travels, layout pixels; 0 uses half the smaller side
+  Color color{1, 1, 1, 0.5f};
+  float travel() const { return radius > 0 ? radius : 0.5f * std::min(size.x, size.y); }
+  // Moves the stick as a drag does; longer values are cut to length 1.
+  void set_value(Vec2 v) {
+    float len = std::sqrt(v.x * v.x + v.y * v.y);
+    if (len > 1) v = {v.x / len, v.y / len};
+    value_ = v;
+    held_ = true;
+    runtime().input().joystick = v;
+  }
+  void release() {
+    held_ = false;
+    value_ = {};
+    runtime().input().joystick = {};
+  }
+  Vec2 value() const { return value_; }
+  bool held() const { return held_; }
+
+ private:
+  Vec2 value_{};
   bool held_ = false;
 };
 

@@ -4,6 +4,7 @@
 // game's control state and reports back through ControlLink, which the game implements.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/frame.h"
@@ -41,23 +42,31 @@ class WheelCollider : public Component {
   DV_COMPONENT(WheelCollider)
  public:
   float radius = 0.34f;
+  // How far the wheel hangs below its anchor when the spring is fully out; read every step, so
+  // the tuning can change it while driving.
   float suspension_distance = 0.2f;
-  float spring = 35000;
-  float damper = 4500;
+  float spring = 35000;  // N/m
+  float damper = 4500;   // N s/m
+  float grip = 1;        // scales the tyre's friction
   bool front = false;
   bool left = false;
+  // Set by the controller each step.
+  float motor_torque = 0;  // N m, forward positive
+  float brake_torque = 0;  // N m
+  float steer_angle = 0;   // degrees, positive to the right
   // Written by the backend each step.
   bool grounded = false;
   float compression = 0;  // 0 fully extended, 1 fully compressed
   float rpm = 0;
-  float steer_angle = 0;
 };
+
+class CarEntry;
 
 class VehicleController : public Behaviour {
   DV_COMPONENT(VehicleController)
  public:
-  // Set by the garage: the engine power (60 to 185) and the forward speed limit in km/h, as the
-  // in-car panel shows it (100 to 210).
+  // Set by the garage: the engine power (60 to 185, kW) and the forward speed limit in km/h, as
+  // the in-car panel shows it (100 to 210).
   float engine_power = 60;
   float max_forward_speed = 100;
   float max_reverse_speed = 30;
@@ -69,19 +78,24 @@ class VehicleController : public Behaviour {
   bool player_controlled = true;
 
   // The inputs in force this step.
-  float throttle = 0;  // -1 to 1
-  float steer = 0;     // -1 to 1, moved towards the wanted value by at most 0.07 a step
+  float throttle = 0;  // -1 to 1; against the motion it brakes
+  float steer = 0;     // -1 to 1, moved towards the wanted value by at most kSteerStep a step
   bool handbrake = false;
-  bool shift = false;
+  bool shift = false;  // boost: more power, within the speed limit
+  static constexpr float kSteerStep = 0.07f;
+  // The wanted inputs when not player controlled.
   void set_inputs(float throttle_in, float steer_in, bool handbrake_in) {
     throttle = throttle_in;
-    steer = steer_in;
+    wanted_steer_ = steer_in;
     handbrake = handbrake_in;
   }
-  // Signed forward speed in km/h.
+  // Signed speed in km/h along the car, as the in-car panel shows it.
   float speed_kmh() const { return speed_kmh_; }
   const std::vector<Ref<WheelCollider>>& wheels() const { return wheels_; }
   Ref<WheelCollider> wheel(std::string_view name) const;
+  // The player seated in the car, set by CarEntry. The player's car drives only while seated.
+  void set_driver(CarEntry* entry);
+  bool has_driver() const;
 
   void on_create() override;
   void on_fixed_update() override;
@@ -91,8 +105,12 @@ class VehicleController : public Behaviour {
   void set_speed_kmh(float v) { speed_kmh_ = v; }
 
  private:
+  void read_player_inputs();
+  void apply_drive();
   float speed_kmh_ = 0;
+  float wanted_steer_ = 0;
   std::vector<Ref<WheelCollider>> wheels_;
+  Ref<CarEntry> driver_;
 };
 
 // On the main camera: follows its target from behind and above.
@@ -104,6 +122,7 @@ class PlayerCamera : public Behaviour {
   float height = 2.2f;
   float look_height = 1.4f;
   float smoothing = 8;  // how fast it catches up, per second
+  void on_start() override;
   void on_late_update() override;
   void remap(const Remap& r) override;
 };
@@ -116,8 +135,9 @@ class VehicleCamera : public Behaviour {
   std::vector<Ref<Object>> views;  // points in the car's space the camera sits at
   int view_index = 0;
   Ref<Object> front_glass;  // inactive at view 1 only
-  Ref<Object> camera;       // the camera object it moves
-  float distance = 6, height = 2.4f;
+  Ref<Object> camera;       // the camera object it moves; its own object when unset
+  float distance = 6, height = 2.4f, look_height = 1.0f;
+  float smoothing = 6;
   void on_late_update() override;
   void remap(const Remap& r) override;
 };
@@ -128,6 +148,10 @@ class VehicleManager : public Behaviour {
  public:
   Ref<VehicleCamera> vehicle_camera;
   Ref<PlayerCamera> player_camera;
+  // Finds the cameras the scene left unset; the game starts on foot, so the vehicle camera is off.
+  void on_create() override;
+  // Switches between driving and walking.
+  void set_driving(bool on);
   void remap(const Remap& r) override;
 };
 
@@ -136,19 +160,27 @@ class CarEntry : public Behaviour {
   DV_COMPONENT(CarEntry)
  public:
   Ref<Object> car;
-  Ref<Object> seat;         // where the seated character rides
-  Ref<Object> exit_point;   // where it stands after getting out
+  Ref<Object> seat;        // where the seated character rides; the car when unset
+  Ref<Object> exit_point;  // where it stands after getting out; beside the driver's door when unset
   bool seated() const { return seated_; }
+  bool in_handle_volume() const { return in_handle_; }
   void on_update() override;
   void on_trigger_enter(Collider& other) override;
   void on_trigger_stay(Collider& other) override;
   void on_trigger_exit(Collider& other) override;
   void remap(const Remap& r) override;
 
+  // The car's volumes by tag and the place each gives: 1 to 5 for the opening parts, 6 the handle.
+  static int volume_value(std::string_view tag);
+
  private:
+  bool is_car_volume(const Collider& c) const;
+  void in_volume(Collider& other);
   void seat_character(bool in);
   bool seated_ = false;
   bool in_handle_ = false;
+  bool was_kinematic_ = false;
+  std::vector<Ref<Component>> switched_off_;  // what seating switched off, to switch on again
 };
 
 // Speed readout and the get-out button while driving.
@@ -170,9 +202,12 @@ class TrafficCar : public Behaviour {
   std::vector<Vec3> lane;  // world points, driven in order and round again
   float cruise_speed_kmh = 40;
   float look_ahead = 12;
-  std::shared_ptr<Material> body_material;  // its own, for a colour of its own
+  float arrive_radius = 5;  // a lane point this close counts as reached
+  // Its own, for a colour of its own: made at creation from the body's renderer (or from this).
+  std::shared_ptr<Material> body_material;
   int next_point = 0;
   bool braking = false;
+  void on_create() override;
   void on_fixed_update() override;
 };
 

@@ -1,7 +1,253 @@
+// Scene 1: the start menu. A small square with the two characters, the gliding camera and its
+// points, the three panels (main menu, character choice, name entry) and Start_game over them.
+#include <memory>
+
+#include "game/play/start_game.h"
+#include "game/play/world/ui_ratio_size.h"
+#include "platform/animation.h"
+#include "platform/audio.h"
+#include "platform/render.h"
+#include "scenes/build_util.h"
 #include "scenes/scenes.h"
 
 namespace dv {
 
-void build_start_menu(Scene&, const Config&) {}
+namespace {
+
+constexpr const char* kFile = "menu";
+
+Object& point(Scene& s, const Config& c, const std::string& name, const std::string& key) {
+  Object& o = s.create(name);
+  o.set_position(c.get_vec3(kFile, "camera." + key));
+  o.set_euler_angles(c.get_vec3(kFile, "camera." + key + "_euler"));
+  return o;
+}
+
+// A simple figure: legs, body, arms and a head with eyes (and hair for the woman), with its
+// animation controller on the root. It faces its local +z.
+Object& character(Scene& s, const Config& c, const std::string& name, Vec3 position,
+                  Color shirt_color, bool hair) {
+  Object& root = s.create(name);
+  root.set_position(position);
+  root.set_euler_angles({0, c.get_float(kFile, "stage.characters_heading"), 0});
+  auto skin = make_material(name + "_skin", c.get_color(kFile, "stage.skin"));
+  auto shirt = make_material(name + "_shirt", shirt_color);
+  auto trousers = make_material(name + "_trousers", c.get_color(kFile, "stage.trousers"));
+  auto dark = make_material(name + "_eyes", {0.08f, 0.08f, 0.1f, 1});
+  struct Part {
+    const char* part;
+    std::shared_ptr<const MeshData> mesh;
+    const std::shared_ptr<Material>* m;
+    Vec3 at, size;
+  };
+  const Part parts[] = {
+      {"_leg_left", box_mesh(), &trousers, {-0.11f, 0.45f, 0}, {0.16f, 0.9f, 0.2f}},
+      {"_leg_right", box_mesh(), &trousers, {0.11f, 0.45f, 0}, {0.16f, 0.9f, 0.2f}},
+      {"_body", box_mesh(), &shirt, {0, 1.2f, 0}, {0.46f, 0.62f, 0.26f}},
+      {"_arm_left", box_mesh(), &shirt, {-0.3f, 1.18f, 0}, {0.12f, 0.6f, 0.14f}},
+      {"_arm_right", box_mesh(), &shirt, {0.3f, 1.18f, 0}, {0.12f, 0.6f, 0.14f}},
+      {"_head", sphere_mesh(), &skin, {0, 1.68f, 0}, {0.3f, 0.32f, 0.3f}},
+      {"_eye_left", sphere_mesh(), &dark, {-0.06f, 1.71f, 0.135f}, {0.05f, 0.05f, 0.03f}},
+      {"_eye_right", sphere_mesh(), &dark, {0.06f, 1.71f, 0.135f}, {0.05f, 0.05f, 0.03f}},
+  };
+  for (const auto& p : parts) add_shape(s, name + p.part, &root, p.mesh, *p.m, p.at, p.size);
+  if (hair) {
+    auto h = make_material(name + "_hair", c.get_color(kFile, "stage.hair"));
+    add_shape(s, name + "_hair", &root, sphere_mesh(), h, {0, 1.72f, -0.04f},
+              {0.33f, 0.33f, 0.31f});
+    add_shape(s, name + "_hair_back", &root, box_mesh(), h, {0, 1.5f, -0.12f}, {0.3f, 0.4f, 0.08f});
+  }
+  root.add<Animator>();
+  return root;
+}
+
+// A parked car of boxes and wheels, for the street behind the square.
+void parked_car(Scene& s, const Config& c) {
+  Object& car = s.create("menu_car");
+  car.set_position(c.get_vec3(kFile, "stage.car_position"));
+  car.set_euler_angles({0, 90, 0});
+  auto paint = make_material("menu_car_paint", c.get_color(kFile, "stage.car_paint"));
+  auto glass = make_material("menu_car_glass", {0.15f, 0.2f, 0.25f, 0.8f});
+  auto tyre = make_material("menu_car_tyre", {0.08f, 0.08f, 0.08f, 1});
+  add_shape(s, "menu_car_body", &car, box_mesh(), paint, {0, 0.6f, 0}, {1.8f, 0.6f, 4.2f});
+  add_shape(s, "menu_car_cabin", &car, box_mesh(), glass, {0, 1.15f, -0.2f}, {1.6f, 0.55f, 2.2f});
+  for (int i = 0; i < 4; ++i) {
+    Object& wheel =
+        add_shape(s, "menu_car_wheel_" + std::to_string(i + 1), &car, cylinder_mesh(), tyre,
+                  {i % 2 ? 0.85f : -0.85f, 0.34f, i / 2 ? 1.35f : -1.3f}, {0.68f, 0.12f, 0.68f});
+    wheel.set_local_euler_angles({0, 0, 90});
+  }
+}
+
+void stage(Scene& s, const Config& c) {
+  add_shape(s, "menu_ground", nullptr, plane_mesh(),
+            make_material("menu_ground", c.get_color(kFile, "stage.ground")), {0, 0, 0}, {8, 1, 8});
+  const float road_z = c.get_float(kFile, "stage.road_z");
+  const float road_w = c.get_float(kFile, "stage.road_width");
+  add_shape(s, "menu_road", nullptr, box_mesh(),
+            make_material("menu_road", c.get_color(kFile, "stage.road_color")), {0, 0.01f, road_z},
+            {80, 0.02f, road_w});
+  auto line = make_material("menu_road_line", c.get_color(kFile, "stage.line_color"));
+  for (int i = 0; i < 10; ++i)
+    add_shape(s, "menu_road_line_" + std::to_string(i + 1), nullptr, box_mesh(), line,
+              {-36 + 8.0f * i, 0.025f, road_z}, {3, 0.01f, 0.15f});
+
+  const auto places = c.get_vec3s(kFile, "stage.buildings");
+  const auto sizes = c.get_vec3s(kFile, "stage.building_sizes");
+  const auto colors = c.get_vec3s(kFile, "stage.building_colors");
+  if (places.size() != sizes.size() || colors.empty())
+    throw ConfigError("menu.toml: stage.buildings and stage.building_sizes differ in length");
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const Vec3 col = colors[i % colors.size()];
+    add_shape(s, "menu_building_" + std::to_string(i + 1), nullptr, box_mesh(),
+              make_material("menu_building_" + std::to_string(i + 1), {col.x, col.y, col.z, 1}),
+              places[i] + Vec3{0, sizes[i].y / 2, 0}, sizes[i]);
+  }
+  auto trunk = make_material("menu_tree_trunk", c.get_color(kFile, "stage.tree_trunk"));
+  auto leaves = make_material("menu_tree_leaves", c.get_color(kFile, "stage.tree_leaves"));
+  int n = 0;
+  for (const Vec3& p : c.get_vec3s(kFile, "stage.trees")) {
+    Object& tree = s.create("menu_tree_" + std::to_string(++n));
+    tree.set_position(p);
+    add_shape(s, tree.name() + "_trunk", &tree, cylinder_mesh(), trunk, {0, 1.5f, 0},
+              {0.35f, 1.5f, 0.35f});
+    add_shape(s, tree.name() + "_leaves", &tree, sphere_mesh(), leaves, {0, 4, 0},
+              {3.4f, 3.0f, 3.4f});
+  }
+  parked_car(s, c);
+  Object& sun = s.create("menu_sun");
+  auto& light = sun.add<Light>();
+  light.kind = Light::Kind::directional;
+  sun.set_euler_angles({50, -30, 0});
+}
+
+Button& menu_button(Scene& s, const std::string& name, Object* parent, Vec2 pos, Vec2 size,
+                    const std::string& label_name, Text** label) {
+  Button& b = add_button(s, name, parent, pos, size);
+  *label = &add_text(s, label_name, &b.object(), {0, 0}, "", 26, {1, 1, 1, 1}, size);
+  return b;
+}
+
+}  // namespace
+
+void build_start_menu(Scene& s, const Config& c) {
+  stage(s, c);
+  Object& cam_obj = s.create("Main Camera");
+  auto& camera = cam_obj.add<Camera>();
+  camera.background = c.get_color(kFile, "stage.sky");
+  cam_obj.add<AudioListener>();
+
+  Object& p0 = point(s, c, "camera_default_point0", "default_point0");
+  Object& p1 = point(s, c, "camera_default_point1", "default_point1");
+  Object& pc = point(s, c, "camera_choosemenu_point", "choosemenu_point");
+  Object& pm = point(s, c, "camera_man_point", "man_point");
+  Object& pw = point(s, c, "camera_woman_point", "woman_point");
+  cam_obj.set_position(p0.position());
+  cam_obj.set_rotation(p0.rotation());
+
+  Object& man = character(s, c, "MainCharacter_man", c.get_vec3(kFile, "stage.man_position"),
+                          c.get_color(kFile, "stage.man_shirt"), false);
+  Object& woman = character(s, c, "MainCharacter_woman", c.get_vec3(kFile, "stage.woman_position"),
+                            c.get_color(kFile, "stage.woman_shirt"), true);
+  man.set_active(false);
+  woman.set_active(false);
+
+  const auto en = c.get_strings(kFile, "advices.en");
+  const auto ru = c.get_strings(kFile, "advices.ru");
+  if (en.empty() || en.size() != ru.size())
+    throw ConfigError("menu.toml: advices.en and advices.ru must hold the same tips, at least one");
+
+  // Panels.
+  Object& canvas = add_canvas(s, "UI_start_menu");
+  auto& layout = canvas.add<UI_ratio_size_startmenu>();
+
+  Object& main_start = add_panel(s, "UI_main_start", &canvas, {0, 0});
+  Text& game_name = add_text(s, "text_game_name", &main_start, {-330, 250}, "Drivolta", 72,
+                             {1, 0.85f, 0.35f, 1}, {560, 100});
+  Object& right_main = add_panel(s, "right_panel_main", &main_start, {390, 40}, {380, 300},
+                                 {0.05f, 0.06f, 0.1f, 0.55f});
+  Text *t_continue, *t_newgame, *t_othergames;
+  Button& b_continue = menu_button(s, "button_continue", &right_main, {0, 95}, {320, 70},
+                                   "text_button_continue", &t_continue);
+  Button& b_newgame = menu_button(s, "button_newgame", &right_main, {0, 0}, {320, 70},
+                                  "text_button_newgame", &t_newgame);
+  Button& b_othergames = menu_button(s, "button_othergames", &right_main, {0, -95}, {320, 70},
+                                     "text_button_othergames", &t_othergames);
+  Object& right_advice = add_panel(s, "right_panel_advice", &main_start, {390, -230}, {380, 150},
+                                   {0.05f, 0.06f, 0.1f, 0.55f});
+  Text& advice =
+      add_text(s, "text_advice", &right_advice, {-20, 0}, "", 18, {1, 1, 1, 1}, {320, 130});
+  advice.align = TextAlign::left;
+  Button& b_advice = add_button(s, "button_next_advice", &right_advice, {165, -50}, {44, 44}, ">");
+
+  Object& choose = add_panel(s, "UI_choose_character", &canvas, {0, 0});
+  choose.set_active(false);
+  Text& choose_text =
+      add_text(s, "text_choose_character", &choose, {0, 290}, "", 40, {1, 1, 1, 1}, {700, 60});
+  Button& b_man = add_button(s, "button_choose_man", &choose, {-215, -270}, {240, 70}, "Tommy",
+                             c.get_color(kFile, "stage.man_shirt"));
+  Button& b_woman = add_button(s, "button_choose_woman", &choose, {215, -270}, {240, 70}, "Natalia",
+                               c.get_color(kFile, "stage.woman_shirt"));
+
+  Object& naming = add_panel(s, "UI_choose_character_name", &canvas, {0, -200}, {560, 250},
+                             {0.05f, 0.06f, 0.1f, 0.6f});
+  naming.set_active(false);
+  Text& header =
+      add_text(s, "text_header_choose_name", &naming, {0, 85}, "", 32, {1, 1, 1, 1}, {500, 50});
+  Object& field_obj = s.create("name_field", &naming);
+  field_obj.set_local_position({0, 20, 0});
+  auto& field = field_obj.add<TextField>();
+  field.size = {420, 56};
+  field.character_limit = c.get_int(kFile, "menu.name_limit");
+  Text* t_select;
+  Button& b_select = menu_button(s, "button_name_select", &naming, {0, -60}, {240, 60},
+                                 "text_button_name_select", &t_select);
+  Text& error = add_text(s, "input_error_text", &naming, {0, -105}, "", 22, Start_game::kErrorColor,
+                         {420, 34});
+
+  // The menu itself.
+  Object& menu = s.create("Start_game");
+  add_audio(menu, nullptr);
+  auto& sg = menu.add<Start_game>();
+  sg.Main_camera = &cam_obj;
+  sg.MainCharacter_man = &man;
+  sg.MainCharacter_woman = &woman;
+  sg.AnimController_man = man.get<Animator>();
+  sg.AnimController_woman = woman.get<Animator>();
+  sg.camera_default_point0 = &p0;
+  sg.camera_default_point1 = &p1;
+  sg.camera_choosemenu_point = &pc;
+  sg.camera_man_point = &pm;
+  sg.camera_woman_point = &pw;
+  sg.UI_main_start = &main_start;
+  sg.UI_choose_character = &choose;
+  sg.UI_choose_character_name = &naming;
+  sg.input_error_text = &error.object();
+  sg.name_field = &field;
+  sg.text_game_name = &game_name;
+  sg.text_button_continue = t_continue;
+  sg.text_button_newgame = t_newgame;
+  sg.text_button_othergames = t_othergames;
+  sg.text_advice = &advice;
+  sg.text_choose_character = &choose_text;
+  sg.text_error_name = &error;
+  sg.text_header_choose_name = &header;
+  sg.text_button_name_select = t_select;
+  sg.en_advices = en;
+  sg.ru_advices = ru;
+  sg.click_sound = synth_clip("click");
+  sg.othergames_url = c.get_string(kFile, "menu.othergames_url");
+
+  layout.right_panel_main = &right_main;
+  layout.right_panel_advice = &right_advice;
+
+  bind_click(b_continue, menu, "Start_game", "ButtonContinueGame");
+  bind_click(b_newgame, menu, "Start_game", "ButtonNewGame");
+  bind_click(b_othergames, menu, "Start_game", "ButtonOtherGames");
+  bind_click(b_advice, menu, "Start_game", "ButtonNextAdvice");
+  bind_click(b_man, menu, "Start_game", "ButtonChoose", 1);
+  bind_click(b_woman, menu, "Start_game", "ButtonChoose", 2);
+  bind_click(b_select, menu, "Start_game", "ButtonStartGame");
+}
 
 }  // namespace dv

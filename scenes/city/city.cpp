@@ -1,7 +1,87 @@
+// The city scene. Creation calls run in build order, so the order below is the game's: the car's
+// controller makes its wheels before anything reads them, the play controller restores the
+// player and the car, the garage settles the language and the wallet before anything writes a
+// text, and the control behaviour registers before the areas that rely on it.
+#include "game/play/game_control.h"
+#include "game/play/game_controller.h"
+#include "scenes/build_util.h"
+#include "scenes/city/city_build.h"
 #include "scenes/scenes.h"
 
 namespace dv {
 
-void build_city(Scene&, const Config&) {}
+void build_city(Scene& s, const Config& c) {
+  using namespace city;
+  CityParts parts;
+
+  // The world and what moves in it.
+  Ground ground = build_ground(s, c);
+  Minimap minimap = build_minimap(s, c);
+  Object& main_camera = build_main_camera(s, c);
+  Car car = build_car(s, c);
+  rig_car(s, c, car);
+  Object& man = build_character(s, c, false);
+  Object& woman = build_character(s, c, true);
+  rig_character(man, main_camera, car);
+  rig_character(woman, main_camera, car);
+  rig_cameras(s, main_camera, man, car);
+  Controls ui = build_controls(s, c);
+  parts.car = car.model;
+  parts.main_camera = &main_camera;
+  parts.canvas = ui.canvas;
+  parts.character_man = &man;
+  parts.character_woman = &woman;
+
+  // The play controller.
+  Object& play = s.create(std::string(Game_controller::kTypeName));
+  auto& gc = play.add<Game_controller>();
+  gc.main_camera = &main_camera;
+  gc.main_game_car = car.model.root;
+  gc.main_game_player = &man;
+  gc.main_character_man = &man;
+  gc.main_character_woman = &woman;
+  gc.minimap_car_icon = minimap.car_icon;
+  gc.minimap_car_backflash = minimap.backflash;
+  for (Object* p : ground.teleport_points) gc.teleport_points.push_back(p);
+  gc.button_find_teleport_car = &ui.find_car->object();
+  gc.horn = car.horn;
+  gc.horn_2 = car.horn_2;
+  parts.game_controller = &play;
+
+  // The garage object; a bare one when the garage area is not built, so the language reads 0.
+  build_city_garage(s, c, parts);
+  if (!parts.garage) parts.garage = &s.create(std::string(kGarageObjectName));
+
+  // The controls.
+  Object& control = s.create(std::string(GameControl::kTypeName));
+  auto& g = control.add<GameControl>();
+  g.controlMode = static_cast<ControlMode>(c.get_int(kCityFile, "controls.control_mode"));
+  g.garage_controller = parts.garage;
+  g.main_game_car = car.model.root;
+  g.main_game_camera = &main_camera;
+  g.getInVehicle = &ui.get_in->object();
+  g.button_open_carElements = &ui.open_parts->object();
+  g.openbut_text = ui.openbut_text;
+  g.button_incar_text = ui.button_incar_text;
+  Object* const* volumes = car.part_triggers;
+  g.open_baggage_trigger = volumes[0];
+  g.open_bonnet_trigger = volumes[1];
+  g.open_FR_door_trigger = volumes[2];
+  g.open_BR_door_trigger = volumes[3];
+  g.open_BL_door_trigger = volumes[4];
+  g.car_baggage = car.model.car_baggage;
+  g.car_bonnet = car.model.car_bonnet;
+  g.car_FR_door = car.model.car_FR_door;
+  g.car_BR_door = car.model.car_BR_door;
+  g.car_BL_door = car.model.car_BL_door;
+  g.openDoor = car.open_door;
+  g.closeDoor = car.close_door;
+  parts.game_control = &control;
+  bind_controls(ui, c, control, play);
+  rig_in_car_panel(s, ui, car);
+
+  build_city_prompts(s, c, parts);
+  build_city_small_world(s, c, parts);
+}
 
 }  // namespace dv

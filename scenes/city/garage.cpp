@@ -1,7 +1,133 @@
+// The garage area of the city: the object "Garage_controller" with its two behaviours and its
+// audio player, the garage room with the display car and the garage camera, and every garage
+// screen. Prices, colours, captions and the privacy-policy address come from config/garage.toml.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "game/garage/garage_controller.h"
+#include "game/garage/upgrade_tuning.h"
+#include "platform/device.h"
+#include "scenes/build_util.h"
 #include "scenes/city/city_parts.h"
+#include "scenes/city/garage_build.h"
 
 namespace dv {
 
-void build_city_garage(Scene&, const Config&, CityParts&) {}
+namespace {
+
+using U = Upgrade_tuning;
+
+int price(const Config& c, const std::string& key) {
+  int v = c.get_int("garage", key);
+  if (v < 0) throw ConfigError("config/garage.toml: " + key + ": a price cannot be negative");
+  return v;
+}
+
+// The city car's wheels of one set, told apart by where they sit on the car.
+void assign_city_wheels(U& t, Object* group, std::array<Ref<Object> U::*, 4> fl_fr_bl_br) {
+  if (!group) return;
+  for (Object* w : group->children()) {
+    Vec3 p = w->local_position();
+    bool left = p.x<0, front = p.z> 0;
+    std::size_t i = (front ? 0 : 2) + (left ? 0 : 1);
+    t.*fl_fr_bl_br[i] = w;
+  }
+}
+
+// The display car shows the city car's paint and glass: one material each for both cars.
+void share_material(Object& root, const std::shared_ptr<Material>& from,
+                    const std::shared_ptr<Material>& to) {
+  if (!from || !to || from == to) return;
+  std::vector<MeshRenderer*> renderers;
+  root.get_all_in_children(renderers);
+  for (auto* r : renderers)
+    if (r->material == from) r->material = to;
+}
+
+}  // namespace
+
+void build_city_garage(Scene& s, const Config& c, CityParts& parts) {
+  Object* canvas = parts.canvas ? parts.canvas : &add_canvas(s, "Garage_canvas");
+  // The game screen's controls hide while the garage is open. When the city has not grouped
+  // them under "ui_game", the widgets it has put on its canvas so far are grouped here.
+  Object* ui_game = canvas->child("ui_game");
+  if (!ui_game) {
+    std::vector<Object*> controls = canvas->children();
+    ui_game = &s.create("ui_game", canvas);
+    for (Object* o : controls) o->set_parent(ui_game, false);
+  }
+
+  garage::Room room = garage::build_room(s, c);
+  garage::Sounds sounds = garage::make_sounds();
+
+  Object& go = s.create(std::string(kGarageObjectName));
+  auto& g = go.add<Garage_controller>();
+  auto& t = go.add<Upgrade_tuning>();
+  add_audio(go, sounds.click);
+  parts.garage = &go;
+
+  g.main_car = parts.car.root;
+  g.main_camera = parts.main_camera;
+  g.garage_camera = room.camera;
+  g.click_sound = sounds.click;
+  g.privacy_policy_url = c.get_string("garage", "settings.privacy_policy_url");
+  if (!is_openable_url(g.privacy_policy_url))
+    throw ConfigError(
+        "config/garage.toml: settings.privacy_policy_url: not an http or https "
+        "address");
+
+  t.main_game_car = parts.car.root;
+  t.garage_car = room.display_car.root;
+  t.garage_car_body = room.display_car.body;
+  t.car_body = parts.car.paint ? parts.car.paint : room.display_car.paint;
+  t.car_glass = parts.car.glass ? parts.car.glass : room.display_car.glass;
+  share_material(*room.display_car.root, room.display_car.paint, t.car_body);
+  share_material(*room.display_car.root, room.display_car.glass, t.car_glass);
+
+  const std::array<std::array<Ref<Object> U::*, 4>, 5> city_wheels{{
+      {&U::game_wheel_01_FL, &U::game_wheel_01_FR, &U::game_wheel_01_BL, &U::game_wheel_01_BR},
+      {&U::game_wheel_02_FL, &U::game_wheel_02_FR, &U::game_wheel_02_BL, &U::game_wheel_02_BR},
+      {&U::game_wheel_03_FL, &U::game_wheel_03_FR, &U::game_wheel_03_BL, &U::game_wheel_03_BR},
+      {&U::game_wheel_04_FL, &U::game_wheel_04_FR, &U::game_wheel_04_BL, &U::game_wheel_04_BR},
+      {&U::game_wheel_05_FL, &U::game_wheel_05_FR, &U::game_wheel_05_BL, &U::game_wheel_05_BR},
+  }};
+  const std::array<Ref<Object> U::*, 5> garage_groups{
+      &U::garage_group_wheels1, &U::garage_group_wheels2, &U::garage_group_wheels3,
+      &U::garage_group_wheels4, &U::garage_group_wheels5};
+  for (std::size_t k = 0; k < 5; ++k) {
+    // The tuning shows the city car's set wheel by wheel, so every group stays on.
+    if (Object* group = parts.car.wheel_sets[k]) group->set_active(true);
+    assign_city_wheels(t, parts.car.wheel_sets[k], city_wheels[k]);
+    t.*garage_groups[k] = room.display_car.wheel_sets[k];
+  }
+  const std::array<Ref<Object> U::*, 3> game_spoilers{&U::game_car_spoiler1, &U::game_car_spoiler2,
+                                                      &U::game_car_spoiler3};
+  const std::array<Ref<Object> U::*, 3> garage_spoilers{
+      &U::garage_car_spoiler1, &U::garage_car_spoiler2, &U::garage_car_spoiler3};
+  for (std::size_t k = 0; k < 3; ++k) {
+    t.*game_spoilers[k] = parts.car.spoilers[k];
+    t.*garage_spoilers[k] = room.display_car.spoilers[k];
+  }
+
+  t.cost_wheel2 = price(c, "tuning.cost_wheel2");
+  t.cost_wheel3 = price(c, "tuning.cost_wheel3");
+  t.cost_wheel4 = price(c, "tuning.cost_wheel4");
+  t.cost_wheel5 = price(c, "tuning.cost_wheel5");
+  t.cost_all_colors = price(c, "tuning.cost_all_colors");
+  t.cost_all_tinted = price(c, "tuning.cost_all_tinted");
+  t.cost_all_suspens = price(c, "tuning.cost_all_suspens");
+  t.cost_spoiler1 = price(c, "tuning.cost_spoiler1");
+  t.cost_spoiler2 = price(c, "tuning.cost_spoiler2");
+  t.cost_spoiler3 = price(c, "tuning.cost_spoiler3");
+  t.select_text_eng = c.get_string("garage", "tuning.select_text_eng");
+  t.select_text_rus = c.get_string("garage", "tuning.select_text_rus");
+  t.click_sound = sounds.click;
+  t.purchased_sound = sounds.purchased;
+  t.install_sound = sounds.install;
+  t.painting_sound = sounds.painting;
+
+  garage::build_screens(s, c, *canvas, *ui_game, go, g, t);
+}
 
 }  // namespace dv

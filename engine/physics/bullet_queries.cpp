@@ -1,0 +1,110 @@
+// Rays, sweeps and the layer matrix.
+#include "engine/physics/bullet_world.h"
+
+namespace dv::bullet {
+
+namespace {
+
+// What a query may hit, by the body behind the broadphase proxy.
+struct QueryFilter {
+  const CastQuery& q;
+  bool accepts(const btBroadphaseProxy* proxy) const {
+    const Body* b = body_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    if (!b || !b->solid) return false;
+    if (!(q.layer_mask >> (static_cast<unsigned>(b->layer) & 31u) & 1u)) return false;
+    if (b->kind == Kind::trigger && !q.hit_triggers) return false;
+    if (q.ignore && (b->obj == q.ignore || b->obj->is_descendant_of(*q.ignore))) return false;
+    return true;
+  }
+};
+
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+  RayCallback(const btVector3& from, const btVector3& to, const CastQuery& q)
+      : ClosestRayResultCallback(from, to), filter{q} {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return ClosestRayResultCallback::needsCollision(proxy) && filter.accepts(proxy);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
+    part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestRayResultCallback::addSingleResult(r, normal_in_world);
+  }
+  QueryFilter filter;
+  int part = -1;
+};
+
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+  SweepCallback(const btVector3& from, const btVector3& to, const CastQuery& q)
+      : ClosestConvexResultCallback(from, to), filter{q} {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return ClosestConvexResultCallback::needsCollision(proxy) && filter.accepts(proxy);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
+    part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestConvexResultCallback::addSingleResult(r, normal_in_world);
+  }
+  QueryFilter filter;
+  int part = -1;
+};
+
+void fill(RaycastHit* hit, const btCollisionObject* co, int part, const btVector3& point,
+          const btVector3& normal, float distance) {
+  if (!hit) return;
+  const Body* b = body_of(co);
+  Collider* c = b ? b->collider_at(b->colliders.size() > 1 ? part : 0) : nullptr;
+  hit->collider = Ref<Collider>(c);
+  hit->object = c ? Ref<Object>(c->object()) : (b ? b->object : Ref<Object>());
+  hit->point = dv_vec(point);
+  hit->normal = dv_vec(normal.normalized());
+  hit->distance = distance;
+}
+
+}  // namespace
+
+bool World::cast(const CastQuery& q, RaycastHit* hit) {
+  // Once per step and per frame, so many probes in one step cost one pull.
+  if (pulled_step_ != steps_ || pulled_frame_ != runtime_.frame_count()) {
+    pull();
+    pulled_step_ = steps_;
+    pulled_frame_ = runtime_.frame_count();
+  }
+  Vec3 dir = q.direction.normalized();
+  if (dir == Vec3{} || !(q.max_distance > 0)) return false;
+  btVector3 from = bt(q.origin);
+  btVector3 to = bt(q.origin + dir * q.max_distance);
+  if (q.radius <= 0) {
+    RayCallback cb(from, to, q);
+    dynamics_->rayTest(from, to, cb);
+    if (!cb.hasHit()) return false;
+    fill(hit, cb.m_collisionObject, cb.part, cb.m_hitPointWorld, cb.m_hitNormalWorld,
+         cb.m_closestHitFraction * q.max_distance);
+    return true;
+  }
+  btSphereShape sphere(q.radius);
+  SweepCallback cb(from, to, q);
+  dynamics_->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
+                             btTransform(btQuaternion::getIdentity(), to), cb);
+  if (!cb.hasHit()) return false;
+  fill(hit, cb.m_hitCollisionObject, cb.part, cb.m_hitPointWorld, cb.m_hitNormalWorld,
+       cb.m_closestHitFraction * q.max_distance);
+  return true;
+}
+
+void World::ignore_layers(int a, int b, bool ignore) {
+  unsigned la = static_cast<unsigned>(a) & 31u, lb = static_cast<unsigned>(b) & 31u;
+  if (ignore) {
+    ignore_[la] |= 1u << lb;
+    ignore_[lb] |= 1u << la;
+  } else {
+    ignore_[la] &= ~(1u << lb);
+    ignore_[lb] &= ~(1u << la);
+  }
+  // Pairs already found were filtered by the old matrix: those layers' bodies go in again.
+  for (Body* body : moving_)
+    if (static_cast<unsigned>(body->layer) == la || static_cast<unsigned>(body->layer) == lb)
+      mark(*body->obj);
+  for (Body* body : still_)
+    if (static_cast<unsigned>(body->layer) == la || static_cast<unsigned>(body->layer) == lb)
+      mark(*body->obj);
+}
+
+}  // namespace dv::bullet

@@ -1,0 +1,614 @@
+// Following the scene: which components exist, and the Bullet objects built from them.
+#include "engine/physics/bullet_world.h"
+
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+namespace dv::bullet {
+
+namespace {
+
+constexpr float kMinExtent = 0.001f;
+
+Vec3 abs3(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+int depth_of(const Object& o) {
+  int d = 0;
+  for (const Object* p = o.parent(); p; p = p->parent()) ++d;
+  return d;
+}
+
+// Whether an object is placed in the world by a moving body above it.
+bool under_moving_body(const Object& o) {
+  for (const Object* p = o.parent(); p; p = p->parent())
+    if (p->get<Rigidbody>()) return true;
+  return false;
+}
+
+btTransform to_bt(Vec3 p, Quat q) { return btTransform(bt(q), bt(p)); }
+
+template <class F>
+void each_in_tree(Object& o, F&& f) {
+  f(o);
+  for (auto* c : o.children()) each_in_tree(*c, f);
+}
+
+}  // namespace
+
+// Layers that ignore each other, and a body's own parts, never pair.
+class World::PairFilter : public btOverlapFilterCallback {
+ public:
+  explicit PairFilter(const World& w) : world_(w) {}
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+      return false;
+    const Body* a = body_of(static_cast<const btCollisionObject*>(p0->m_clientObject));
+    const Body* b = body_of(static_cast<const btCollisionObject*>(p1->m_clientObject));
+    if (!a || !b) return true;
+    if (a->group_key == b->group_key) return false;
+    return world_.layers_touch(a->layer, b->layer);
+  }
+
+ private:
+  const World& world_;
+};
+
+World::World(Runtime& runtime) : runtime_(runtime) {
+  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
+                                                        solver_.get(), config_.get());
+  dynamics_->setGravity(btVector3(0, -9.81f, 0));
+  // Sleeping and fixed bodies keep their boxes; what we move we update ourselves.
+  dynamics_->setForceUpdateAllAabbs(false);
+  filter_ = std::make_unique<PairFilter>(*this);
+  broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
+}
+
+World::~World() { unload(); }
+
+void World::unload() {
+  for (auto& [_, v] : vehicles_) destroy_vehicle(v);
+  for (auto& [_, j] : joints_) destroy_joint(j);
+  for (auto& [_, b] : rigid_bodies_) destroy_body(*b);
+  for (auto& [_, b] : lone_bodies_) destroy_body(*b);
+  vehicles_.clear();
+  joints_.clear();
+  rigid_bodies_.clear();
+  lone_bodies_.clear();
+  collider_body_.clear();
+  colliders_.clear();
+  rigids_.clear();
+  moving_.clear();
+  still_.clear();
+  dirty_.clear();
+  pairs_.clear();
+  exits_.clear();
+  enters_.clear();
+  stays_.clear();
+  hits_.clear();
+  meshes_.clear();
+}
+
+// ---- Registry ---------------------------------------------------------------------------
+
+void World::added(Component& c) {
+  if (auto* col = dynamic_cast<Collider*>(&c)) {
+    colliders_.put(
+        col, {col, col->object().parent(), col->enabled(), col->is_trigger(), col->revision()});
+    mark(col->object());
+  } else if (auto* rb = dynamic_cast<Rigidbody*>(&c)) {
+    rigids_.put(rb, {rb, rb->revision(), rb->mass, rb->drag, rb->angular_drag, rb->use_gravity,
+                     rb->freeze_rotation});
+    mark(rb->object());
+  } else if (auto* j = dynamic_cast<Joint*>(&c)) {
+    joints_[j].joint = j;
+  } else if (auto* vc = dynamic_cast<VehicleController*>(&c)) {
+    vehicles_[vc].vc = vc;
+  }
+}
+
+void World::removed(Component& c) {
+  if (auto* col = dynamic_cast<Collider*>(&c)) {
+    destroy_lone(col);
+    if (auto it = collider_body_.find(col); it != collider_body_.end()) {
+      if (Body* b = it->second) {
+        // Its compound is rebuilt before Bullet runs again; until then it must not be reported.
+        std::replace(b->colliders.begin(), b->colliders.end(), static_cast<Collider*>(col),
+                     static_cast<Collider*>(nullptr));
+        mark(*b->obj);
+      }
+      collider_body_.erase(it);
+    }
+    colliders_.erase(col);
+    forget_pairs(col);
+  } else if (auto* rb = dynamic_cast<Rigidbody*>(&c)) {
+    // Its colliders fall to a body above or become fixed.
+    destroy_rigid(rb);
+    rigids_.erase(rb);
+    mark(rb->object());
+  } else if (auto* j = dynamic_cast<Joint*>(&c)) {
+    if (auto it = joints_.find(j); it != joints_.end()) {
+      destroy_joint(it->second);
+      joints_.erase(it);
+    }
+  } else if (auto* vc = dynamic_cast<VehicleController*>(&c)) {
+    if (auto it = vehicles_.find(vc); it != vehicles_.end()) {
+      destroy_vehicle(it->second);
+      vehicles_.erase(it);
+    }
+  } else if (auto* w = dynamic_cast<WheelCollider*>(&c)) {
+    for (auto& [_, v] : vehicles_)
+      for (auto& r : v.wheels)
+        if (r.raw() == w) {
+          destroy_vehicle(v);
+          break;
+        }
+  }
+}
+
+void World::activity(Object& obj) { mark(obj); }
+
+void World::forget_pairs(const Collider* c) {
+  for (auto it = pairs_.begin(); it != pairs_.end();) {
+    if (it->first.a == c || it->first.b == c)
+      it = pairs_.erase(it);
+    else
+      ++it;
+  }
+}
+
+// Changes made through fields and setters that have no notice of their own.
+void World::poll() {
+  for (auto& [c, e] : colliders_.items()) {
+    bool enabled = c->enabled(), trigger = c->is_trigger();
+    Object* parent = c->object().parent();
+    if (enabled == e.enabled && trigger == e.trigger && c->revision() == e.revision &&
+        parent == e.parent)
+      continue;
+    e.parent = parent;  // moved to another parent: it may belong to another body now
+    // A collider switched off or turned into (or out of) a trigger leaves no leave notice.
+    if (!enabled || trigger != e.trigger) forget_pairs(c);
+    e.enabled = enabled;
+    e.trigger = trigger;
+    e.revision = c->revision();
+    mark(e.c->object());
+  }
+  for (auto& [rb, e] : rigids_.items()) {
+    if (rb->revision() == e.revision && rb->mass == e.mass && rb->use_gravity == e.gravity &&
+        rb->freeze_rotation == e.freeze && rb->drag == e.drag && rb->angular_drag == e.angular_drag)
+      continue;
+    e = {e.rb,
+         rb->revision(),
+         rb->mass,
+         rb->drag,
+         rb->angular_drag,
+         rb->use_gravity,
+         rb->freeze_rotation};
+    mark(e.rb->object());
+  }
+  for (Body* b : moving_)
+    if (b->obj->layer() != b->layer) mark(*b->obj);
+  for (Body* b : still_)
+    if (b->obj->layer() != b->layer) mark(*b->obj);
+}
+
+// ---- Building ---------------------------------------------------------------------------
+
+void World::rebuild() {
+  std::vector<Ref<Object>> dirty;
+  dirty.swap(dirty_);
+  std::unordered_set<Rigidbody*> rbs;
+  std::unordered_set<Collider*> cols;
+  for (auto& ref : dirty) {
+    Object* o = ref.get();
+    if (!o) continue;
+    bool shapes_move = false;  // the body above may gain or lose parts
+    each_in_tree(*o, [&](Object& x) {
+      for (auto& comp : x.components()) {
+        if (auto* col = dynamic_cast<Collider*>(comp.get())) {
+          cols.insert(col);
+          shapes_move = shapes_move || !col->is_trigger();
+        } else if (auto* rb = dynamic_cast<Rigidbody*>(comp.get())) {
+          rbs.insert(rb);
+          shapes_move = true;
+        }
+      }
+    });
+    // A car's volumes switched on and off leave the car's own body as it is.
+    if (!shapes_move) continue;
+    for (Object* p = o->parent(); p; p = p->parent())
+      if (auto* rb = p->get<Rigidbody>()) {
+        rbs.insert(rb);
+        break;
+      }
+  }
+  for (Collider* c : cols) {
+    auto it = collider_body_.find(c);
+    if (it != collider_body_.end() && it->second && it->second->rb) rbs.insert(it->second->rb);
+  }
+  for (Rigidbody* rb : rbs) destroy_rigid(rb);
+  for (Collider* c : cols) destroy_lone(c);
+  for (Rigidbody* rb : rbs) build_rigid(*rb);
+  for (Collider* c : cols) place_collider(*c);
+  refresh_lists();
+}
+
+void World::refresh_lists() {
+  moving_.clear();
+  still_.clear();
+  for (auto& [_, b] : rigid_bodies_) moving_.push_back(b.get());
+  for (auto& [_, b] : lone_bodies_) still_.push_back(b.get());
+  // Parents are written before their children, so a child's world placement sticks.
+  std::sort(moving_.begin(), moving_.end(), [](const Body* a, const Body* b) {
+    return a->depth != b->depth ? a->depth < b->depth : a->obj < b->obj;
+  });
+}
+
+btBvhTriangleMeshShape* World::mesh_shape(const std::shared_ptr<const MeshData>& mesh) {
+  auto it = meshes_.find(mesh.get());
+  if (it != meshes_.end()) return it->second.shape.get();
+  MeshEntry e;
+  e.mesh = mesh;
+  btIndexedMesh part;
+  part.m_numTriangles = static_cast<int>(mesh->indices.size() / 3);
+  part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(mesh->indices.data());
+  part.m_triangleIndexStride = 3 * sizeof(std::uint32_t);
+  part.m_numVertices = static_cast<int>(mesh->positions.size());
+  part.m_vertexBase = reinterpret_cast<const unsigned char*>(mesh->positions.data());
+  part.m_vertexStride = sizeof(Vec3);
+  part.m_indexType = PHY_INTEGER;
+  part.m_vertexType = PHY_FLOAT;
+  e.arrays = std::make_unique<btTriangleIndexVertexArray>();
+  e.arrays->addIndexedMesh(part, PHY_INTEGER);
+  e.shape = std::make_unique<btBvhTriangleMeshShape>(e.arrays.get(), true);
+  auto* shape = e.shape.get();
+  meshes_.emplace(mesh.get(), std::move(e));
+  return shape;
+}
+
+btCollisionShape* World::make_shape(Body& b, const Collider& c, Vec3 scale, bool moving) {
+  Vec3 s = abs3(scale);
+  std::unique_ptr<btCollisionShape> shape;
+  if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
+    Vec3 h = dv::scale(abs3(box->size), s) * 0.5f;
+    shape = std::make_unique<btBoxShape>(
+        btVector3(std::max(h.x, kMinExtent), std::max(h.y, kMinExtent), std::max(h.z, kMinExtent)));
+  } else if (auto* sph = dynamic_cast<const SphereCollider*>(&c)) {
+    float r = std::fabs(sph->radius) * std::max({s.x, s.y, s.z});
+    shape = std::make_unique<btSphereShape>(std::max(r, kMinExtent));
+  } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
+    float r = std::max(std::fabs(cap->radius) * std::max(s.x, s.z), kMinExtent);
+    float h = std::fabs(cap->height) * s.y;
+    shape = std::make_unique<btCapsuleShape>(r, std::max(h - 2 * r, 0.0f));
+  } else if (auto* mc = dynamic_cast<const MeshCollider*>(&c)) {
+    if (!mc->mesh || mc->mesh->indices.size() < 3 || mc->mesh->positions.empty()) return nullptr;
+    if (moving) {
+      // Bullet's triangle meshes cannot move: a moving mesh collides as its convex hull.
+      auto hull = std::make_unique<btConvexHullShape>();
+      for (Vec3 p : mc->mesh->positions) hull->addPoint(bt(dv::scale(p, scale)), false);
+      hull->recalcLocalAabb();
+      shape = std::move(hull);
+    } else {
+      btBvhTriangleMeshShape* base = mesh_shape(mc->mesh);
+      if (s == Vec3{1, 1, 1}) return base;
+      shape = std::make_unique<btScaledBvhTriangleMeshShape>(base, bt(s));
+    }
+  } else {
+    return nullptr;
+  }
+  b.owned_shapes.push_back(std::move(shape));
+  return b.owned_shapes.back().get();
+}
+
+void World::add_to_world(Body& b, int group, int mask) {
+  b.co->setUserPointer(&b);
+  if (b.body)
+    dynamics_->addRigidBody(b.body, group, mask);
+  else
+    dynamics_->addCollisionObject(b.co.get(), group, mask);
+}
+
+void World::build_rigid(Rigidbody& rb) {
+  Object& o = rb.object();
+  if (!o.active_in_hierarchy()) return;
+  auto b = std::make_unique<Body>();
+  b->kind = rb.is_kinematic() ? Kind::kinematic : Kind::dynamic;
+  b->object = Ref<Object>(o);
+  b->obj = &o;
+  b->rb = &rb;
+  b->group_key = &rb;
+  b->layer = o.layer();
+  b->depth = depth_of(o);
+  b->under_body = under_moving_body(o);
+
+  // The colliders that move with this body: down the tree, stopping at other rigid bodies.
+  std::vector<Collider*> cols;
+  auto gather = [&](auto&& self, Object& x) -> void {
+    if (!x.active_in_hierarchy()) return;
+    for (auto& comp : x.components())
+      if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->enabled() && !c->is_trigger())
+        cols.push_back(c);
+    for (auto* ch : x.children())
+      if (!ch->get<Rigidbody>()) self(self, *ch);
+  };
+  gather(gather, o);
+
+  Vec3 bp = o.position();
+  Quat bq = o.rotation();
+  Quat inv = bq.inverse();
+  struct Part {
+    Collider* c;
+    btCollisionShape* shape;
+    btTransform local;
+  };
+  std::vector<Part> parts;
+  for (Collider* c : cols) {
+    btCollisionShape* s = make_shape(*b, *c, c->object().lossy_scale(), true);
+    if (!s) continue;
+    Vec3 lp = inv * (c->object().transform_point(c->center) - bp);
+    Quat lq = (inv * c->object().rotation()).normalized();
+    parts.push_back({c, s, to_bt(lp, lq)});
+  }
+  const float mass = std::max(rb.mass, 1e-3f);
+  if (parts.empty()) {
+    // A body with nothing to touch still falls and carries what is below it.
+    b->solid = false;
+    b->owned_shapes.push_back(std::make_unique<btSphereShape>(0.1f));
+    b->shape = b->owned_shapes.back().get();
+  } else if (parts.size() == 1 && parts[0].local.getOrigin().length2() < 1e-10f &&
+             parts[0].local.getRotation().getAngle() < 1e-5f) {
+    b->shape = parts[0].shape;
+  } else {
+    auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(parts.size()));
+    for (auto& p : parts) compound->addChildShape(p.local, p.shape);
+    b->owned_shapes.push_back(std::move(compound));
+    b->shape = b->owned_shapes.back().get();
+  }
+  for (auto& p : parts) b->colliders.push_back(p.c);
+
+  btVector3 inertia(0, 0, 0);
+  bool dynamic = b->kind == Kind::dynamic;
+  if (dynamic) {
+    if (b->solid)
+      b->shape->calculateLocalInertia(mass, inertia);
+    else
+      inertia = btVector3(1, 1, 1) * (0.4f * mass * 0.25f);
+  }
+  btRigidBody::btRigidBodyConstructionInfo info(dynamic ? mass : 0, nullptr, b->shape, inertia);
+  info.m_startWorldTransform = to_bt(bp, bq);
+  if (!parts.empty()) {
+    info.m_friction = parts[0].c->friction;
+    info.m_restitution = parts[0].c->bounciness;
+  }
+  // Damping per second, as the component states it.
+  info.m_linearDamping = std::clamp(1.0f - std::exp(-std::max(rb.drag, 0.0f)), 0.0f, 1.0f);
+  info.m_angularDamping = std::clamp(1.0f - std::exp(-std::max(rb.angular_drag, 0.0f)), 0.0f, 1.0f);
+  auto body = std::make_unique<btRigidBody>(info);
+  b->body = body.get();
+  b->co = std::move(body);
+  if (!rb.use_gravity) b->body->setFlags(b->body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  if (rb.freeze_rotation) b->body->setAngularFactor(0);
+  int group = kGroupDynamic, mask = kGroupDynamic | kGroupFixed | kGroupKinematic | kGroupTrigger;
+  if (!dynamic) {
+    b->body->setCollisionFlags(b->body->getCollisionFlags() |
+                               btCollisionObject::CF_KINEMATIC_OBJECT);
+    b->body->setActivationState(DISABLE_DEACTIVATION);
+    group = kGroupKinematic;
+    mask = kGroupDynamic | kGroupTrigger;
+  } else {
+    b->body->setLinearVelocity(bt(rb.velocity()));
+    b->body->setAngularVelocity(bt(rb.angular_velocity()));
+    // Bullet's own thresholds (0.8 m/s) would stop a slowly drifting body dead.
+    b->body->setSleepingThresholds(0.1f, 0.1f);
+    // Fast bodies are swept, so a speeding car does not pass through a thin post.
+    btVector3 lo, hi;
+    b->shape->getAabb(btTransform::getIdentity(), lo, hi);
+    btVector3 ext = (hi - lo) * 0.5f;
+    float smallest = std::max(std::min({ext.x(), ext.y(), ext.z()}), 0.02f);
+    b->body->setCcdMotionThreshold(smallest);
+    b->body->setCcdSweptSphereRadius(smallest * 0.8f);
+  }
+  if (!b->solid) group = mask = 0;
+  b->local_pos = o.local_position();
+  b->local_rot = o.local_rotation();
+  b->parent = o.parent();
+  b->pose = {bp, bq};
+  b->step_pos = bp;
+  add_to_world(*b, group, mask);
+  for (std::size_t i = 0; i < b->colliders.size(); ++i) collider_body_[b->colliders[i]] = b.get();
+  rigid_bodies_[&rb] = std::move(b);
+}
+
+void World::place_collider(Collider& c) {
+  if (!c.enabled() || !c.object().active_in_hierarchy()) return;
+  Rigidbody* attached = c.attached_rigidbody();
+  if (!c.is_trigger() && attached) return;  // part of the rigid body's compound
+  auto b = std::make_unique<Body>();
+  Object& o = c.object();
+  b->kind = c.is_trigger() ? Kind::trigger : Kind::fixed;
+  b->object = Ref<Object>(o);
+  b->obj = &o;
+  b->group_key = attached ? static_cast<const void*>(attached) : static_cast<const void*>(&c);
+  b->layer = o.layer();
+  b->depth = depth_of(o);
+  b->shape = make_shape(*b, c, o.lossy_scale(), false);
+  if (!b->shape) return;
+  b->colliders.push_back(&c);
+  b->pose = {o.transform_point(c.center), o.rotation()};
+  b->local_pos = o.local_position();
+  b->local_rot = o.local_rotation();
+  b->parent = o.parent();
+  btTransform t = to_bt(b->pose.p, b->pose.q);
+  if (b->kind == Kind::fixed) {
+    // Fixed colliders are rigid bodies of no mass: the wheels' rays need one to stand on.
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, b->shape);
+    info.m_startWorldTransform = t;
+    info.m_friction = c.friction;
+    info.m_restitution = c.bounciness;
+    auto body = std::make_unique<btRigidBody>(info);
+    b->body = body.get();
+    b->co = std::move(body);
+    add_to_world(*b, kGroupFixed, kGroupDynamic);
+  } else {
+    b->co = std::make_unique<btCollisionObject>();
+    b->co->setCollisionShape(b->shape);
+    b->co->setWorldTransform(t);
+    b->co->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                             btCollisionObject::CF_KINEMATIC_OBJECT);
+    // Awake, so it sees sleeping bodies too.
+    b->co->setActivationState(DISABLE_DEACTIVATION);
+    add_to_world(*b, kGroupTrigger, kGroupDynamic | kGroupKinematic);
+  }
+  collider_body_[&c] = b.get();
+  lone_bodies_[&c] = std::move(b);
+}
+
+void World::destroy_body(Body& b) {
+  if (!b.co) return;
+  if (b.body) release_dependents(b.body);
+  if (b.body)
+    dynamics_->removeRigidBody(b.body);
+  else
+    dynamics_->removeCollisionObject(b.co.get());
+  b.co.reset();
+  b.body = nullptr;
+}
+
+void World::destroy_rigid(const Rigidbody* rb) {
+  auto it = rigid_bodies_.find(rb);
+  if (it == rigid_bodies_.end()) return;
+  Body& b = *it->second;
+  for (Collider* c : b.colliders)
+    if (c) {
+      auto ci = collider_body_.find(c);
+      if (ci != collider_body_.end() && ci->second == &b) ci->second = nullptr;
+    }
+  destroy_body(b);
+  moving_.erase(std::remove(moving_.begin(), moving_.end(), &b), moving_.end());
+  rigid_bodies_.erase(it);
+}
+
+void World::destroy_lone(const Collider* c) {
+  auto it = lone_bodies_.find(c);
+  if (it == lone_bodies_.end()) return;
+  Body& b = *it->second;
+  auto ci = collider_body_.find(c);
+  if (ci != collider_body_.end() && ci->second == &b) ci->second = nullptr;
+  destroy_body(b);
+  still_.erase(std::remove(still_.begin(), still_.end(), &b), still_.end());
+  lone_bodies_.erase(it);
+}
+
+// Constraints and vehicles hold Bullet's rigid bodies: they go first and come back at the next
+// sync, built on the new bodies.
+void World::release_dependents(const btRigidBody* body) {
+  for (auto& [_, j] : joints_)
+    if (j.a == body || j.b == body) destroy_joint(j);
+  for (auto& [_, v] : vehicles_)
+    if (v.chassis && v.chassis->body == body) destroy_vehicle(v);
+}
+
+// ---- Joints -----------------------------------------------------------------------------
+
+void World::destroy_joint(JointEntry& j) {
+  if (j.constraint) dynamics_->removeConstraint(j.constraint.get());
+  j.constraint.reset();
+  j.a = j.b = nullptr;
+}
+
+void World::sync_joints() {
+  for (auto& [_, j] : joints_) {
+    Joint& joint = *j.joint;
+    btRigidBody* a = nullptr;
+    btRigidBody* b = nullptr;
+    Object& o = joint.object();
+    if (o.active_in_hierarchy()) {
+      if (auto* rb = o.get<Rigidbody>()) {
+        auto it = rigid_bodies_.find(rb);
+        if (it != rigid_bodies_.end()) a = it->second->body;
+      }
+      if (Rigidbody* other = joint.connected_body.get()) {
+        auto it = rigid_bodies_.find(other);
+        if (it != rigid_bodies_.end()) b = it->second->body;
+      }
+    }
+    if (!a || !b || a == b) a = b = nullptr;
+    if (a == j.a && b == j.b) continue;
+    destroy_joint(j);
+    if (!a) continue;
+    // The joint's frame sits at the anchor, axes as the bone's own.
+    btTransform frame_a(btQuaternion::getIdentity(), bt(dv::scale(joint.anchor, o.lossy_scale())));
+    btTransform frame_b = b->getWorldTransform().inverse() * a->getWorldTransform() * frame_a;
+    auto c = std::make_unique<btConeTwistConstraint>(*a, *b, frame_a, frame_b);
+    c->setLimit(joint.swing_limit * kDegToRad, joint.swing_limit * kDegToRad,
+                joint.twist_limit * kDegToRad);
+    dynamics_->addConstraint(c.get(), true);
+    j.constraint = std::move(c);
+    j.a = a;
+    j.b = b;
+  }
+}
+
+// ---- Vehicles ---------------------------------------------------------------------------
+
+void World::destroy_vehicle(VehicleEntry& v) {
+  if (v.rv) dynamics_->removeAction(v.rv.get());
+  v.rv.reset();
+  v.caster.reset();
+  v.chassis = nullptr;
+  v.wheels.clear();
+}
+
+void World::sync_vehicles() {
+  for (auto& [_, v] : vehicles_) {
+    VehicleController& vc = *v.vc;
+    Body* chassis = nullptr;
+    if (vc.object().active_in_hierarchy())
+      if (auto* rb = vc.object().get<Rigidbody>()) {
+        auto it = rigid_bodies_.find(rb);
+        if (it != rigid_bodies_.end() && it->second->kind == Kind::dynamic)
+          chassis = it->second.get();
+      }
+    std::vector<Ref<WheelCollider>> wheels;
+    if (chassis)
+      for (auto& w : vc.wheels())
+        if (w && w->object().active_in_hierarchy()) wheels.push_back(w);
+    bool same = chassis == v.chassis && wheels.size() == v.wheels.size() &&
+                std::equal(wheels.begin(), wheels.end(), v.wheels.begin());
+    if (same && (v.rv || !chassis)) continue;
+    destroy_vehicle(v);
+    if (!chassis || wheels.empty()) continue;
+    v.chassis = chassis;
+    v.wheels = wheels;
+    v.caster = std::make_unique<WheelCaster>(*this, *chassis);
+    btRaycastVehicle::btVehicleTuning tuning;
+    v.rv = std::make_unique<btRaycastVehicle>(tuning, chassis->body, v.caster.get());
+    v.rv->setCoordinateSystem(0, 1, 2);
+    for (auto& w : wheels) {
+      Vec3 anchor = vc.object().inverse_transform_point(w->object().position());
+      v.rv->addWheel(bt(anchor), btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                     std::max(w->suspension_distance, 0.01f), std::max(w->radius, 0.05f), tuning,
+                     w->front);
+    }
+    dynamics_->addAction(v.rv.get());
+  }
+}
+
+BulletPhysics::Counts World::counts() const {
+  BulletPhysics::Counts n;
+  for (auto& [_, b] : rigid_bodies_) (b->kind == Kind::dynamic ? n.dynamic : n.kinematic)++;
+  for (auto& [_, b] : lone_bodies_) (b->kind == Kind::fixed ? n.fixed : n.triggers)++;
+  for (auto& [_, j] : joints_) n.joints += j.constraint ? 1 : 0;
+  for (auto& [_, v] : vehicles_) n.vehicles += v.rv ? 1 : 0;
+  for (auto& [_, p] : pairs_) n.overlaps += p.trigger ? 1 : 0;
+  return n;
+}
+
+}  // namespace dv::bullet

@@ -1,0 +1,163 @@
+// The walking character: an upright capsule floating a step's height above the ground.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/character.h"
+#include "platform/physics.h"
+
+namespace dv {
+
+namespace {
+
+constexpr float kProbeShrink = 0.9f;  // the ground probe is a little thinner than the capsule
+constexpr float kAirSnap = 0.05f;     // how near the ground counts as landed when in the air
+constexpr float kRideSpring = 0.5f;   // share of the height error closed each step
+constexpr float kMaxRideSpeed = 6;    // m/s up or down to the ride height
+constexpr float kJumpLock = 0.25f;    // seconds
+constexpr float kCrouchSpeed = 0.5f;  // share of the speed while crouched
+
+float heading_towards(float from, float to, float max_delta) {
+  float d = std::fmod(to - from + 540.0f, 360.0f) - 180.0f;
+  return std::fabs(d) <= max_delta ? to : from + (d > 0 ? max_delta : -max_delta);
+}
+
+}  // namespace
+
+void CharacterMotor::on_create() {
+  Object& me = object();
+  auto* rb = me.get<Rigidbody>();
+  if (!rb) {
+    rb = &me.add<Rigidbody>();
+    rb->mass = mass;
+  }
+  rb->freeze_rotation = true;
+  if (!me.get<CapsuleCollider>()) me.add<CapsuleCollider>();
+  shape_capsule(false);
+}
+
+// The capsule spans from the step height to the head, so steps pass under it.
+void CharacterMotor::shape_capsule(bool crouched) {
+  auto* cap = object().get<CapsuleCollider>();
+  if (!cap) return;
+  float top = std::max(crouched ? crouch_height : height, step_height + 2 * radius);
+  cap->radius = radius;
+  cap->height = top - step_height;
+  cap->center = {0, step_height + cap->height / 2, 0};
+  cap->friction = 0;
+  cap->shape_changed();
+  crouching_ = crouched;
+}
+
+bool CharacterMotor::headroom() const {
+  CastQuery q;
+  q.origin = object().position() + Vec3{0, crouch_height - radius, 0};
+  q.direction = {0, 1, 0};
+  q.max_distance = std::max(height - crouch_height, 0.0f);
+  q.radius = radius * kProbeShrink;
+  q.ignore = &object();
+  return q.max_distance <= 0 || !runtime().physics().cast(q, nullptr);
+}
+
+void CharacterMotor::on_fixed_update() {
+  Rigidbody* rb = object().get<Rigidbody>();
+  if (!rb || rb->is_kinematic()) return;
+  const float dt = runtime().fixed_delta_time();
+  Physics& physics = runtime().physics();
+  const float g = physics.gravity().y;
+  auto slope_ok = [&](Vec3 n) {
+    return std::acos(std::clamp(n.y, -1.0f, 1.0f)) * kRadToDeg <= max_slope + 0.01f;
+  };
+  jump_lock_ = std::max(jump_lock_ - dt, 0.0f);
+
+  bool want_crouch = crouch || (crouching_ && !headroom());
+  if (want_crouch != crouching_) shape_capsule(want_crouch);
+
+  // Ground under the capsule: a sphere dropped from inside its lower end.
+  const Vec3 feet = object().position();
+  const float probe = radius * kProbeShrink;
+  const float lift = step_height + radius;
+  const float snap = grounded_ ? step_height : kAirSnap;
+  CastQuery q;
+  q.origin = feet + Vec3{0, lift, 0};
+  q.direction = {0, -1, 0};
+  q.max_distance = lift - probe + snap;
+  q.radius = probe;
+  q.ignore = &object();
+  RaycastHit hit;
+  bool near_ground = physics.cast(q, &hit);
+  float gap = 0;  // feet above where they should stand
+  bool walkable = false;
+  Vec3 normal{0, 1, 0};
+  Vec3 steep{};  // the horizontal push-back of a surface too steep to walk
+  if (near_ground) {
+    gap = hit.distance - (lift - probe);
+    normal = hit.normal;
+    walkable = slope_ok(normal);
+    if (!walkable) {
+      steep = Vec3{normal.x, 0, normal.z}.normalized();
+      RaycastHit below;
+      CastQuery down;
+      down.direction = {0, -1, 0};
+      down.ignore = &object();
+      // The probe's rim meets a kerb's edge at a slant: look straight down just past the edge.
+      // A step has a flat top there; a steep slope is steep there too.
+      Vec3 out = hit.point - feet;
+      out.y = 0;
+      down.origin = Vec3{hit.point.x, feet.y + lift, hit.point.z} + out.normalized() * 0.02f;
+      down.max_distance = lift + snap;
+      if (physics.cast(down, &below) && slope_ok(below.normal) &&
+          std::fabs(below.point.y - hit.point.y) < 0.05f) {
+        walkable = true;
+        normal = below.normal;
+        steep = {};
+      } else {
+        // Beside a steep slope or a wall: the ground right under the feet still holds.
+        down.origin = feet + Vec3{0, lift, 0};
+        if (physics.cast(down, &below) && slope_ok(below.normal)) {
+          walkable = true;
+          normal = below.normal;
+          gap = below.distance - lift;
+        }
+      }
+    }
+    ground_normal_ = normal;
+  }
+  bool grounded = near_ground && walkable && jump_lock_ <= 0;
+  if (!grounded) ground_normal_ = {0, 1, 0};
+
+  Vec3 want = desired_velocity;
+  want.y = 0;
+  if (crouching_) want *= kCrouchSpeed;
+  // Pushing into a slope too steep to walk would only slide the capsule up it.
+  if (float into = dot(want, steep); into < 0) want -= steep * into;
+  Vec3 v = rb->velocity();
+  if (grounded) {
+    v.x = want.x;
+    v.z = want.z;
+    // Follow the slope, close the height error, and cancel the gravity the step will add.
+    Vec3 n = normal;
+    float along_slope = n.y > 0.05f ? -(n.x * want.x + n.z * want.z) / n.y : 0.0f;
+    v.y = std::clamp(-gap * kRideSpring / dt, -kMaxRideSpeed, kMaxRideSpeed) + along_slope - g * dt;
+    if (jump && !crouching_) {
+      v.y = jump_speed;
+      jump_lock_ = kJumpLock;
+      grounded = false;
+    }
+  } else {
+    float step = air_control * dt;
+    v.x += std::clamp(want.x - v.x, -step, step);
+    v.z += std::clamp(want.z - v.z, -step, step);
+  }
+  jump = false;
+  rb->set_velocity(v);
+
+  if (Vec3{want.x, 0, want.z}.length() > 0.1f) {
+    float to = std::atan2(want.x, want.z) * kRadToDeg;
+    float h = heading_towards(object().heading(), to, turn_speed * dt);
+    object().set_rotation(Quat::euler(0, h, 0));
+  }
+  // What the step will make of it: the gravity it adds is part of the motion.
+  set_state(grounded, v + Vec3{0, g * dt, 0});
+}
+
+}  // namespace dv

@@ -1,0 +1,43 @@
+// Reads the player's movement for the character motor, relative to where the camera looks.
+#include "platform/character.h"
+#include "platform/input.h"
+#include "platform/vehicle.h"
+
+namespace dv {
+
+void CharacterUserControl::on_update() {
+  auto* motor = object().get<CharacterMotor>();
+  if (!motor || !motor->enabled()) return;
+  ControlLink* link = runtime().control_link();
+  const bool touch = link && link->control_mode() == ControlMode::touch;
+  const Input& in = runtime().input();
+
+  float h, v;
+  bool jump, crouch = false, walk = false;
+  if (touch) {
+    h = in.joystick.x;
+    v = in.joystick.y;
+    jump = link->take_jump();
+  } else {
+    h = in.horizontal;
+    v = in.vertical;
+    jump = in.pressed(Key::space);
+    crouch = in.held(Key::c);
+    walk = in.held(Key::left_shift);
+  }
+
+  Vec3 fwd{0, 0, 1};
+  if (Object* cam = camera.get()) {
+    Vec3 f = cam->forward();
+    f.y = 0;
+    if (f.length() > 1e-4f) fwd = f.normalized();
+  }
+  Vec3 right = cross(Vec3{0, 1, 0}, fwd);
+  Vec3 move = fwd * v + right * h;
+  if (move.length() > 1) move = move.normalized();
+  motor->move(move * (walk ? motor->walk_speed : motor->run_speed), crouch, jump);
+}
+
+void CharacterUserControl::remap(const Remap& r) { r.apply(camera); }
+
+}  // namespace dv

@@ -1,0 +1,93 @@
+#include "engine/window/gl.h"
+
+#include <vector>
+
+namespace dv::gl {
+
+Buffer make_buffer() {
+  GLuint id = 0;
+  glGenBuffers(1, &id);
+  return Buffer(id);
+}
+
+VertexArray make_vertex_array() {
+  GLuint id = 0;
+  glGenVertexArrays(1, &id);
+  return VertexArray(id);
+}
+
+Texture make_texture() {
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  return Texture(id);
+}
+
+Framebuffer make_framebuffer() {
+  GLuint id = 0;
+  glGenFramebuffers(1, &id);
+  return Framebuffer(id);
+}
+
+Renderbuffer make_renderbuffer() {
+  GLuint id = 0;
+  glGenRenderbuffers(1, &id);
+  return Renderbuffer(id);
+}
+
+std::string shader_prelude(bool gles, bool fragment) {
+  if (!gles) return "#version 330 core\n";
+  // Vertex positions span a city: keep them at full precision; colours are fine at medium.
+  return fragment ? "#version 300 es\nprecision mediump float;\n"
+                  : "#version 300 es\nprecision highp float;\n";
+}
+
+namespace {
+
+struct Shader {
+  GLuint id;
+  ~Shader() { glDeleteShader(id); }
+};
+
+bool compile(GLuint shader, const std::string& source, std::string* error) {
+  const char* text = source.c_str();
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok) return true;
+  GLint len = 0;
+  glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &len);
+  std::vector<char> log(static_cast<std::size_t>(len > 0 ? len : 1));
+  glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
+  if (error) *error = std::string("shader: ") + log.data();
+  return false;
+}
+
+}  // namespace
+
+Program make_program(bool gles, const char* vertex_body, const char* fragment_body,
+                     std::string* error, const std::string& defines) {
+  Shader vs{glCreateShader(GL_VERTEX_SHADER)}, fs{glCreateShader(GL_FRAGMENT_SHADER)};
+  if (!compile(vs.id, shader_prelude(gles, false) + defines + vertex_body, error) ||
+      !compile(fs.id, shader_prelude(gles, true) + defines + fragment_body, error))
+    return Program();
+  Program p(glCreateProgram());
+  glAttachShader(p.id(), vs.id);
+  glAttachShader(p.id(), fs.id);
+  glLinkProgram(p.id());
+  GLint ok = 0;
+  glGetProgramiv(p.id(), GL_LINK_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetProgramiv(p.id(), GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> log(static_cast<std::size_t>(len > 0 ? len : 1));
+    glGetProgramInfoLog(p.id(), static_cast<GLsizei>(log.size()), nullptr, log.data());
+    if (error) *error = std::string("program: ") + log.data();
+    return Program();
+  }
+  glDetachShader(p.id(), vs.id);
+  glDetachShader(p.id(), fs.id);
+  return p;
+}
+
+}  // namespace dv::gl

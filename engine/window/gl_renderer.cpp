@@ -1,0 +1,674 @@
+#include "engine/window/gl_renderer.h"
+
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace dv {
+
+namespace {
+
+// Lights: the ambient colour, the sun, and up to four point lights fading to their range.
+// Per vertex at the low level (the faces made by code are flat, so the sun looks the same),
+// per pixel at the high level with a sun highlight.
+const char* kLighting = R"(
+uniform vec3 u_ambient;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+uniform int u_light_count;
+uniform highp vec4 u_light_pos[4];
+uniform vec3 u_light_color[4];
+vec3 light_at(vec3 n, highp vec3 p) {
+  vec3 light = u_ambient + u_sun_color * max(dot(n, -u_sun_dir), 0.0);
+  for (int i = 0; i < 4; ++i) {
+    if (i >= u_light_count) break;
+    highp vec3 d = u_light_pos[i].xyz - p;
+    float dist = length(d);
+    float fall = clamp(1.0 - dist / u_light_pos[i].w, 0.0, 1.0);
+    light += u_light_color[i] * fall * fall * max(dot(n, d / max(dist, 0.0001)), 0.0);
+  }
+  return light;
+}
+)";
+
+const char* kMeshVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_model0;
+layout(location = 3) in vec4 a_model1;
+layout(location = 4) in vec4 a_model2;
+layout(location = 5) in vec4 a_model3;
+layout(location = 6) in vec3 a_normal0;
+layout(location = 7) in vec3 a_normal1;
+layout(location = 8) in vec3 a_normal2;
+layout(location = 9) in vec4 a_color;
+layout(location = 10) in vec4 a_emission;  // rgb added, a = 1 for unlit
+uniform mat4 u_view_proj;
+uniform mat4 u_view;
+out float v_depth;
+out vec4 v_color;
+#ifdef PIXEL_LIGHTING
+out vec3 v_normal;
+out highp vec3 v_world;
+out vec4 v_emission;
+#else
+out float v_fogged;
+@LIGHTING@
+#endif
+void main() {
+  vec4 world = mat4(a_model0, a_model1, a_model2, a_model3) * vec4(a_position, 1.0);
+  vec3 n = mat3(a_normal0, a_normal1, a_normal2) * a_normal;
+  v_depth = (u_view * world).z;
+#ifdef PIXEL_LIGHTING
+  v_normal = n;
+  v_world = world.xyz;
+  v_emission = a_emission;
+  v_color = a_color;
+#else
+  bool lit = a_emission.a < 0.5;
+  vec3 rgb = lit ? a_color.rgb * light_at(normalize(n), world.xyz) : a_color.rgb;
+  v_color = vec4(rgb + a_emission.rgb, a_color.a);
+  v_fogged = lit ? 1.0 : 0.0;
+#endif
+  gl_Position = u_view_proj * world;
+}
+)";
+
+// Fog by view depth on lit surfaces; unlit ones (icons, markers, the minimap) keep their colour.
+const char* kMeshFragment = R"(
+in float v_depth;
+in vec4 v_color;
+uniform vec3 u_fog_color;
+uniform vec3 u_fog;  // start, end, on
+#ifdef PIXEL_LIGHTING
+in vec3 v_normal;
+in highp vec3 v_world;
+in vec4 v_emission;
+uniform highp vec3 u_camera;
+uniform float u_specular;
+@LIGHTING@
+#else
+in float v_fogged;
+#endif
+out vec4 o_color;
+void main() {
+  vec3 rgb = v_color.rgb;
+#ifdef PIXEL_LIGHTING
+  float fogged = 0.0;
+  if (v_emission.a < 0.5) {
+    vec3 n = normalize(v_normal);
+    rgb *= light_at(n, v_world);
+    vec3 h = normalize(normalize(u_camera - v_world) - u_sun_dir);
+    rgb += u_specular * u_sun_color * pow(max(dot(n, h), 0.0), 32.0);
+    fogged = 1.0;
+  }
+  rgb += v_emission.rgb;
+#else
+  float fogged = v_fogged;
+#endif
+  if (u_fog.z * fogged > 0.5) {
+    float f = clamp((u_fog.y - v_depth) / max(u_fog.y - u_fog.x, 0.001), 0.0, 1.0);
+    rgb = mix(u_fog_color, rgb, f);
+  }
+  o_color = vec4(rgb, v_color.a);
+}
+)";
+
+std::string with_lighting(const char* body) {
+  std::string s = body;
+  auto at = s.find("@LIGHTING@");
+  if (at != std::string::npos) s.replace(at, 10, kLighting);
+  return s;
+}
+
+const char* kParticleVertex = R"(
+layout(location = 0) in vec2 a_corner;
+layout(location = 1) in vec4 a_center_size;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_view_proj;
+uniform mat4 u_view;
+uniform vec3 u_right;
+uniform vec3 u_up;
+out vec2 v_uv;
+out vec4 v_color;
+out float v_depth;
+void main() {
+  vec3 w = a_center_size.xyz + (u_right * a_corner.x + u_up * a_corner.y) * a_center_size.w;
+  v_uv = a_corner;
+  v_color = a_color;
+  v_depth = (u_view * vec4(w, 1.0)).z;
+  gl_Position = u_view_proj * vec4(w, 1.0);
+}
+)";
+
+const char* kParticleFragment = R"(
+in vec2 v_uv;
+in vec4 v_color;
+in float v_depth;
+uniform vec3 u_fog_color;
+uniform vec3 u_fog;
+out vec4 o_color;
+void main() {
+  float a = v_color.a * (1.0 - smoothstep(0.4, 1.0, length(v_uv)));
+  if (a < 0.004) discard;
+  vec3 rgb = v_color.rgb;
+  if (u_fog.z > 0.5)
+    rgb = mix(u_fog_color, rgb, clamp((u_fog.y - v_depth) / max(u_fog.y - u_fog.x, 0.001), 0.0, 1.0));
+  o_color = vec4(rgb, a);
+}
+)";
+
+// Per drawn mesh: model matrix (16), normal matrix (9), colour (4), emission and unlit flag (4).
+constexpr int kInstanceFloats = 33;
+constexpr GLuint kInstanceFirstAttribute = 2;
+constexpr int kParticleFloats = 8;
+
+void set_instance_attributes(std::size_t first_instance) {
+  auto stride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
+  std::size_t base = first_instance * kInstanceFloats * sizeof(float);
+  struct Part {
+    GLint size;
+    int offset;
+  };
+  // Four model columns, three normal columns, colour, emission.
+  const Part parts[] = {{4, 0}, {4, 4}, {4, 8}, {4, 12}, {3, 16}, {3, 19}, {3, 22}, {4, 25}, {4, 29}};
+  GLuint loc = kInstanceFirstAttribute;
+  for (auto& p : parts) {
+    glEnableVertexAttribArray(loc);
+    glVertexAttribPointer(loc, p.size, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(base + p.offset * sizeof(float)));
+    glVertexAttribDivisor(loc, 1);
+    ++loc;
+  }
+}
+
+void upload(GLuint buffer, const std::vector<float>& data) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  auto bytes = static_cast<GLsizeiptr>(data.size() * sizeof(float));
+  // Orphan the old storage so the driver need not wait for last frame's draws.
+  glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data.data());
+}
+
+bool layer_visible(std::uint32_t mask, int layer) {
+  return layer >= 0 && layer < 32 && ((mask >> layer) & 1u);
+}
+
+}  // namespace
+
+QualityLevel quality_level(int level) {
+  QualityLevel q;
+  if (level >= 1) {
+    q.msaa_samples = 4;
+    q.max_far_clip = 0;
+    q.pixel_lighting = true;
+    q.max_point_lights = 4;
+    q.particles = {1.0f, 512};
+  } else {
+    q.msaa_samples = 0;
+    q.max_far_clip = 300;
+    q.pixel_lighting = false;
+    q.max_point_lights = 2;
+    q.particles = {0.35f, 128};
+  }
+  return q;
+}
+
+std::unique_ptr<GlRenderer> GlRenderer::create(Runtime& runtime, bool gles, std::string* error) {
+  std::unique_ptr<GlRenderer> r(new GlRenderer(runtime, gles));
+  if (!r->init(error)) return nullptr;
+  r->scan(runtime.scene());
+  return r;
+}
+
+GlRenderer::~GlRenderer() = default;
+
+bool GlRenderer::init(std::string* error) {
+  const std::string vs = with_lighting(kMeshVertex), fs = with_lighting(kMeshFragment);
+  for (int level : {0, 1}) {
+    auto& mp = mesh_programs_[level];
+    mp.program = gl::make_program(gles_, vs.c_str(), fs.c_str(), error,
+                                  level ? "#define PIXEL_LIGHTING\n" : "");
+    if (!mp.program) return false;
+    GLuint p = mp.program.id();
+    mp.u = {glGetUniformLocation(p, "u_view_proj"), glGetUniformLocation(p, "u_view"),
+            glGetUniformLocation(p, "u_ambient"),   glGetUniformLocation(p, "u_sun_dir"),
+            glGetUniformLocation(p, "u_sun_color"), glGetUniformLocation(p, "u_camera"),
+            glGetUniformLocation(p, "u_fog_color"), glGetUniformLocation(p, "u_fog"),
+            glGetUniformLocation(p, "u_specular"),  glGetUniformLocation(p, "u_light_count"),
+            glGetUniformLocation(p, "u_light_pos"), glGetUniformLocation(p, "u_light_color")};
+  }
+  particle_program_ = gl::make_program(gles_, kParticleVertex, kParticleFragment, error);
+  if (!particle_program_) return false;
+  GLuint q = particle_program_.id();
+  pu_ = {glGetUniformLocation(q, "u_view_proj"), glGetUniformLocation(q, "u_view"),
+         glGetUniformLocation(q, "u_right"),     glGetUniformLocation(q, "u_up"),
+         glGetUniformLocation(q, "u_fog_color"), glGetUniformLocation(q, "u_fog")};
+
+  instances_ = gl::make_buffer();
+  particle_instances_ = gl::make_buffer();
+  quad_ = gl::make_buffer();
+  particle_vao_ = gl::make_vertex_array();
+  const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+  glBindVertexArray(particle_vao_.id());
+  glBindBuffer(GL_ARRAY_BUFFER, quad_.id());
+  glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, particle_instances_.id());
+  for (GLuint loc : {1u, 2u}) {
+    glEnableVertexAttribArray(loc);
+    glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, kParticleFloats * sizeof(float),
+                          reinterpret_cast<const void*>((loc - 1) * 4 * sizeof(float)));
+    glVertexAttribDivisor(loc, 1);
+  }
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glGetIntegerv(GL_MAX_SAMPLES, &max_samples_);
+  return true;
+}
+
+// ---- Registry: the components the renderer draws, kept from the runtime's notices ----------
+
+void GlRenderer::scan(Scene& s) {
+  for (auto* o : s.objects())
+    for (auto& c : o->components()) component_added(*c);
+}
+
+void GlRenderer::component_added(Component& c) {
+  if (auto* r = dynamic_cast<MeshRenderer*>(&c)) {
+    renderers_.push_back(r);
+  } else if (auto* cam = dynamic_cast<Camera*>(&c)) {
+    cameras_.push_back(cam);
+  } else if (auto* l = dynamic_cast<Light*>(&c)) {
+    lights_.push_back(l);
+  } else if (auto* ps = dynamic_cast<ParticleSystem*>(&c)) {
+    if (particles_.try_emplace(ps, static_cast<std::uint32_t>(particle_order_.size() + 1)).second)
+      particle_order_.push_back(ps);
+    // Its fields are set after it is added: decide about playing at the next frame.
+    awaiting_awake_.emplace_back(ps);
+  }
+}
+
+void GlRenderer::component_removed(Component& c) {
+  auto drop = [&](auto& list) {
+    list.erase(std::remove(list.begin(), list.end(), &c), list.end());
+  };
+  if (dynamic_cast<MeshRenderer*>(&c)) drop(renderers_);
+  else if (dynamic_cast<Camera*>(&c)) drop(cameras_);
+  else if (dynamic_cast<Light*>(&c)) drop(lights_);
+  else if (auto* ps = dynamic_cast<ParticleSystem*>(&c)) {
+    particles_.erase(ps);
+    drop(particle_order_);
+  }
+}
+
+void GlRenderer::scene_unloading(Scene&) {
+  renderers_.clear();
+  cameras_.clear();
+  lights_.clear();
+  particles_.clear();
+  particle_order_.clear();
+  awaiting_awake_.clear();
+  world_cache_.clear();
+}
+
+void GlRenderer::late_frame(float dt) {
+  std::erase_if(awaiting_awake_, [](Ref<ParticleSystem>& ref) {
+    ParticleSystem* ps = ref.get();
+    if (!ps) return true;
+    if (!ps->active_and_enabled()) return false;  // plays on awake once it is first active
+    if (ps->play_on_awake) ps->play();
+    return true;
+  });
+  ParticleBudget budget = quality_level(quality_).particles;
+  for (auto* ps : particle_order_) {
+    auto& state = particles_.at(ps);
+    if (ps->active_and_enabled())
+      state.step(*ps, ps->object(), dt, budget);
+    else
+      state.clear();  // a hidden effect's particles go with it
+  }
+}
+
+void GlRenderer::set_quality(int level) { quality_ = level >= 1 ? 1 : 0; }
+
+void GlRenderer::set_screen_size(int w, int h) {
+  width_ = std::max(1, w);
+  height_ = std::max(1, h);
+}
+
+// ---- Targets -----------------------------------------------------------------------------
+
+void GlRenderer::ensure_targets() {
+  int samples = getenv("X_NOMSAA") ? 0 : std::min(quality_level(quality_).msaa_samples, max_samples_);
+  if (samples < 2) samples = 0;
+  if (frame_fbo_ && target_w_ == width_ && target_h_ == height_ && target_samples_ == samples)
+    return;
+  target_w_ = width_;
+  target_h_ = height_;
+  target_samples_ = samples;
+  auto attach = [&](gl::Framebuffer& fbo, gl::Renderbuffer& color, gl::Renderbuffer& depth, int n) {
+    fbo = gl::make_framebuffer();
+    color = gl::make_renderbuffer();
+    depth = gl::make_renderbuffer();
+    glBindRenderbuffer(GL_RENDERBUFFER, color.id());
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_RGBA8, width_, height_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth.id());
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_DEPTH_COMPONENT24, width_, height_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo.id());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color.id());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth.id());
+  };
+  attach(frame_fbo_, frame_color_, frame_depth_, 0);
+  if (samples) {
+    attach(scene_fbo_, scene_color_, scene_depth_, samples);
+  } else {
+    scene_fbo_.reset();
+    scene_color_.reset();
+    scene_depth_.reset();
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  drawn_ = false;
+}
+
+// ---- Drawing -----------------------------------------------------------------------------
+
+const Mat4& GlRenderer::world_matrix(const Object& o) {
+  auto it = world_cache_.find(&o);
+  if (it != world_cache_.end()) return it->second;
+  Mat4 local = Mat4::trs(o.local_position(), o.local_rotation(), o.local_scale());
+  Mat4 m = o.parent() ? world_matrix(*o.parent()) * local : local;
+  return world_cache_.emplace(&o, m).first->second;
+}
+
+void GlRenderer::prepare() {
+  world_cache_.clear();
+  prepared_.clear();
+  meshes_.collect();
+  for (auto* r : renderers_) {
+    if (!r->mesh || !r->material || !r->active_and_enabled()) continue;
+    const GpuMesh* gpu = meshes_.get(r->mesh);
+    if (!gpu) continue;
+    const Mat4& m = world_matrix(r->object());
+    float s = std::max({m.column(0).length(), m.column(1).length(), m.column(2).length()});
+    prepared_.push_back({r, gpu, &m, m.transform_point(gpu->center), gpu->radius * s,
+                         r->material->transparent, m.det3() < 0});
+  }
+}
+
+void GlRenderer::render() {
+  ensure_targets();
+  prepare();
+  stats_ = {};
+  glBindFramebuffer(GL_FRAMEBUFFER, target_samples_ ? scene_fbo_.id() : frame_fbo_.id());
+  glViewport(0, 0, width_, height_);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(0, 0, 0, 1);  // where no camera draws
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  std::vector<const Camera*> cams;
+  for (auto* c : cameras_)
+    if (c->active_and_enabled()) cams.push_back(c);
+  std::stable_sort(cams.begin(), cams.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  for (auto* c : cams) draw_camera(*c);
+
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+  if (target_samples_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_fbo_.id());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_fbo_.id());
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, frame_fbo_.id());
+  glBindVertexArray(0);
+  drawn_ = true;
+}
+
+void GlRenderer::draw_camera(const Camera& cam) {
+  const QualityLevel q = quality_level(quality_);
+  auto fx = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
+  float x0 = fx(cam.viewport.x), y0 = fx(cam.viewport.y);
+  float x1 = fx(cam.viewport.x + cam.viewport.w), y1 = fx(cam.viewport.y + cam.viewport.h);
+  int px = static_cast<int>(x0 * width_ + 0.5f), py = static_cast<int>(y0 * height_ + 0.5f);
+  int pw = static_cast<int>(x1 * width_ + 0.5f) - px, ph = static_cast<int>(y1 * height_ + 0.5f) - py;
+  if (pw <= 0 || ph <= 0) return;
+  ++stats_.cameras;
+
+  glViewport(px, py, pw, ph);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(px, py, pw, ph);
+  glDepthMask(GL_TRUE);
+  if (cam.clear_color) {
+    glClearColor(cam.background.r, cam.background.g, cam.background.b, cam.background.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+
+  const Object& co = cam.object();
+  Vec3 eye = co.position();
+  Quat rot = co.rotation();
+  float near_clip = std::max(cam.near_clip, 0.01f);
+  float far_clip = std::max(cam.far_clip, near_clip + 0.01f);
+  if (q.max_far_clip > 0) far_clip = std::min(far_clip, std::max(q.max_far_clip, near_clip + 0.01f));
+  float aspect = static_cast<float>(pw) / static_cast<float>(ph);
+  Mat4 view = Mat4::view(eye, rot);
+  Mat4 proj = cam.orthographic ? Mat4::orthographic(cam.orthographic_size, aspect, near_clip, far_clip)
+                               : Mat4::perspective(cam.field_of_view, aspect, near_clip, far_clip);
+  Mat4 vp = proj * view;
+  auto planes = frustum_planes(vp);
+
+  // Fog: the low level's shorter view is hidden by pulling the fog in to end at it.
+  float fog_on = settings_.fog ? 1.0f : 0.0f;
+  float fog_end = std::min(settings_.fog_end, far_clip);
+  float fog_start = std::min(settings_.fog_start, fog_end * 0.7f);
+
+  // The sun: the first active directional light, else the render settings'.
+  Vec3 sun_dir = settings_.sun_direction.normalized();
+  Color sun = settings_.sun_color;
+  std::vector<const Light*> points;
+  bool sun_from_light = false;
+  for (auto* l : lights_) {
+    if (!l->active_and_enabled()) continue;
+    if (l->kind == Light::Kind::directional) {
+      if (!sun_from_light) {
+        sun_from_light = true;
+        sun_dir = l->object().forward().normalized();
+        sun = {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, 1};
+      }
+    } else if (layer_visible(cam.culling_mask, l->object().layer())) {
+      points.push_back(l);
+    }
+  }
+  std::sort(points.begin(), points.end(), [&](const Light* a, const Light* b) {
+    return distance(a->object().position(), eye) < distance(b->object().position(), eye);
+  });
+  if (static_cast<int>(points.size()) > q.max_point_lights) points.resize(q.max_point_lights);
+
+  // Visible meshes: mask by layer, the layer's cull distance, then the frustum.
+  struct Item {
+    const Prepared* p;
+    float dist;
+  };
+  std::vector<Item> opaque, blended;
+  for (auto& p : prepared_) {
+    int layer = p.renderer->object().layer();
+    if (!layer_visible(cam.culling_mask, layer)) continue;
+    float d = distance(eye, p.center);
+    float limit = cam.layer_cull_distances[layer] > 0 ? std::min(cam.layer_cull_distances[layer], far_clip)
+                                                      : far_clip;
+    if (d - p.radius > limit) continue;
+    if (!sphere_in_frustum(planes, p.center, p.radius)) continue;
+    (p.transparent ? blended : opaque).push_back({&p, d});
+  }
+  std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
+    if (a.p->gpu != b.p->gpu) return a.p->gpu < b.p->gpu;
+    if (a.p->mirrored != b.p->mirrored) return a.p->mirrored < b.p->mirrored;
+    return a.dist < b.dist;  // near first, so hidden fragments are rejected early
+  });
+  std::sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) { return a.dist > b.dist; });
+
+  instance_data_.clear();
+  instance_data_.reserve((opaque.size() + blended.size()) * kInstanceFloats);
+  auto push = [&](const Prepared& p) {
+    const Mat4& m = *p.model;
+    instance_data_.insert(instance_data_.end(), m.m.begin(), m.m.end());
+    auto n = m.normal_matrix();
+    instance_data_.insert(instance_data_.end(), n.begin(), n.end());
+    const Material& mat = *p.renderer->material;
+    instance_data_.insert(instance_data_.end(), {mat.color.r, mat.color.g, mat.color.b, mat.color.a,
+                                                 mat.emission.r, mat.emission.g, mat.emission.b,
+                                                 mat.unlit ? 1.0f : 0.0f});
+  };
+  for (auto& i : opaque) push(*i.p);
+  for (auto& i : blended) push(*i.p);
+  stats_.drawn += static_cast<int>(opaque.size() + blended.size());
+
+  const auto& mp = mesh_programs_[q.pixel_lighting ? 1 : 0];
+  const auto& u = mp.u;
+  glUseProgram(mp.program.id());
+  glUniformMatrix4fv(u.view_proj, 1, GL_FALSE, vp.m.data());
+  glUniformMatrix4fv(u.view, 1, GL_FALSE, view.m.data());
+  glUniform3f(u.ambient, settings_.ambient.r, settings_.ambient.g, settings_.ambient.b);
+  glUniform3f(u.sun_dir, sun_dir.x, sun_dir.y, sun_dir.z);
+  glUniform3f(u.sun_color, sun.r, sun.g, sun.b);
+  glUniform3f(u.camera, eye.x, eye.y, eye.z);
+  glUniform3f(u.fog_color, settings_.fog_color.r, settings_.fog_color.g, settings_.fog_color.b);
+  glUniform3f(u.fog, fog_start, fog_end, fog_on);
+  glUniform1f(u.specular, 0.15f);
+  float light_pos[16] = {}, light_color[12] = {};
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    Vec3 p = points[i]->object().position();
+    float k = points[i]->intensity;
+    light_pos[i * 4] = p.x;
+    light_pos[i * 4 + 1] = p.y;
+    light_pos[i * 4 + 2] = p.z;
+    light_pos[i * 4 + 3] = std::max(points[i]->range, 0.01f);
+    light_color[i * 3] = points[i]->color.r * k;
+    light_color[i * 3 + 1] = points[i]->color.g * k;
+    light_color[i * 3 + 2] = points[i]->color.b * k;
+  }
+  glUniform1i(u.light_count, static_cast<GLint>(points.size()));
+  glUniform4fv(u.light_pos, 4, light_pos);
+  glUniform3fv(u.light_color, 4, light_color);
+
+  if (!instance_data_.empty()) upload(instances_.id(), instance_data_);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  // Meshes are turned so that, seen from outside, their triangles run clockwise on screen.
+  auto draw_run = [&](const std::vector<Item>& items, std::size_t base) {
+    for (std::size_t i = 0; i < items.size();) {
+      std::size_t j = i + 1;
+      while (j < items.size() && items[j].p->gpu == items[i].p->gpu &&
+             items[j].p->mirrored == items[i].p->mirrored)
+        ++j;
+      const GpuMesh& g = *items[i].p->gpu;
+      glFrontFace(items[i].p->mirrored ? GL_CCW : GL_CW);
+      glBindVertexArray(g.vao.id());
+      glBindBuffer(GL_ARRAY_BUFFER, instances_.id());
+      set_instance_attributes(base + i);
+      glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(j - i));
+      ++stats_.batches;
+      i = j;
+    }
+  };
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  draw_run(opaque, 0);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  draw_run(blended, opaque.size());
+
+  // Particles, back to front, after everything solid and glassy.
+  struct Quad {
+    Vec3 p;
+    float size;
+    Color c;
+    float dist;
+  };
+  std::vector<Quad> quads;
+  for (auto* ps : particle_order_) {
+    if (!ps->active_and_enabled() || !layer_visible(cam.culling_mask, ps->object().layer())) continue;
+    for (auto& p : particles_.at(ps).particles()) {
+      float s = ParticleState::drawn_size(*ps, p);
+      if (!sphere_in_frustum(planes, p.position, s)) continue;
+      quads.push_back({p.position, s, ParticleState::drawn_color(*ps, p), distance(eye, p.position)});
+    }
+  }
+  if (!quads.empty()) {
+    std::sort(quads.begin(), quads.end(), [](const Quad& a, const Quad& b) { return a.dist > b.dist; });
+    std::vector<float> data;
+    data.reserve(quads.size() * kParticleFloats);
+    for (auto& qd : quads)
+      data.insert(data.end(), {qd.p.x, qd.p.y, qd.p.z, qd.size, qd.c.r, qd.c.g, qd.c.b, qd.c.a});
+    upload(particle_instances_.id(), data);
+    Vec3 right = rot * Vec3{1, 0, 0}, up = rot * Vec3{0, 1, 0};
+    glUseProgram(particle_program_.id());
+    glUniformMatrix4fv(pu_.view_proj, 1, GL_FALSE, vp.m.data());
+    glUniformMatrix4fv(pu_.view, 1, GL_FALSE, view.m.data());
+    glUniform3f(pu_.right, right.x, right.y, right.z);
+    glUniform3f(pu_.up, up.x, up.y, up.z);
+    glUniform3f(pu_.fog_color, settings_.fog_color.r, settings_.fog_color.g, settings_.fog_color.b);
+    glUniform3f(pu_.fog, fog_start, fog_end, fog_on);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(particle_vao_.id());
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(quads.size()));
+    ++stats_.batches;
+    stats_.particles += static_cast<int>(quads.size());
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+}
+
+// ---- Output ------------------------------------------------------------------------------
+
+void GlRenderer::blit_to_screen() {
+  if (!frame_fbo_) return;
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_fbo_.id());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, target_w_, target_h_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool GlRenderer::read_frame(std::vector<std::uint8_t>* rgba, int* w, int* h) {
+  if (!drawn_ || !frame_fbo_) return false;
+  *w = target_w_;
+  *h = target_h_;
+  std::size_t row = static_cast<std::size_t>(target_w_) * 4;
+  std::vector<std::uint8_t> bottom_up(row * static_cast<std::size_t>(target_h_));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_fbo_.id());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, target_w_, target_h_, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  // GL's rows start at the bottom; pictures start at the top.
+  rgba->resize(bottom_up.size());
+  for (int y = 0; y < target_h_; ++y)
+    std::memcpy(rgba->data() + static_cast<std::size_t>(y) * row,
+                bottom_up.data() + static_cast<std::size_t>(target_h_ - 1 - y) * row, row);
+  return true;
+}
+
+bool GlRenderer::screenshot(const std::string& path) {
+  std::vector<std::uint8_t> rgba;
+  int w = 0, h = 0;
+  if (!read_frame(&rgba, &w, &h)) return false;
+  // The frame is opaque whatever alpha the last blend left.
+  for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  return stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4) != 0;
+}
+
+}  // namespace dv

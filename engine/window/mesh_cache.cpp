@@ -1,0 +1,91 @@
+#include "engine/window/mesh_cache.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace dv {
+
+std::vector<std::uint32_t> oriented_indices(const MeshData& mesh) {
+  std::vector<std::uint32_t> out;
+  auto n = static_cast<std::uint32_t>(mesh.positions.size());
+  bool has_normals = mesh.normals.size() == mesh.positions.size();
+  out.reserve(mesh.indices.size());
+  for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+    std::uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
+    if (a >= n || b >= n || c >= n) continue;  // a broken triangle is dropped, not drawn wild
+    if (has_normals) {
+      Vec3 face = cross(mesh.positions[b] - mesh.positions[a], mesh.positions[c] - mesh.positions[a]);
+      Vec3 vn = mesh.normals[a] + mesh.normals[b] + mesh.normals[c];
+      if (dot(face, vn) < 0) std::swap(b, c);
+    }
+    out.insert(out.end(), {a, b, c});
+  }
+  return out;
+}
+
+void bounding_sphere(const MeshData& mesh, Vec3* center, float* radius) {
+  if (mesh.positions.empty()) {
+    *center = {};
+    *radius = 0;
+    return;
+  }
+  Vec3 lo = mesh.positions[0], hi = lo;
+  for (Vec3 p : mesh.positions) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+  }
+  Vec3 c = (lo + hi) * 0.5f;
+  float r = 0;
+  for (Vec3 p : mesh.positions) r = std::max(r, distance(p, c));
+  *center = c;
+  *radius = r;
+}
+
+const GpuMesh* MeshCache::get(const std::shared_ptr<const MeshData>& mesh) {
+  if (!mesh) return nullptr;
+  auto it = entries_.find(mesh.get());
+  if (it != entries_.end()) {
+    if (it->second.owner.lock() == mesh) return it->second.gpu.get();
+    entries_.erase(it);  // the old mesh died and a new one took its address
+  }
+  auto indices = oriented_indices(*mesh);
+  Entry e;
+  e.owner = mesh;
+  if (!indices.empty()) {
+    auto g = std::make_unique<GpuMesh>();
+    std::vector<float> interleaved;
+    interleaved.reserve(mesh->positions.size() * 6);
+    for (std::size_t i = 0; i < mesh->positions.size(); ++i) {
+      Vec3 p = mesh->positions[i];
+      Vec3 nn = i < mesh->normals.size() ? mesh->normals[i] : Vec3{0, 1, 0};
+      interleaved.insert(interleaved.end(), {p.x, p.y, p.z, nn.x, nn.y, nn.z});
+    }
+    g->vao = gl::make_vertex_array();
+    g->vertices = gl::make_buffer();
+    g->indices = gl::make_buffer();
+    glBindVertexArray(g->vao.id());
+    glBindBuffer(GL_ARRAY_BUFFER, g->vertices.id());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
+                 interleaved.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(kPosition);
+    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(kNormal);
+    glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->indices.id());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    g->index_count = static_cast<GLsizei>(indices.size());
+    bounding_sphere(*mesh, &g->center, &g->radius);
+    e.gpu = std::move(g);
+  }
+  return entries_.emplace(mesh.get(), std::move(e)).first->second.gpu.get();
+}
+
+void MeshCache::collect() {
+  std::erase_if(entries_, [](auto& kv) { return kv.second.owner.expired(); });
+}
+
+}  // namespace dv

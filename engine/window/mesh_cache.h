@@ -1,0 +1,45 @@
+#pragma once
+// GPU buffers for each MeshData, made on first use and kept while the mesh lives.
+#include <memory>
+#include <unordered_map>
+
+#include "engine/window/gl.h"
+#include "platform/mesh.h"
+
+namespace dv {
+
+struct GpuMesh {
+  gl::Buffer vertices, indices;
+  gl::VertexArray vao;
+  GLsizei index_count = 0;
+  // Bounding sphere in the mesh's own space.
+  Vec3 center{};
+  float radius = 0;
+};
+
+// Triangles put in one winding: each turns so that its face normal agrees with its vertices'
+// normals. Meshes made by code do not all agree, and culling needs them to.
+std::vector<std::uint32_t> oriented_indices(const MeshData& mesh);
+// A sphere around every vertex (centre of the bounding box).
+void bounding_sphere(const MeshData& mesh, Vec3* center, float* radius);
+
+class MeshCache {
+ public:
+  // The buffers of `mesh`; null for a mesh with nothing to draw.
+  const GpuMesh* get(const std::shared_ptr<const MeshData>& mesh);
+  // Frees the buffers of meshes that no longer exist.
+  void collect();
+  std::size_t size() const { return entries_.size(); }
+  // Each attribute location of a mesh vertex: 0 position, 1 normal.
+  static constexpr GLuint kPosition = 0, kNormal = 1;
+
+ private:
+  struct Entry {
+    // The key is an address, which a new mesh may reuse once the old one is gone.
+    std::weak_ptr<const MeshData> owner;
+    std::unique_ptr<GpuMesh> gpu;
+  };
+  std::unordered_map<const MeshData*, Entry> entries_;
+};
+
+}  // namespace dv

@@ -1,0 +1,155 @@
+#pragma once
+// The garage: the wallet and its display, the garage screens with their fade, the drop panel,
+// the house income, the engine and speed upgrades, the exchange, the settings and every garage
+// text. One behaviour on the object "Garage_controller"; its methods live in files by duty:
+// garage_controller.cpp (life cycle, wallet, screens, fade, drops, income), _upgrades.cpp,
+// _exchange.cpp (exchange and settings) and _texts.cpp.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "game/play/garage_link.h"
+#include "game/play/language.h"
+#include "game/play/shared_state.h"
+#include "platform/audio.h"
+#include "platform/frame.h"
+#include "platform/ui.h"
+
+class Upgrade_tuning;
+
+class Garage_controller : public dv::Behaviour,
+                          public Garage_controller_shared,
+                          public LanguageSource,
+                          public GarageFade {
+  DV_COMPONENT(Garage_controller)
+ public:
+  dv::Ref<dv::Object> ui_game;
+  dv::Ref<dv::Object> ui_garage;
+  dv::Ref<dv::Object> ui_mainpanel;
+  dv::Ref<dv::Object> ui_upgradepanel;
+  dv::Ref<dv::Object> ui_tuningpanel;
+  dv::Ref<dv::Object> ui_leftfeaturepanel;
+  dv::Ref<dv::Object> ui_shoppanel;
+  dv::Ref<dv::Object> ui_settingpanel;
+  dv::Ref<dv::Object> ui_panel_find_drop;
+  dv::Ref<dv::Image> image_drop_panel;
+  std::shared_ptr<const dv::Picture> wheel03sprite, wheel04sprite, wheel05sprite, spoiler02sprite,
+      spoiler03sprite;
+  dv::Ref<dv::Text> text_drop_unlock;
+  bool panelDropActive = false;
+  float panelDropActive_timer = 0;
+  dv::Ref<dv::Object> textobj_button_upgrade_power_maxlvl;
+  dv::Ref<dv::Object> buttonpanel_cost_powerupgrade;
+  dv::Ref<dv::Object> green_powerengine_lvl_1, green_powerengine_lvl_2, green_powerengine_lvl_3,
+      green_powerengine_lvl_4, green_powerengine_lvl_5, green_powerengine_lvl_6;
+  dv::Ref<dv::Object> textobj_button_upgrade_speed_maxlvl;
+  dv::Ref<dv::Object> buttonpanel_cost_speedupgrade;
+  dv::Ref<dv::Object> green_maxspeed_lvl_1, green_maxspeed_lvl_2, green_maxspeed_lvl_3,
+      green_maxspeed_lvl_4, green_maxspeed_lvl_5, green_maxspeed_lvl_6;
+  dv::Ref<dv::Object> feature_power_line, feature_speed_line, feature_control_line;
+  dv::Ref<dv::Object> ui_settings_sound_slider;
+  dv::Ref<dv::Object> my_garage_text, shop_text, setting_text;
+  dv::Ref<dv::Object> my_garage_avatar, shop_avatar, setting_avatar;
+  dv::Ref<dv::Image> avatar_image;
+  dv::Ref<dv::Image> maingarage_image;
+  std::shared_ptr<const dv::Picture> avatar_man, avatar_woman;
+  std::shared_ptr<const dv::Picture> maingarage_icon, upgrademenu_icon, tuningmenu_icon;
+  // moneys, gold_parts: class-wide (Garage_controller_shared).
+  std::int32_t selector_garage_names = 1;  // 1 main, 2 upgrades, 4 tuning
+  std::int32_t current_cost_money_upgrade_powerengine = 0;
+  std::int32_t current_cost_goldparts_upgrade_powerengine = 0;
+  std::int32_t current_cost_money_upgrade_maxspeed = 0;
+  std::int32_t current_cost_goldparts_upgrade_maxspeed = 0;
+  std::int32_t shop_slot2_give_money = 0;
+  float feature_power_float = 0, feature_speed_float = 0, feature_control_float = 0;
+  float sound_volume = 0.7f;
+  // game_quality: class-wide.
+  std::int32_t power_engine_lvl = 0, maxspeed_lvl = 0;
+  dv::Ref<dv::Object> main_car;
+  dv::Ref<dv::Object> main_camera;
+  dv::Ref<dv::Object> garage_camera;
+  dv::Ref<dv::Text> text_money_ingame, text_gold_parts_ingame;
+  dv::Ref<dv::Text> text_player_name;
+  dv::Ref<dv::Text> text_money, text_gold_parts;
+  // The garage's labels, in the order of the texts table.
+  dv::Ref<dv::Text> text_menugarage_name, text_menugarage_name_shop, text_menugarage_name_setting,
+      text_button_back_to_game, text_button_back_to_maingarage, text_button_back_to_menuupgrades,
+      text_button_menuupgrades, text_button_menutuning, text_button_menushop, text_feature_power,
+      text_feature_power_float, text_feature_speed, text_feature_speed_float, text_feature_control,
+      text_feature_control_float, text_upgrade_powerengine_name, text_upgrade_maxspeed_name,
+      text_upgrade_tuning_name, text_button_upgrade_power_money_cost,
+      text_button_upgrade_power_goldpart_cost, text_button_upgrade_speed_money_cost,
+      text_button_upgrade_speed_goldpart_cost, text_button_upgrade_power_maxlvl,
+      text_button_upgrade_speed_maxlvl, text_shop_slot1_name, text_shop_slot1_prize_money_count,
+      text_shop_slot1_button, text_shop_slot2_name, text_shop_slot2_prize_money_count,
+      text_shop_slot2_button, text_shop_slot3_name, text_shop_slot3_prize_part_count,
+      text_shop_slot3_button, text_shop_button_back, text_changewheels, text_changecolors,
+      text_changetinted, text_changesuspension, text_changespoiler, text_quality_graphic,
+      text_button_quality_low, text_button_quality_high, text_language_game,
+      text_button_language_en, text_button_language_ru, text_sound_volume, text_privacypolicy,
+      text_button_settings_back;
+  dv::Ref<dv::Object> blackout_garage, blackout_game;
+  bool BlackOutDisplay_action = false;
+  float blackout_timer = 0;
+  float blackout_a = 0;
+  float language_nomber = 0;
+  bool add_money_forPurchaseHouse1 = false, add_money_forPurchaseHouse2 = false,
+       add_money_forPurchaseHouse3 = false;
+  std::shared_ptr<const dv::AudioClip> click_sound;
+  // The privacy-policy document, a web address from the configuration.
+  std::string privacy_policy_url;
+
+  void on_create() override;
+  void on_start() override;
+  void on_update() override;
+  void bind(dv::BindingTable& b) override;
+
+  float language_number() const override { return language_nomber; }
+
+  // Wallet and screens.
+  void InsertAllText();
+  void BlackOutDisplay() override;
+  void GiveDropToMe(int identifier);
+  void button_shop_clicksound();
+  void button_garage_enter();
+  void button_garage_exit();
+  void button_upgrade_enter();
+  void button_upgrade_exit_to_maingarage();
+  void button_tuning_enter();
+  void button_tuning_exit_to_upgrademenu();
+  void button_shop_enter();
+  void button_shop_exit();
+  void button_setting_enter();
+  void button_setting_exit();
+  dv::Routine add_moneyH_1();
+  dv::Routine add_moneyH_2();
+  dv::Routine add_moneyH_3();
+
+  // Upgrades.
+  void button_upgrade_powerengine();
+  void button_upgrade_maxspeed();
+
+  // Exchange and settings.
+  void button_shop_change_parts_to_money();
+  void button_shop_change_money_to_parts();
+  void button_quality(int qual_int);
+  void button_language(int lang_int);
+  void ChangeVol();
+  void button_privacy_policy();
+
+  // Plays a clip on the garage object's audio player (shared with Upgrade_tuning).
+  void play_clip(const std::shared_ptr<const dv::AudioClip>& clip);
+
+ private:
+  Upgrade_tuning* tuning() const;
+  void refresh();
+  void click() { play_clip(click_sound); }
+  void show_header(dv::Ref<dv::Object> Garage_controller::*shown);
+  // InsertAllText steps, by duty.
+  void refresh_upgrades();  // steps 2 to 5: both lines, the prices, the feature bars
+  void buy_upgrade(int line);
+  void shade_setting_buttons();
+  void apply_quality();
+  void write_texts();
+  void write_shop_captions();
+};

@@ -1,0 +1,170 @@
+// Garage_controller: the engine-power and top-speed lines, their prices and the feature bars.
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <string>
+
+#include "game/garage/garage_controller.h"
+#include "game/garage/upgrade_tuning.h"
+#include "game/play/pref_keys.h"
+#include "game/play/vehicle_lookup.h"
+#include "platform/vehicle.h"
+
+namespace {
+
+using G = Garage_controller;
+using ObjectField = dv::Ref<dv::Object> G::*;
+
+struct UpgradeLevel {
+  float car_value;     // engine power or forward speed limit of the vehicle controller
+  std::int32_t money;  // price of the next level
+  std::int32_t gold;
+  float bar;  // the line's feature bar, 0 to 10
+};
+constexpr int kMaxLevel = 6;
+using LevelTable = std::array<UpgradeLevel, kMaxLevel + 1>;
+
+constexpr LevelTable kPowerLevels{{
+    {60, 600, 1, 1.5f},
+    {72, 1500, 2, 2.9f},
+    {88, 2500, 3, 4.3f},
+    {108, 3800, 4, 5.7f},
+    {130, 5500, 6, 7.1f},
+    {155, 8000, 10, 8.5f},
+    {185, 0, 0, 10},
+}};
+constexpr LevelTable kSpeedLevels{{
+    {100, 500, 1, 2.3f},
+    {115, 1200, 2, 3.4f},
+    {125, 2000, 3, 4.7f},
+    {142, 3300, 4, 6.1f},
+    {160, 4500, 5, 7.4f},
+    {185, 6500, 7, 8.7f},
+    {210, 0, 0, 10},
+}};
+
+// Everything one upgrade line touches.
+struct UpgradeLine {
+  std::int32_t G::*level;
+  keys::IntKey key;
+  float dv::VehicleController::*car_value;
+  std::int32_t G::*cost_money;
+  std::int32_t G::*cost_gold;
+  float G::*feature;
+  ObjectField maxlvl_label;
+  ObjectField cost_panel;
+  std::array<ObjectField, 6> lamps;
+  const LevelTable* levels;
+};
+
+const std::array<UpgradeLine, 2> kLines{{
+    {&G::power_engine_lvl,
+     keys::power_engine_lvl_save,
+     &dv::VehicleController::engine_power,
+     &G::current_cost_money_upgrade_powerengine,
+     &G::current_cost_goldparts_upgrade_powerengine,
+     &G::feature_power_float,
+     &G::textobj_button_upgrade_power_maxlvl,
+     &G::buttonpanel_cost_powerupgrade,
+     {&G::green_powerengine_lvl_1, &G::green_powerengine_lvl_2, &G::green_powerengine_lvl_3,
+      &G::green_powerengine_lvl_4, &G::green_powerengine_lvl_5, &G::green_powerengine_lvl_6},
+     &kPowerLevels},
+    {&G::maxspeed_lvl,
+     keys::maxspeed_lvl_save,
+     &dv::VehicleController::max_forward_speed,
+     &G::current_cost_money_upgrade_maxspeed,
+     &G::current_cost_goldparts_upgrade_maxspeed,
+     &G::feature_speed_float,
+     &G::textobj_button_upgrade_speed_maxlvl,
+     &G::buttonpanel_cost_speedupgrade,
+     {&G::green_maxspeed_lvl_1, &G::green_maxspeed_lvl_2, &G::green_maxspeed_lvl_3,
+      &G::green_maxspeed_lvl_4, &G::green_maxspeed_lvl_5, &G::green_maxspeed_lvl_6},
+     &kSpeedLevels},
+}};
+
+void set_active(const dv::Ref<dv::Object>& o, bool on) {
+  if (auto* obj = o.get()) obj->set_active(on);
+}
+
+void write(const dv::Ref<dv::Text>& t, std::string s) {
+  if (auto* text = t.get()) text->text = std::move(s);
+}
+
+// One digit after the point whatever the locale: 1.5, 10.0.
+std::string one_decimal(float v) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
+  return ec == std::errc() ? std::string(buf, end) : std::string();
+}
+
+void set_bar(const dv::Ref<dv::Object>& bar, float value) {
+  if (auto* o = bar.get()) o->set_local_scale({value / 10, 1, 1});
+}
+
+}  // namespace
+
+void Garage_controller::refresh_upgrades() {
+  dv::VehicleController* car =
+      main_car ? package_component<dv::VehicleController>(*main_car) : nullptr;
+  for (const auto& line : kLines) {
+    std::int32_t& level = this->*line.level;
+    if (level >= 0 && level <= kMaxLevel) {
+      const UpgradeLevel& row = (*line.levels)[static_cast<std::size_t>(level)];
+      if (car) car->*line.car_value = row.car_value;
+      this->*line.cost_money = row.money;
+      this->*line.cost_gold = row.gold;
+      this->*line.feature = row.bar;
+      set_active(this->*line.maxlvl_label, level == kMaxLevel);
+      set_active(this->*line.cost_panel, level != kMaxLevel);
+      for (int lamp = 1; lamp <= kMaxLevel; ++lamp)
+        set_active(this->*line.lamps[static_cast<std::size_t>(lamp - 1)], lamp <= level);
+    }
+    // A level out of range applies nothing in this pass and is brought back for the next.
+    level = std::clamp(level, 0, kMaxLevel);
+  }
+
+  write(text_button_upgrade_power_money_cost,
+        std::to_string(current_cost_money_upgrade_powerengine));
+  write(text_button_upgrade_power_goldpart_cost,
+        std::to_string(current_cost_goldparts_upgrade_powerengine));
+  write(text_button_upgrade_speed_money_cost, std::to_string(current_cost_money_upgrade_maxspeed));
+  write(text_button_upgrade_speed_goldpart_cost,
+        std::to_string(current_cost_goldparts_upgrade_maxspeed));
+
+  float t = static_cast<float>(power_engine_lvl + maxspeed_lvl) / 12.0f;
+  feature_control_float = t < 0 ? 3.6f : 3.6f + 6.4f * std::min(t, 1.0f);
+  set_bar(feature_power_line, feature_power_float);
+  set_bar(feature_speed_line, feature_speed_float);
+  set_bar(feature_control_line, feature_control_float);
+  write(text_feature_power_float, one_decimal(feature_power_float));
+  write(text_feature_speed_float, one_decimal(feature_speed_float));
+  write(text_feature_control_float, one_decimal(feature_control_float));
+}
+
+void Garage_controller::buy_upgrade(int index) {
+  const UpgradeLine& line = kLines[static_cast<std::size_t>(index)];
+  click();
+  std::int32_t& level = this->*line.level;
+  // Nothing is left to buy at the top level (its price reads 0), and the price is the table's
+  // for the level in force, so a buy before the first refresh cannot come free.
+  if (level < 0 || level >= kMaxLevel) return;
+  const UpgradeLevel& row = (*line.levels)[static_cast<std::size_t>(level)];
+  if (moneys >= row.money && gold_parts >= row.gold) {
+    moneys -= row.money;
+    gold_parts -= row.gold;
+    level += 1;
+    keys::write(store(), line.key, level);
+    keys::write(store(), keys::moneys_save, moneys);
+    keys::write(store(), keys::goldparts_save, gold_parts);
+    auto* t = tuning();
+    if (t) t->InsertAllParametrs();
+    InsertAllText();
+    if (t) t->DapCar();
+    rotator_reclam_shared::reclam_on_easy = true;
+  } else {
+    button_shop_enter();
+  }
+}
+
+void Garage_controller::button_upgrade_powerengine() { buy_upgrade(0); }
+void Garage_controller::button_upgrade_maxspeed() { buy_upgrade(1); }

@@ -1,0 +1,198 @@
+// Upgrade_tuning: the five tabs of the tuning panel and the option buttons.
+#include "game/garage/garage_controller.h"
+#include "game/garage/upgrade_tuning.h"
+#include "game/garage/upgrade_tuning_tables.h"
+#include "game/play/shared_state.h"
+#include "platform/random.h"
+
+using namespace tuning_tables;
+
+namespace {
+
+constexpr dv::Color kTabChosen{1, 1, 1, 1};
+constexpr dv::Color kTabOther{0.5f, 0.5f, 0.5f, 1};
+
+}  // namespace
+
+void Upgrade_tuning::play(const std::shared_ptr<const dv::AudioClip>& clip) {
+  auto* player = object().get<dv::AudioSource>();
+  if (!player || !clip) return;
+  player->clip = clip;
+  player->play();
+}
+
+void Upgrade_tuning::refresh_all() {
+  InsertAllParametrs();
+  if (auto* g = garage()) g->InsertAllText();
+}
+
+// ---- Tabs ---------------------------------------------------------------------------------
+
+void Upgrade_tuning::open_tab(int tab) {
+  auto chosen = static_cast<std::size_t>(tab);
+  play(click_sound);
+  for (std::size_t i = 0; i < kTabs.size(); ++i) set_active(this->*kTabs[i].page, i == chosen);
+  for (std::size_t i = 0; i < kTabs.size(); ++i)
+    if (auto* icon = (this->*kTabs[i].icon).get())
+      icon->color = i == chosen ? kTabChosen : kTabOther;
+  for (std::size_t i = 0; i < kTabs.size(); ++i)
+    if (auto* caption = (this->*kTabs[i].caption).get())
+      caption->color = i == chosen ? kTabChosen : kTabOther;
+  refresh_all();
+  rotator_reclam_shared::reclam_on_easy = true;
+}
+
+void Upgrade_tuning::button_select_menu_changewheels() { open_tab(0); }
+void Upgrade_tuning::button_select_menu_changecolors() { open_tab(1); }
+void Upgrade_tuning::button_select_menu_changetinted() { open_tab(2); }
+void Upgrade_tuning::button_select_menu_changesuspens() { open_tab(3); }
+void Upgrade_tuning::button_select_menu_changespoiler() { open_tab(4); }
+
+// ---- Paying ---------------------------------------------------------------------------------
+
+bool Upgrade_tuning::pay_once(int index) {
+  const BoughtItem& item = kBoughtItems[static_cast<std::size_t>(index)];
+  if (this->*item.bought) {
+    play(install_sound);
+    return true;
+  }
+  std::int32_t price = this->*item.cost;
+  if (Garage_controller_shared::moneys < price) {
+    if (auto* g = garage()) g->button_shop_enter();
+    return false;
+  }
+  Garage_controller_shared::moneys -= price;
+  keys::write(store(), keys::moneys_save, Garage_controller_shared::moneys);
+  this->*item.bought = true;
+  keys::raise(store(), item.key);
+  play(purchased_sound);
+  return true;
+}
+
+bool Upgrade_tuning::pay_each_time(std::int32_t price) {
+  if (Garage_controller_shared::moneys < price) {
+    if (auto* g = garage()) g->button_shop_enter();
+    return false;
+  }
+  return true;
+}
+
+// ---- Options ------------------------------------------------------------------------------
+
+void Upgrade_tuning::fit_wheels(int set) {
+  my_wheels = set;
+  keys::write(store(), keys::my_wheels_save, my_wheels);
+  DapCar();
+  refresh_all();
+}
+
+void Upgrade_tuning::button_select_wheel_01() {
+  play(install_sound);
+  fit_wheels(1);
+}
+void Upgrade_tuning::button_select_wheel_02() {
+  if (pay_once(0)) fit_wheels(2);
+}
+void Upgrade_tuning::button_select_wheel_03() {
+  if (pay_once(1)) fit_wheels(3);
+}
+void Upgrade_tuning::button_select_wheel_04() {
+  if (pay_once(2)) fit_wheels(4);
+}
+void Upgrade_tuning::button_select_wheel_05() {
+  if (pay_once(3)) fit_wheels(5);
+}
+
+void Upgrade_tuning::fit_spoiler(int choice) {
+  my_spoiler = choice;
+  keys::write(store(), keys::my_spoiler_save, my_spoiler);
+  AssignSpoiler();
+  DapCar();
+  refresh_all();
+}
+
+void Upgrade_tuning::button_select_no_spoiler() {
+  play(install_sound);
+  fit_spoiler(1);
+}
+void Upgrade_tuning::button_select_spoiler_1() {
+  if (pay_once(kFirstSpoilerItem)) fit_spoiler(2);
+}
+void Upgrade_tuning::button_select_spoiler_2() {
+  if (pay_once(kFirstSpoilerItem + 1)) fit_spoiler(3);
+}
+void Upgrade_tuning::button_select_spoiler_3() {
+  if (pay_once(kFirstSpoilerItem + 2)) fit_spoiler(4);
+}
+
+void Upgrade_tuning::button_select_color(int nomber_color) {
+  if (!pay_each_time(cost_all_colors)) return;
+  play(painting_sound);
+  Garage_controller_shared::moneys -= cost_all_colors;
+  keys::write(store(), keys::moneys_save, Garage_controller_shared::moneys);
+  if (nomber_color == kRandomColor) {
+    random_color_r = static_cast<float>(random().range_int(0, 100));
+    random_color_g = static_cast<float>(random().range_int(0, 100));
+    random_color_b = static_cast<float>(random().range_int(0, 100));
+    keys::write(store(), keys::random_color_r_save, random_color_r);
+    keys::write(store(), keys::random_color_g_save, random_color_g);
+    keys::write(store(), keys::random_color_b_save, random_color_b);
+  }
+  my_color = nomber_color;
+  keys::write(store(), keys::my_color_save, my_color);
+  AssignColor();
+  DapCar();
+  refresh_all();
+}
+
+void Upgrade_tuning::button_select_tinted(int nomber_tinted) {
+  if (!pay_each_time(cost_all_tinted)) return;
+  play(click_sound);
+  Garage_controller_shared::moneys -= cost_all_tinted;
+  keys::write(store(), keys::moneys_save, Garage_controller_shared::moneys);
+  my_tinted = nomber_tinted;
+  keys::write(store(), keys::my_tinted_save, my_tinted);
+  AssignTinted();
+  DapCar();
+  refresh_all();
+}
+
+void Upgrade_tuning::button_select_suspension(int nomber_suspens) {
+  if (!pay_each_time(cost_all_suspens)) return;
+  play(install_sound);
+  Garage_controller_shared::moneys -= cost_all_suspens;
+  keys::write(store(), keys::moneys_save, Garage_controller_shared::moneys);
+  my_suspension = nomber_suspens;
+  keys::write(store(), keys::my_suspension_save, my_suspension);
+  AssignSuspension();
+  DapCar();
+  refresh_all();
+}
+
+void Upgrade_tuning::bind(dv::BindingTable& b) {
+  using T = Upgrade_tuning;
+  b.method("InsertAllParametrs", &T::InsertAllParametrs);
+  b.method("AssignColor", &T::AssignColor);
+  b.method("AssignTinted", &T::AssignTinted);
+  b.method("AssignSuspension", &T::AssignSuspension);
+  b.method("AssignSpoiler", &T::AssignSpoiler);
+  b.method("SearchWheelsCollidersOnScene", &T::SearchWheelsCollidersOnScene);
+  b.method("DapCar", &T::DapCar);
+  b.method("button_select_menu_changewheels", &T::button_select_menu_changewheels);
+  b.method("button_select_menu_changecolors", &T::button_select_menu_changecolors);
+  b.method("button_select_menu_changetinted", &T::button_select_menu_changetinted);
+  b.method("button_select_menu_changesuspens", &T::button_select_menu_changesuspens);
+  b.method("button_select_menu_changespoiler", &T::button_select_menu_changespoiler);
+  b.method("button_select_wheel_01", &T::button_select_wheel_01);
+  b.method("button_select_wheel_02", &T::button_select_wheel_02);
+  b.method("button_select_wheel_03", &T::button_select_wheel_03);
+  b.method("button_select_wheel_04", &T::button_select_wheel_04);
+  b.method("button_select_wheel_05", &T::button_select_wheel_05);
+  b.method("button_select_color", &T::button_select_color);
+  b.method("button_select_tinted", &T::button_select_tinted);
+  b.method("button_select_suspension", &T::button_select_suspension);
+  b.method("button_select_no_spoiler", &T::button_select_no_spoiler);
+  b.method("button_select_spoiler_1", &T::button_select_spoiler_1);
+  b.method("button_select_spoiler_2", &T::button_select_spoiler_2);
+  b.method("button_select_spoiler_3", &T::button_select_spoiler_3);
+}

@@ -1,0 +1,125 @@
+// GameControl: registration, the bound control handlers and the get-in/get-out lock.
+#include "game/play/game_control.h"
+
+#include <algorithm>
+
+#include "game/play/language.h"
+#include "game/play/vehicle_lookup.h"
+
+bool GameControlLink::exit_possible() const {
+  return Car_noexit_collider_controll_shared::outcat_possible;
+}
+
+void GameControl::bind(dv::BindingTable& b) {
+  b.method("VehicleAccelForward", &GameControl::VehicleAccelForward);
+  b.method("VehicleAccelBack", &GameControl::VehicleAccelBack);
+  b.method("VehicleSteer", &GameControl::VehicleSteer);
+  b.method("VehicleHandBrake", &GameControl::VehicleHandBrake);
+  b.method("VehicleShift", &GameControl::VehicleShift);
+  b.method("Jumping", &GameControl::Jumping);
+  b.method("GetInVehicle", &GameControl::GetInVehicle);
+  b.method("GetOutVehicle", &GameControl::GetOutVehicle);
+  b.method("CameraSwitch", &GameControl::CameraSwitch);
+  b.method("Open_Car_Elements", &GameControl::Open_Car_Elements);
+  b.routine("Check_camera_and_car_distance", &GameControl::Check_camera_and_car_distance);
+  b.routine("Check_camera_and_car_distance2", &GameControl::Check_camera_and_car_distance2);
+}
+
+void GameControl::remap(const dv::Remap& r) {
+  for (auto* ref : {&garage_controller, &main_game_car, &main_game_camera, &getInVehicle,
+                    &button_open_carElements, &open_baggage_trigger, &open_bonnet_trigger,
+                    &open_FR_door_trigger, &open_BR_door_trigger, &open_BL_door_trigger,
+                    &car_baggage, &car_bonnet, &car_FR_door, &car_BR_door, &car_BL_door})
+    r.apply(*ref);
+  r.apply(openbut_text);
+  r.apply(button_incar_text);
+  r.apply(closeDoor);
+  r.apply(openDoor);
+  r.apply(vehicleCamera);
+}
+
+void GameControl::on_create() {
+  manager = this;
+  linked_.runtime = &runtime();
+  runtime().set_control_link(this);
+}
+
+GameControl::~GameControl() {
+  if (linked_.runtime && linked_.runtime->control_link() == static_cast<dv::ControlLink*>(this))
+    linked_.runtime->set_control_link(nullptr);
+}
+
+void GameControl::on_start() {
+  vehicleCamera = vehicle_camera_in(scene());
+  opencar_trigger_control = 0;
+  start_routine("Check_camera_and_car_distance");
+  start_routine("Check_camera_and_car_distance2");
+}
+
+bool GameControl::russian() const { return language_of(garage_controller.get()) == 1; }
+
+void GameControl::VehicleAccelForward(float amount) { accelFwd = amount; }
+void GameControl::VehicleAccelBack(float amount) { accelBack = amount; }
+void GameControl::VehicleSteer(float amount) { steerAmount = amount; }
+void GameControl::VehicleHandBrake(bool HBrakeing) { brake = HBrakeing; }
+void GameControl::VehicleShift(bool Shifting) { shift = Shifting; }
+void GameControl::Jumping() { jump = true; }
+
+void GameControl::GetInVehicle() {
+  if (drivingTimer != 0) return;
+  driving = true;
+  drivingTimer = 3;
+  Car_noexit_collider_controll_shared::outcat_possible = true;
+  close_all_elements_timer = 3;
+  close_all_elements = true;
+  UIGame_promt_shared::prompt_stopactive = true;
+}
+
+void GameControl::GetOutVehicle() {
+  if (drivingTimer != 0) return;
+  driving = false;
+  drivingTimer = 3;
+  Car_noexit_collider_controll_shared::outcat_possible = true;
+}
+
+void GameControl::CameraSwitch() {
+  auto* cam = vehicleCamera.get();
+  if (!cam) return;
+  cam->view_index += 1;
+  // Index k shows view k - 1 of the list, so the list's count is still a valid index.
+  if (cam->view_index > static_cast<int>(cam->views.size())) cam->view_index = 0;
+}
+
+void GameControl::Open_Car_Elements() {
+  open_element_timer = 2;
+  open_element = true;
+  if (auto* sound = (openclose ? openDoor : closeDoor).get()) sound->play();
+}
+
+dv::Routine GameControl::Check_camera_and_car_distance() {
+  while (true) {
+    co_await dv::seconds(2.5f);
+    if (main_game_camera && main_game_car)
+      active_open_elements =
+          dv::distance(main_game_camera->position(), main_game_car->position()) <= 15;
+  }
+}
+
+dv::Routine GameControl::Check_camera_and_car_distance2() {
+  while (true) {
+    co_await dv::seconds(8);
+    if (main_game_camera && main_game_car &&
+        dv::distance(main_game_camera->position(), main_game_car->position()) > 70) {
+      close_all_elements_timer = 2;
+      close_all_elements = true;
+    }
+  }
+}
+
+void GameControl::on_update() {
+  const float dt = delta_time();
+  drivingTimer = std::max(0.0f, drivingTimer - dt);
+  offer_parts();
+  if (close_all_elements) close_all(dt);
+  if (open_element) animate_button(dt);
+}

@@ -1,0 +1,164 @@
+// Game_controller: creation, the frame update and the quit save.
+#include "game/play/game_controller.h"
+
+#include "game/play/pref_keys.h"
+#include "game/play/vehicle_lookup.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "platform/store.h"
+
+using dv::Vec3;
+
+void Game_controller::bind(dv::BindingTable& b) {
+  b.method("HornOn", &Game_controller::HornOn);
+  b.method("HornOff", &Game_controller::HornOff);
+  b.method("ButtonTeleportMainCar", &Game_controller::ButtonTeleportMainCar);
+  b.routine("Save_money_diamond", &Game_controller::Save_money_diamond);
+  b.routine("Check_player_position", &Game_controller::Check_player_position);
+  b.routine("Check_player_and_car_distance", &Game_controller::Check_player_and_car_distance);
+  b.routine("DelayHorn", &Game_controller::DelayHorn);
+}
+
+void Game_controller::on_create() {
+  runtime().set_target_frame_rate(60);
+  // The scene must supply these; name a missing one rather than fail later without a word.
+  const std::pair<const char*, bool> required[] = {
+      {"main_camera", bool(main_camera)},
+      {"main_game_car", bool(main_game_car)},
+      {"main_game_player", bool(main_game_player)},
+      {"minimap_car_icon", bool(minimap_car_icon)},
+      {"minimap_car_backflash", bool(minimap_car_backflash)},
+      {"button_find_teleport_car", bool(button_find_teleport_car)},
+  };
+  for (auto& [name, set] : required)
+    if (!set) log().error(std::string("Game_controller: no ") + name + " in the scene");
+
+  choose_character();
+  restore_positions();
+  if (button_find_teleport_car) button_find_teleport_car->set_active(false);
+  if (horn_2) horn_2->stop();
+  remove_found_drops();
+  start_routine("Save_money_diamond");
+  start_routine("Check_player_position");
+  start_routine("Check_player_and_car_distance");
+}
+
+void Game_controller::choose_character() {
+  const std::int32_t character = store().get_int(keys::sexual_character.name);
+  dv::Ref<dv::Object> chosen, other;
+  if (character == 2) {
+    chosen = main_character_woman;
+    other = main_character_man;
+  } else if (character == 1) {
+    chosen = main_character_man;
+    other = main_character_woman;
+  } else {
+    return;
+  }
+  main_game_player = chosen;
+  if (auto* cam = main_camera ? player_camera_of(*main_camera) : nullptr) cam->target = chosen;
+  if (other) scene().destroy(*other);
+}
+
+void Game_controller::restore_positions() {
+  auto& s = store();
+  // Saved heights get a lift when read, so a body saved on the ground never starts inside it.
+  const float car_x = keys::read(s, keys::maincar_posX);
+  const float car_y = s.has_key(keys::maincar_posY.name)
+                          ? s.get_float(keys::maincar_posY.name) + kReadLift
+                          : keys::maincar_posY.fallback;
+  const float car_z = keys::read(s, keys::maincar_posZ);
+  const float car_heading = keys::read(s, keys::maincar_rotY);
+  maincar_position = {car_x, car_y, car_z};
+  maincar_rotation.y = car_heading;
+  if (main_game_car) {
+    main_game_car->set_local_position(maincar_position);
+    main_game_car->set_local_euler_angles({0, car_heading, 0});
+  }
+
+  const std::int32_t in_car = keys::read(s, keys::player_incar);
+  point_player_spawn_near_car = scene().find("carpoint_player_spawn");
+
+  const float x = keys::read(s, keys::player_posX);
+  const float y = s.has_key(keys::player_posY.name)
+                      ? s.get_float(keys::player_posY.name) + kReadLift
+                      : keys::player_posY.fallback;
+  const float z = keys::read(s, keys::player_posZ);
+  const float heading = keys::read(s, keys::player_rotY);
+  player_position = {x, y, z};
+  player_rotation.y = heading;
+
+  if (!main_game_player) return;
+  if (in_car == 1) {
+    // Saved while driving: the player starts on foot beside the car.
+    if (point_player_spawn_near_car)
+      main_game_player->set_local_position(point_player_spawn_near_car->position());
+    main_game_player->set_local_euler_angles({0, car_heading, 0});
+  } else if (in_car == 0) {
+    main_game_player->set_local_position({x, y + kOnFootLift, z});
+    main_game_player->set_local_euler_angles({0, heading, 0});
+  }
+}
+
+void Game_controller::remove_found_drops() {
+  for (std::size_t i = 0; i < keys::unlock_save.size(); ++i) {
+    if (!keys::present(store(), keys::unlock_save[i])) continue;
+    temp_drop_object = scene().find(keys::drop_objects[i]);
+    if (temp_drop_object) scene().destroy(*temp_drop_object);
+  }
+}
+
+void Game_controller::on_update() {
+  if (main_camera) main_camera_rotation = main_camera->local_euler_angles();
+  if (minimap_car_icon) {
+    if (main_game_car) {
+      const Vec3 car = main_game_car->position();
+      minimap_car_icon->set_local_position({car.x, kMinimapIconHeight, car.z});
+    }
+    minimap_car_icon->set_local_euler_angles({0, main_camera_rotation.y, 0});
+    auto* vc = vehicle_camera();
+    minimap_car_icon->set_active(!(vc && vc->enabled()));
+  }
+
+  const float dt = delta_time();
+  if (visible_button_teleport) {
+    visible_button_telep_timer += dt;
+    if (visible_button_telep_timer >= 10) {
+      visible_button_telep_timer = 0;
+      visible_button_teleport = false;
+    }
+  }
+  if (visible_animation_backflash_car) {
+    visible_animation_backflash_car_timer += dt;
+    if (minimap_car_backflash) minimap_car_backflash->set_active(true);
+    if (visible_animation_backflash_car_timer >= 5) {
+      visible_animation_backflash_car_timer = 0;
+      visible_animation_backflash_car = false;
+    }
+  } else if (minimap_car_backflash) {
+    minimap_car_backflash->set_active(false);
+  }
+}
+
+dv::VehicleCamera* Game_controller::vehicle_camera() {
+  if (!vehicle_camera_) vehicle_camera_ = vehicle_camera_in(scene());
+  return vehicle_camera_.get();
+}
+
+void Game_controller::save_wallet() {
+  keys::write(store(), keys::moneys_save, Garage_controller_shared::moneys);
+  keys::write(store(), keys::goldparts_save, Garage_controller_shared::gold_parts);
+}
+
+void Game_controller::on_application_quit() {
+  save_wallet();
+  auto& s = store();
+  keys::write(s, keys::player_posX, player_position.x);
+  keys::write(s, keys::player_posY, player_position.y);
+  keys::write(s, keys::player_posZ, player_position.z);
+  keys::write(s, keys::player_rotY, player_rotation.y);
+  keys::write(s, keys::maincar_posX, maincar_position.x);
+  keys::write(s, keys::maincar_posY, maincar_position.y);
+  keys::write(s, keys::maincar_posZ, maincar_position.z);
+  keys::write(s, keys::maincar_rotY, maincar_rotation.y);
+}

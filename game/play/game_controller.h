@@ -1,0 +1,81 @@
+#pragma once
+// The play of the city: restores the player and the car, saves them and the wallet, rescues a
+// player or car that fell or left the city, offers the find-car button, teleports the car and
+// sounds the horn.
+#include <vector>
+
+#include "game/play/shared_state.h"
+#include "platform/audio.h"
+#include "platform/frame.h"
+
+namespace dv {
+class VehicleCamera;
+}
+
+class Game_controller : public dv::Behaviour {
+  DV_COMPONENT(Game_controller)
+ public:
+  dv::Ref<dv::Object> main_camera;
+  dv::Ref<dv::Object> main_game_car;
+  dv::Ref<dv::Object> main_game_player;
+  dv::Ref<dv::Object> main_character_man;
+  dv::Ref<dv::Object> main_character_woman;
+  dv::Ref<dv::Object> minimap_car_icon;
+  dv::Ref<dv::Object> minimap_car_backflash;
+  std::vector<dv::Ref<dv::Object>> teleport_points;
+  std::vector<dv::Ref<dv::Object>> near_teleport_points;
+  dv::Ref<dv::Object> button_find_teleport_car;
+  dv::Ref<dv::AudioSource> horn;
+  dv::Ref<dv::AudioSource> horn_2;
+  dv::Vec3 player_position{};
+  dv::Vec3 player_rotation{};
+  dv::Vec3 maincar_position{};
+  dv::Vec3 maincar_rotation{};
+  dv::Vec3 main_camera_rotation{};
+  bool visible_button_teleport = false;
+  float visible_button_telep_timer = 0;
+  bool visible_animation_backflash_car = false;
+  float visible_animation_backflash_car_timer = 0;
+  dv::Ref<dv::Object> point_player_spawn_near_car;
+  dv::Ref<dv::Object> temp_drop_object;
+
+  // Fixed values of the city.
+  static constexpr dv::Vec3 kPlayerRescue{1124.4f, 21, 900.68f};
+  static constexpr dv::Vec3 kCarRescue{1131.07f, 21, 925.98f};
+  static constexpr float kReadLift = 0.5f;
+  static constexpr float kOnFootLift = 0.5f;
+  static constexpr float kLowestHeight = 15;
+  static constexpr float kRescueHeight = 21;
+  static constexpr float kCityMinX = 780, kCityMaxX = 1450, kCityMinZ = 600, kCityMaxZ = 1200;
+  static constexpr float kMinimapIconHeight = -62.3f;
+
+  void HornOn();
+  void HornOff();
+  void ButtonTeleportMainCar();
+
+  dv::Routine Save_money_diamond();
+  dv::Routine Check_player_position();
+  dv::Routine Check_player_and_car_distance();
+  dv::Routine DelayHorn();
+
+  void on_create() override;
+  void on_update() override;
+  void on_application_quit() override;
+  void bind(dv::BindingTable& b) override;
+
+  // Moves a rescued or teleported body and stops it, so a car found falling does not land at
+  // its falling speed and sink into the road.
+  static void move_and_stop(dv::Object& o, dv::Vec3 local_position);
+
+  static bool outside_city(dv::Vec3 p) {
+    return p.x < kCityMinX || p.x > kCityMaxX || p.z < kCityMinZ || p.z > kCityMaxZ;
+  }
+
+ private:
+  void choose_character();
+  void restore_positions();
+  void remove_found_drops();
+  void save_wallet();
+  dv::VehicleCamera* vehicle_camera();
+  dv::Ref<dv::VehicleCamera> vehicle_camera_;
+};

@@ -1,0 +1,137 @@
+// Start_game: the first frame, the menu states every frame and the menu texts.
+#include "game/play/start_game.h"
+
+#include <algorithm>
+#include <array>
+
+#include "game/play/pref_keys.h"
+#include "game/play/shared_state.h"
+#include "platform/device.h"
+#include "platform/random.h"
+#include "platform/store.h"
+
+namespace {
+
+struct MenuText {
+  dv::Ref<dv::Text> Start_game::*widget;
+  const char* en;
+  const char* ru;
+};
+
+constexpr std::array<MenuText, 8> kMenuTexts{{
+    {&Start_game::text_game_name, "Drivolta", "Drivolta"},
+    {&Start_game::text_button_continue, "continue", "продолжить"},
+    {&Start_game::text_button_newgame, "new game", "новая игра"},
+    {&Start_game::text_button_othergames, "other games", "другие игры"},
+    {&Start_game::text_choose_character, "choose a character", "выбери персонажа"},
+    {&Start_game::text_error_name, "enter your name", "введите имя"},
+    {&Start_game::text_header_choose_name, "choose a name", "выбери имя"},
+    {&Start_game::text_button_name_select, "select", "выбрать"},
+}};
+
+}  // namespace
+
+void Start_game::bind(dv::BindingTable& b) {
+  b.method("ButtonNewGame", &Start_game::ButtonNewGame);
+  b.method("ButtonContinueGame", &Start_game::ButtonContinueGame);
+  b.method("ButtonOtherGames", &Start_game::ButtonOtherGames);
+  b.method("ButtonChoose", &Start_game::ButtonChoose);
+  b.method("ButtonStartGame", &Start_game::ButtonStartGame);
+  b.method("ButtonNextAdvice", &Start_game::ButtonNextAdvice);
+  b.method("InputError", &Start_game::InputError);
+  b.routine("Move_camera_to_human", &Start_game::Move_camera_to_human);
+  b.routine("Animation_choose_man", &Start_game::Animation_choose_man);
+  b.routine("Animation_choose_woman", &Start_game::Animation_choose_woman);
+}
+
+const std::vector<std::string>* Start_game::advices() const {
+  if (language_nomber == 1) return &ru_advices;
+  if (language_nomber == 0) return &en_advices;
+  return nullptr;
+}
+
+void Start_game::set_texts() {
+  const auto* list = advices();
+  if (!list) return;  // a number that is neither language sets nothing
+  // An empty list has nothing to draw from; the advice line keeps what the scene put there.
+  if (!list->empty()) {
+    advice_nomber = random().range_int(0, static_cast<int>(list->size()));
+    last_advice_nomber = advice_nomber;
+    if (text_advice) text_advice->text = (*list)[advice_nomber];
+  }
+  const bool ru = language_nomber == 1;
+  for (const auto& t : kMenuTexts)
+    if (auto& w = this->*t.widget) w->text = ru ? t.ru : t.en;
+}
+
+void Start_game::on_start() {
+  language_nomber = language_rule(store(), runtime().device());
+  set_texts();
+  main_menu = true;
+  choose_menu = choose_menu_selected = choose_man = choose_woman = false;
+  if (text_button_continue)
+    text_button_continue->color =
+        keys::present(store(), keys::continue_save) ? kContinueShade : kNoContinueShade;
+  cam_move_timer = 0;
+  if (Main_camera && camera_default_point0) {
+    Main_camera->set_position(camera_default_point0->position());
+    Main_camera->set_rotation(camera_default_point0->rotation());
+  }
+  if (input_error_text) input_error_text->set_active(false);
+}
+
+void Start_game::show_state(MenuState state) {
+  const bool characters = state != MenuState::main;
+  if (UI_main_start) UI_main_start->set_active(state == MenuState::main);
+  if (UI_choose_character) UI_choose_character->set_active(state == MenuState::choose);
+  if (UI_choose_character_name) UI_choose_character_name->set_active(state == MenuState::selected);
+  if (MainCharacter_man) MainCharacter_man->set_active(characters);
+  if (MainCharacter_woman) MainCharacter_woman->set_active(characters);
+}
+
+void Start_game::glide_camera_towards(const dv::Object& point, float fraction) {
+  Main_camera->set_position(dv::lerp(Main_camera->position(), point.position(), fraction));
+  Main_camera->set_rotation(dv::lerp(Main_camera->rotation(), point.rotation(), fraction));
+}
+
+void Start_game::update_error_message() {
+  if (input_error_text) input_error_text->set_active(true);
+  const float dt = delta_time();
+  input_error_timer += dt;
+  if (input_error_timer > 0.1f) {
+    if (text_error_name)
+      text_error_name->color = {kErrorColor.r, kErrorColor.g, kErrorColor.b, input_error_text_a};
+    input_error_text_a = std::clamp(input_error_text_a - 0.6f * dt, 0.0f, 1.0f);
+  }
+  if (input_error_text_a <= 0) {
+    if (input_error_text) input_error_text->set_active(false);
+    input_error = false;
+  }
+}
+
+void Start_game::on_update() {
+  if (input_error) update_error_message();
+
+  if (main_menu) {
+    cam_move_timer += delta_time();
+    const float f = std::min(1.0f, kGlideRate * delta_time());
+    if (Main_camera && camera_default_point1 && cam_move_timer <= kGlideHalf)
+      glide_camera_towards(*camera_default_point1, f);
+    if (Main_camera && camera_default_point0 && cam_move_timer >= kGlideHalf &&
+        cam_move_timer < kGlideFull)
+      glide_camera_towards(*camera_default_point0, f);
+    if (cam_move_timer > kGlideFull) cam_move_timer = 0;
+    show_state(MenuState::main);
+  }
+
+  if (choose_menu) {
+    show_state(MenuState::choose);
+    if (Main_camera && camera_choosemenu_point) {
+      if (!choose_man && !choose_woman)
+        Main_camera->set_position(camera_choosemenu_point->position());
+      Main_camera->set_local_euler_angles(camera_choosemenu_point->local_euler_angles());
+    }
+  }
+
+  if (choose_menu_selected) show_state(MenuState::selected);
+}

@@ -1,0 +1,7 @@
+#include "game/play/world/layer_distance.h"
+
+#include "platform/render.h"
+
+void Layer_Distance::apply() {
+  if (auto* camera = object().get<dv::Camera>()) camera->layer_cull_distances = distances;
+}

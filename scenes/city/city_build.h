@@ -1,0 +1,92 @@
+#pragma once
+// The city core's pieces, one file each; build_city (city.cpp) calls them in the order the
+// game's creation calls need.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/ui.h"
+#include "scenes/city/city_parts.h"
+
+class Game_controller;
+class GameControl;
+
+namespace dv::city {
+
+constexpr const char* kCityFile = "city";
+
+// ---- The ground, roads, blocks, park and teleport points (city_ground.cpp) --------------------
+
+struct Ground {
+  std::vector<Object*> teleport_points;
+};
+Ground build_ground(Scene& s, const Config& c);
+// The map of the roads far below the city and the camera that shows it in a corner.
+struct Minimap {
+  Object* car_icon = nullptr;   // "minimap_car_icon"
+  Object* backflash = nullptr;  // "minimap_car_backflash"
+};
+Minimap build_minimap(Scene& s, const Config& c);
+
+// ---- The player's car (city_car.cpp) ----------------------------------------------------------
+
+struct Car {
+  CarModel model;  // model.root is "main_game_car"
+  Object* spawn = nullptr;  // "carpoint_player_spawn"
+  std::vector<Object*> views;
+  // The part volumes in the order boot, bonnet, FR, BR, BL, and the handle.
+  Object* part_triggers[5] = {};
+  Object* handle_trigger = nullptr;
+  AudioSource* horn = nullptr;
+  AudioSource* horn_2 = nullptr;
+  AudioSource* open_door = nullptr;
+  AudioSource* close_door = nullptr;
+};
+Car build_car(Scene& s, const Config& c);
+
+// ---- People and cameras (city_people.cpp) -----------------------------------------------------
+
+Object& build_main_camera(Scene& s, const Config& c);
+Object& build_character(Scene& s, const Config& c, bool woman);
+
+// ---- Screen controls (city_controls.cpp) ------------------------------------------------------
+
+struct Controls {
+  Object* canvas = nullptr;
+  Object* in_car_panel = nullptr;  // shown while driving
+  Button* gas = nullptr;
+  Button* reverse = nullptr;
+  Button* steer_left = nullptr;
+  Button* steer_right = nullptr;
+  Button* hand_brake = nullptr;
+  Button* shift = nullptr;
+  Button* horn = nullptr;
+  Button* camera_switch = nullptr;
+  Button* jump = nullptr;
+  Button* get_in = nullptr;        // "getInVehicle"
+  Button* get_out = nullptr;       // "getOutVehicle"
+  Button* open_parts = nullptr;    // "button_open_carElements"
+  Button* find_car = nullptr;      // "button_find_teleport_car"
+  Text* openbut_text = nullptr;
+  Text* button_incar_text = nullptr;
+  Text* speed_text = nullptr;
+};
+Controls build_controls(Scene& s, const Config& c);
+void bind_controls(const Controls& ui, const Config& c, Object& game_control,
+                   Object& game_controller);
+
+// ---- The vehicle and character packages (package_rig.cpp) -------------------------------------
+
+void rig_car(Scene& s, const Config& c, Car& car);
+void rig_character(Object& character, Object& main_camera, Car& car);
+void rig_cameras(Scene& s, Object& main_camera, Object& player, Car& car);
+void rig_in_car_panel(Scene& s, const Controls& ui, Car& car);
+
+// ---- Sounds made by code (city_sounds.cpp) ----------------------------------------------------
+
+std::shared_ptr<const AudioClip> horn_clip();
+std::shared_ptr<const AudioClip> door_open_clip();
+std::shared_ptr<const AudioClip> door_close_clip();
+
+}  // namespace dv::city

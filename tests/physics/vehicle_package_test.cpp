@@ -1,0 +1,186 @@
+// The rest of the vehicle package: cameras, the in-car panel, traffic.
+#include <cmath>
+#include <set>
+
+#include "platform/render.h"
+#include "platform/ui.h"
+#include "tests/physics/physics_world.h"
+
+namespace dv::test {
+namespace {
+
+TEST(VehicleCamera, ViewIndexPicksTheViewAndHidesTheGlassAtOne) {
+  PhysicsWorld w;
+  w.build([](Scene& s) {
+    add_ground(s);
+    Object& car = add_car(s, {0, 0.3f, 0});
+    Object& glass = s.create("front_glass", &car);
+    Object& inside = s.create("view_inside", &car);
+    inside.set_local_position({-0.4f, 1.1f, 0.1f});
+    Object& hood = s.create("view_hood", &car);
+    hood.set_local_position({0, 1.3f, 1.5f});
+    Object& cam = s.create("Main Camera");
+    auto& vc = cam.add<VehicleCamera>();
+    vc.target = Ref<Object>(car);
+    vc.views = {Ref<Object>(inside), Ref<Object>(hood)};
+    vc.front_glass = Ref<Object>(glass);
+  });
+  auto* vc = w.find("Main Camera").get<VehicleCamera>();
+  Object& cam = w.find("Main Camera");
+  Object& car = w.find("car");
+  struct Case {
+    int index;
+    const char* at;  // nullptr: the follow view behind the car
+    bool glass;
+  } cases[] = {
+      {0, nullptr, true}, {1, "view_inside", false}, {2, "view_hood", true}, {3, nullptr, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    vc->view_index = c.index;
+    w.seconds(2);
+    EXPECT_EQ(w.find("front_glass").active_self(), c.glass);
+    if (c.at) {
+      EXPECT_LT(distance(cam.position(), w.find(c.at).position()), 1e-4f);
+    } else {
+      Vec3 off = cam.position() - car.position();
+      EXPECT_LT(dot(off, car.forward()), -vc->distance + 0.3f) << "behind the car";
+      EXPECT_NEAR(off.y, vc->height, 0.3f);
+    }
+  }
+}
+
+TEST(PlayerCamera, FollowsItsTarget) {
+  PhysicsWorld w;
+  w.build([](Scene& s) {
+    Object& t = s.create("target");
+    Object& cam = s.create("Main Camera");
+    cam.add<PlayerCamera>().target = Ref<Object>(t);
+  });
+  Object& cam = w.find("Main Camera");
+  Object& t = w.find("target");
+  auto* pc = cam.get<PlayerCamera>();
+  w.steps(1);
+  t.set_position({30, 2, 10});
+  w.seconds(2);
+  Vec3 off = cam.position() - t.position();
+  EXPECT_NEAR((Vec3{off.x, 0, off.z}).length(), pc->distance, 0.05f);
+  EXPECT_NEAR(off.y, pc->height, 0.05f);
+  Vec3 look = t.position() + Vec3{0, pc->look_height, 0} - cam.position();
+  EXPECT_GT(dot(cam.forward(), look.normalized()), 0.9999f) << "looks at it";
+}
+
+TEST(InCarPanel, ShowsTheGetOutButtonOnlyWhenAllowedAndSlow) {
+  PhysicsWorld w;
+  w.build([](Scene& s) {
+    Object& car = s.create("parked");  // inactive: a controller holding a speed, no physics
+    car.set_active(false);
+    car.add<VehicleController>();
+    Object& panel = s.create("panel");
+    Object& button = s.create("get_out", &panel);
+    auto& text = s.create("speed", &panel).add<Text>();
+    auto& p = s.create("in_car").add<InCarPanel>();
+    p.vehicle = Ref<VehicleController>(car.get<VehicleController>());
+    p.speed_text = Ref<Text>(text);
+    p.get_out_button = Ref<Object>(button);
+    p.panel = Ref<Object>(panel);
+  });
+  auto* vc = w.find("parked").get<VehicleController>();
+  struct Case {
+    bool driving, exit_ok;
+    float kmh;
+    bool panel, button;
+    const char* text;
+  } cases[] = {
+      {true, true, 0, true, true, "0"},    {true, true, 19.9f, true, true, "19"},
+      {true, true, 20, true, false, "20"}, {true, true, -25, true, false, "25"},
+      {true, false, 5, true, false, "5"},  {false, true, 5, false, false, "5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.driving << c.exit_ok << " " << c.kmh);
+    w.link.drive = c.driving;
+    w.link.exit_ok = c.exit_ok;
+    vc->set_speed_kmh(c.kmh);
+    w.steps(1);
+    EXPECT_EQ(w.find("panel").active_self(), c.panel);
+    EXPECT_EQ(w.find("get_out").active_self(), c.button);
+    EXPECT_EQ(w.find("speed").get<Text>()->text, c.text);
+  }
+}
+
+class Traffic : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    w.build([](Scene& s) {
+      add_ground(s, 800);
+      auto paint = std::make_shared<Material>();
+      paint->color = {1, 0, 0, 1};
+      Object& tmpl = s.create("traffic_template");
+      tmpl.set_active(false);
+      tmpl.set_tag("Vehicle");
+      tmpl.add<MeshRenderer>().material = paint;
+      tmpl.add<VehicleController>().player_controlled = false;
+      auto& tc = tmpl.add<TrafficCar>();
+      tc.lane = {{0, 0, 40}, {40, 0, 40}, {40, 0, 0}, {0, 0, 0}};
+      tc.cruise_speed_kmh = 30;
+    });
+    tmpl = &w.find("traffic_template");
+  }
+  Object& spawn(Vec3 at) {
+    Object& car = w.scene().instantiate(*tmpl, at, Quat{});
+    car.set_active(true);
+    return car;
+  }
+  PhysicsWorld w;
+  Object* tmpl = nullptr;
+};
+
+TEST_F(Traffic, DrivesRoundItsLane) {
+  Object& car = spawn({0, 0.3f, 0});
+  auto* tc = car.get<TrafficCar>();
+  std::set<int> reached;
+  for (int i = 0; i < 60 * 50; ++i) {
+    w.steps(1);
+    reached.insert(tc->next_point);
+  }
+  EXPECT_EQ(reached.size(), 4u) << "went round";
+  EXPECT_FALSE(tc->braking);
+  EXPECT_NEAR(car.get<VehicleController>()->speed_kmh(), 30, 18);
+  EXPECT_LT(std::fabs(car.position().x - 20), 30);
+  EXPECT_LT(std::fabs(car.position().z - 20), 30) << "stays near its loop";
+}
+
+TEST_F(Traffic, StopsForWhatIsAhead) {
+  w.build([](Scene& s) {
+    add_ground(s, 800);
+    add_car(s, {0, 0.3f, 0}).add<TrafficCar>().lane = {{0, 0, 200}, {0, 0, -200}};
+    add_box(s, "crate", {0, 1, 40}, {2, 2, 1}).add<Recorder>();
+  });
+  Object& car = w.find("car");
+  w.seconds(15);
+  EXPECT_TRUE(car.get<TrafficCar>()->braking);
+  EXPECT_LT(std::fabs(car.get<VehicleController>()->speed_kmh()), 1);
+  EXPECT_TRUE(w.find("crate").get<Recorder>()->hits.empty()) << "stopped short";
+  EXPECT_GT(car.position().z, 15) << "it did drive first";
+  // The way clears: it drives on.
+  w.find("crate").destroy();
+  w.seconds(3);
+  EXPECT_FALSE(car.get<TrafficCar>()->braking);
+  EXPECT_GT(car.get<VehicleController>()->speed_kmh(), 10);
+}
+
+TEST_F(Traffic, EachCarHasAColourOfItsOwn) {
+  Object& a = spawn({0, 0.3f, 0});
+  Object& b = spawn({10, 0.3f, 0});
+  auto ma = a.get<TrafficCar>()->body_material;
+  auto mb = b.get<TrafficCar>()->body_material;
+  ASSERT_TRUE(ma && mb);
+  EXPECT_NE(ma, mb);
+  EXPECT_EQ(a.get<MeshRenderer>()->material, ma);
+  EXPECT_EQ(ma->color, (Color{1, 0, 0, 1})) << "starts as the template's";
+  ma->color = {0, 0, 1, 1};
+  EXPECT_EQ(mb->color, (Color{1, 0, 0, 1}));
+  EXPECT_EQ(tmpl->get<MeshRenderer>()->material->color, (Color{1, 0, 0, 1}));
+}
+
+}  // namespace
+}  // namespace dv::test

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/play/game_control.h"
+#include "game/play/game_controller.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "scenes/city/city_parts.h"
+#include "scenes/scenes.h"
+#include "tests/play/clean_slate.h"
+#include "tests/support/harness.h"
+
+namespace dv::test {
+namespace {
+
+// The real city, built once for the whole suite from the project's config.
+class CityScene : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    config_ = new Config(Config::load(Config::default_dir()));
+    world_ = new World;
+    world_->h.build([](Scene& s) { build_city(s, *config_); }, kCityScene);
+  }
+  static void TearDownTestSuite() {
+    delete world_;
+    delete config_;
+  }
+  struct World {
+    CleanSlate clean;
+    Harness h;
+  };
+  static Scene& scene() { return world_->h.scene(); }
+  static inline Config* config_ = nullptr;
+  static inline World* world_ = nullptr;
+};
+
+TEST_F(CityScene, NamesTheBehavioursAndTheAutomationRelyOnAreUnique) {
+  for (const char* name :
+       {"Garage_controller", "Main Camera", "carpoint_player_spawn", "main_game_car",
+        "main_character_man", "main_character_woman", "minimap_car_icon", "minimap_car_backflash",
+        "button_find_teleport_car", "getInVehicle", "getOutVehicle", "button_open_carElements",
+        "openbut_text", "button_incar_text", "car_baggage", "car_bonnet", "car_FR_door",
+        "car_BR_door", "car_BL_door", "open_baggage_trigger", "open_bonnet_trigger",
+        "open_FR_door_trigger", "open_BR_door_trigger", "open_BL_door_trigger", "handle_trigger",
+        "Game_controller", "GameControl", "InCarPanel", "VehicleManager"})
+    EXPECT_EQ(scene().count_named(name), 1) << name;
+  EXPECT_TRUE(world_->h.errors().empty()) << world_->h.errors().front();
+}
+
+TEST_F(CityScene, EveryFieldTheControllersReadIsWired) {
+  auto* play = scene().find_component<Game_controller>();
+  auto* control = scene().find_component<GameControl>();
+  ASSERT_TRUE(play && control);
+  EXPECT_TRUE(play->main_camera && play->main_game_car && play->main_game_player &&
+              play->main_character_man && play->main_character_woman && play->minimap_car_icon &&
+              play->minimap_car_backflash && play->button_find_teleport_car && play->horn &&
+              play->horn_2);
+  EXPECT_EQ(play->point_player_spawn_near_car.get(), scene().find("carpoint_player_spawn"));
+  EXPECT_TRUE(control->garage_controller && control->main_game_car && control->main_game_camera &&
+              control->getInVehicle && control->button_open_carElements && control->openbut_text &&
+              control->button_incar_text && control->openDoor && control->closeDoor);
+  EXPECT_EQ(control->garage_controller->name(), "Garage_controller");
+  EXPECT_EQ(control->controlMode, ControlMode::touch);
+  EXPECT_EQ(scene().runtime().control_link(), static_cast<ControlLink*>(control));
+  for (auto& p : GameControl::kParts) {
+    SCOPED_TRACE(p.tag);
+    Object* volume = (control->*p.volume).get();
+    Object* part = (control->*p.object).get();
+    ASSERT_TRUE(volume && part);
+    EXPECT_EQ(volume->tag(), p.tag);
+    EXPECT_TRUE(volume->is_descendant_of(*play->main_game_car));
+    ASSERT_NE(volume->get<BoxCollider>(), nullptr);
+    EXPECT_TRUE(volume->get<BoxCollider>()->is_trigger());
+    EXPECT_LT(angle(part->local_rotation(), Quat::euler(GameControl::kClosedPose)), 0.01f);
+  }
+  EXPECT_EQ(scene().find("handle_trigger")->tag(), "HandleTrigger");
+}
+
+TEST_F(CityScene, CarModelKeepsItsContract) {
+  Object* car = scene().find("main_game_car");
+  ASSERT_NE(car, nullptr);
+  EXPECT_EQ(car->tag(), "Vehicle");
+  Object* body = car->child("main_game_car_body");
+  ASSERT_NE(body, nullptr);
+  auto* paint = scene().find("car_bonnet_panel")->get<MeshRenderer>()->material.get();
+  // One paint for the shell and every opening part, so a colour change reaches them all.
+  for (const char* n : {"main_game_car_roof", "car_baggage_panel", "car_FR_door_panel",
+                        "car_BL_door_panel"})
+    EXPECT_EQ(scene().find(n)->get<MeshRenderer>()->material.get(), paint) << n;
+  EXPECT_TRUE(scene().find("main_game_car_front_glass")->get<MeshRenderer>()->material->transparent);
+  for (int set = 1; set <= 5; ++set) {
+    Object* group = scene().find("main_game_car_wheels" + std::to_string(set));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->children().size(), 4u);
+  }
+  for (int i = 1; i <= 3; ++i)
+    EXPECT_FALSE(scene().find("main_game_car_spoiler" + std::to_string(i))->active_self());
+}
+
+// Teleport points lie so that almost anywhere one can walk, the find-car button has a point
+// strictly between 10 and 40 metres away.
+TEST_F(CityScene, MostWalkablePlacesHaveATeleportPointInReach) {
+  auto* play = scene().find_component<Game_controller>();
+  std::vector<Vec3> points;
+  for (auto& p : play->teleport_points) points.push_back(p->position());
+  ASSERT_GT(points.size(), 100u);
+  struct Box {
+    float x0, z0, x1, z1;
+  };
+  std::vector<Box> buildings;
+  for (Object* o : scene().objects()) {
+    const std::string& n = o->name();
+    if (n.rfind("building_", 0) == 0 && n.find("_windows") == std::string::npos &&
+        o->get<BoxCollider>()) {
+      Vec3 c = o->position(), sz = o->lossy_scale();
+      buildings.push_back({c.x - sz.x / 2, c.z - sz.z / 2, c.x + sz.x / 2, c.z + sz.z / 2});
+    }
+  }
+  ASSERT_GT(buildings.size(), 50u);
+  int walkable = 0, covered = 0;
+  for (float x = 785; x <= 1445; x += 10)
+    for (float z = 605; z <= 1195; z += 10) {
+      bool inside = false;
+      for (auto& b : buildings) inside = inside || (x > b.x0 && x < b.x1 && z > b.z0 && z < b.z1);
+      if (inside) continue;
+      ++walkable;
+      const Vec3 camera{x, 22, z};
+      for (Vec3 p : points) {
+        float d = distance(camera, p);
+        if (d > 10 && d < 40) {
+          ++covered;
+          break;
+        }
+      }
+    }
+  EXPECT_GT(covered, walkable * 95 / 100) << covered << " of " << walkable;
+}
+
+TEST_F(CityScene, GroundAndRoadsCoverTheCityBoxAtHeightTwenty) {
+  Object* ground = scene().find("ground");
+  ASSERT_NE(ground, nullptr);
+  ASSERT_NE(ground->get<BoxCollider>(), nullptr);
+  const Vec3 c = ground->position(), sz = ground->lossy_scale();
+  EXPECT_NEAR(c.y + sz.y / 2, 20, 1e-3f);
+  EXPECT_LE(c.x - sz.x / 2, 780);
+  EXPECT_GE(c.x + sz.x / 2, 1450);
+  EXPECT_LE(c.z - sz.z / 2, 600);
+  EXPECT_GE(c.z + sz.z / 2, 1200);
+  // Every road reaches across the box and is solid.
+  int roads = 0;
+  for (Object* o : scene().objects())
+    if (o->name().rfind("road_", 0) == 0 && o->get<BoxCollider>()) {
+      ++roads;
+      const Vec3 s = o->lossy_scale();
+      EXPECT_TRUE(s.x >= 670 || s.z >= 600) << o->name();
+    }
+  EXPECT_EQ(roads, 17);
+}
+
+}  // namespace
+}  // namespace dv::test

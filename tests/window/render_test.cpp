@@ -1,0 +1,264 @@
+// The scene renderer in both contexts: colours at chosen pixels of small known scenes.
+#include <stb_image.h>
+
+#include <filesystem>
+
+#include "engine/window/mesh_cache.h"
+#include "platform/mesh.h"
+#include "platform/render.h"
+#include "tests/window/window_fixture.h"
+
+namespace dv::test {
+namespace {
+
+const Rgba kBlue{0, 0, 255, 255};
+
+class RenderTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    w = std::make_unique<WindowFixture>(GetParam());
+    ASSERT_TRUE(w->ok()) << w->error;
+    // Flat light: the ambient colour alone, no sun, no fog.
+    auto& s = w->gl().settings();
+    s.ambient = {1, 1, 1, 1};
+    s.sun_color = {0, 0, 0, 1};
+    s.fog = false;
+    cam_obj = &w->scene().create("Main Camera");
+    cam = &cam_obj->add<Camera>();
+    cam->background = {0, 0, 1, 1};
+    box_obj = &w->scene().create("box");
+    box_obj->set_position({0, 0, 5});
+    box_obj->set_local_scale({2, 2, 2});
+    box = &box_obj->add<MeshRenderer>();
+    box->mesh = box_mesh();
+    box->material = std::make_shared<Material>();
+    box->material->color = {0.8f, 0.4f, 0.2f, 1};
+  }
+  std::unique_ptr<WindowFixture> w;
+  Object* cam_obj = nullptr;
+  Camera* cam = nullptr;
+  Object* box_obj = nullptr;
+  MeshRenderer* box = nullptr;
+};
+
+TEST_P(RenderTest, MaterialAmbientAndActiveShowAtBothQualities) {
+  for (int quality : {1, 0}) {
+    SCOPED_TRACE(quality);
+    w->gl().set_quality(quality);
+    w->gl().settings().ambient = {1, 1, 1, 1};
+    box_obj->set_active(true);
+    w->frame();
+    EXPECT_TRUE(looks(w->center(), (Rgba{204, 102, 51})));
+    EXPECT_TRUE(looks(w->pixel(2, 2), kBlue));  // the camera's background around it
+
+    w->gl().settings().ambient = {0.5f, 0.5f, 0.5f, 1};
+    w->frame();
+    EXPECT_TRUE(looks(w->center(), (Rgba{102, 51, 26})));
+
+    // A shared material: changing it changes every renderer that uses it.
+    box->material->color = {0, 1, 0, 1};
+    w->frame();
+    EXPECT_TRUE(looks(w->center(), (Rgba{0, 128, 0})));
+    box->material->color = {0.8f, 0.4f, 0.2f, 1};
+
+    box_obj->set_active(false);
+    w->frame();
+    EXPECT_TRUE(looks(w->center(), kBlue));
+  }
+}
+
+TEST_P(RenderTest, SunFogUnlitAndBlending) {
+  w->gl().set_quality(0);  // no highlights
+  struct Case {
+    const char* name;
+    std::function<void(RenderSettings&, Material&)> setup;
+    Rgba want;
+  };
+  std::vector<Case> cases = {
+      // The sun travels +z, onto the face that looks at the camera.
+      {"sun on the face", [](RenderSettings& s, Material&) {
+         s.ambient = {0, 0, 0, 1};
+         s.sun_color = {1, 1, 1, 1};
+         s.sun_direction = {0, 0, 1};
+       }, {204, 102, 51}},
+      {"sun behind it", [](RenderSettings& s, Material&) {
+         s.ambient = {0, 0, 0, 1};
+         s.sun_color = {1, 1, 1, 1};
+         s.sun_direction = {0, 0, -1};
+       }, {0, 0, 0}},
+      {"thick fog", [](RenderSettings& s, Material&) {
+         s.fog = true;
+         s.fog_color = {1, 1, 1, 1};
+         s.fog_start = 1;
+         s.fog_end = 2;
+       }, {255, 255, 255}},
+      {"unlit ignores light and fog", [](RenderSettings& s, Material& m) {
+         s.ambient = {0, 0, 0, 1};
+         s.fog = true;
+         s.fog_start = 1;
+         s.fog_end = 2;
+         m.unlit = true;
+       }, {204, 102, 51}},
+      {"glass over the background", [](RenderSettings&, Material& m) {
+         m.transparent = true;
+         m.color = {1, 0, 0, 0.5f};
+       }, {128, 0, 128}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RenderSettings fresh;
+    fresh.ambient = {1, 1, 1, 1};
+    fresh.sun_color = {0, 0, 0, 1};
+    fresh.fog = false;
+    w->gl().settings() = fresh;
+    Material m;
+    m.color = {0.8f, 0.4f, 0.2f, 1};
+    c.setup(w->gl().settings(), m);
+    *box->material = m;
+    w->frame();
+    EXPECT_TRUE(looks(w->center(), c.want));
+  }
+}
+
+TEST_P(RenderTest, RoundMeshesShowTheirOutsideToTheSun) {
+  // Culling keeps the faces that look at the camera; lit from the camera's side they show
+  // the full colour, where the inside faces would be dark.
+  w->gl().set_quality(0);  // no highlights
+  auto& s = w->gl().settings();
+  s.ambient = {0, 0, 0, 1};
+  s.sun_color = {1, 1, 1, 1};
+  s.sun_direction = {0, 0, 1};
+  for (auto mesh : {sphere_mesh(), capsule_mesh(), cylinder_mesh()}) {
+    SCOPED_TRACE(mesh->name);
+    box->mesh = mesh;
+    box_obj->set_euler_angles({mesh == cylinder_mesh() ? 90.0f : 0.0f, 0, 0});  // a cap at us
+    w->frame();
+    EXPECT_TRUE(looks(w->center(), (Rgba{204, 102, 51})));
+  }
+}
+
+TEST_P(RenderTest, CullingByMaskLayerDistanceAndFrustum) {
+  box_obj->set_layer(8);
+  struct Case {
+    const char* name;
+    std::function<void(Camera&)> setup;
+    bool drawn;
+  };
+  std::vector<Case> cases = {
+      {"all layers", [](Camera&) {}, true},
+      {"layer 8 masked out", [](Camera& c) { c.culling_mask = ~(1u << 8); }, false},
+      {"another layer masked out", [](Camera& c) { c.culling_mask = ~(1u << 9); }, true},
+      // The box's sphere reaches 5 - 1.73 = 3.27 m from the camera.
+      {"layer distance 3", [](Camera& c) { c.layer_cull_distances[8] = 3; }, false},
+      {"layer distance 4", [](Camera& c) { c.layer_cull_distances[8] = 4; }, true},
+      {"another layer's distance", [](Camera& c) { c.layer_cull_distances[7] = 1; }, true},
+      {"far clip short of it", [](Camera& c) { c.far_clip = 3; }, false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cam->culling_mask = 0xffffffffu;
+    cam->layer_cull_distances = {};
+    cam->far_clip = 1000;
+    c.setup(*cam);
+    w->frame();
+    EXPECT_EQ(w->gl().last_stats().drawn, c.drawn ? 1 : 0);
+    EXPECT_EQ(near(w->center(), kBlue), !c.drawn) << w->center();
+  }
+  // Behind the camera: not drawn at all.
+  box_obj->set_position({0, 0, -5});
+  w->frame();
+  EXPECT_EQ(w->gl().last_stats().drawn, 0);
+}
+
+TEST_P(RenderTest, CamerasDrawInDepthOrderInTheirViewports) {
+  auto& left = w->scene().create("left").add<Camera>();
+  left.viewport = {0, 0, 0.5f, 1};
+  left.background = {1, 0, 0, 1};
+  left.depth = 2;
+  cam->depth = 1;  // the full-screen camera first, then the left half over it
+  w->frame();
+  EXPECT_EQ(w->gl().last_stats().cameras, 2);
+  EXPECT_TRUE(looks(w->pixel(20, 90), (Rgba{255, 0, 0})));
+  EXPECT_TRUE(looks(w->pixel(300, 90), kBlue));
+  // The left camera draws the box too, in the middle of its own half.
+  EXPECT_TRUE(looks(w->pixel(80, 90), (Rgba{204, 102, 51})));
+
+  left.depth = 0;  // now the full screen one comes last and covers it
+  w->frame();
+  EXPECT_TRUE(looks(w->pixel(20, 90), kBlue));
+
+  cam->set_enabled(false);
+  left.set_enabled(false);
+  w->frame();
+  EXPECT_TRUE(looks(w->pixel(20, 90), (Rgba{0, 0, 0})));  // no camera: black
+}
+
+TEST_P(RenderTest, ParticlesFollowPlayStopAndQuality) {
+  auto& fx_obj = w->scene().create("smoke");
+  fx_obj.set_position({0, 0, 3});
+  auto& fx = fx_obj.add<ParticleSystem>();
+  fx.rate = 100;
+  fx.lifetime = 0.5f;
+  fx.speed = 0.5f;
+  fx.play_on_awake = true;
+  w->frame();  // plays on awake at the first frame
+  EXPECT_TRUE(fx.is_playing());
+  w->frame(30);
+  int high = w->gl().last_stats().particles;
+  EXPECT_GT(high, 20);
+
+  w->gl().set_quality(0);
+  w->frame(40);
+  int low = w->gl().last_stats().particles;
+  EXPECT_GT(low, 0);
+  EXPECT_LT(low, high / 2);
+
+  fx.stop();
+  w->frame(40);  // the last ones live out their lifetime
+  EXPECT_EQ(w->gl().last_stats().particles, 0);
+
+  fx.play();
+  w->frame(10);
+  EXPECT_GT(w->gl().last_stats().particles, 0);
+  fx_obj.set_active(false);  // a hidden effect takes its particles with it
+  w->frame();
+  EXPECT_EQ(w->gl().last_stats().particles, 0);
+}
+
+TEST_P(RenderTest, ScreenshotIsThePngOfTheLastFrame) {
+  auto path = std::filesystem::temp_directory_path() /
+              ("dv_shot_" + std::to_string(::getpid()) + (GetParam() ? "_es.png" : "_gl.png"));
+  EXPECT_FALSE(w->gl().screenshot(path.string()));  // nothing drawn yet
+  w->frame();
+  ASSERT_TRUE(w->gl().screenshot(path.string()));
+  int iw = 0, ih = 0, n = 0;
+  unsigned char* img = stbi_load(path.string().c_str(), &iw, &ih, &n, 4);
+  ASSERT_NE(img, nullptr);
+  EXPECT_EQ(iw, 320);
+  EXPECT_EQ(ih, 180);
+  auto at = [&](int x, int y) {
+    unsigned char* p = img + (y * iw + x) * 4;
+    return Rgba{p[0], p[1], p[2], p[3]};
+  };
+  EXPECT_TRUE(looks(at(160, 90), (Rgba{204, 102, 51})));
+  EXPECT_TRUE(looks(at(2, 2), kBlue));
+  EXPECT_EQ(at(2, 2).a, 255);
+  stbi_image_free(img);
+  std::filesystem::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contexts, RenderTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "gles30" : "gl33"; });
+
+TEST(MeshCacheTest, TrianglesAreTurnedToAgreeWithTheirNormals) {
+  MeshData m;
+  m.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  m.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+  m.indices = {0, 1, 2, 0, 2, 1, 0, 1, 7};  // the second wound the other way; the third broken
+  auto out = oriented_indices(m);
+  ASSERT_EQ(out.size(), 6u);
+  EXPECT_EQ(out, (std::vector<std::uint32_t>{0, 1, 2, 0, 1, 2}));
+}
+
+}  // namespace
+}  // namespace dv::test
