@@ -160,6 +160,11 @@ void Session::close() {
   if (closed_ || !runtime_) return;
   closed_ = true;
   runtime_->application_quit();
+  // Physics leaves the runtime as it goes, so it goes first; the window's systems go after the
+  // runtime, which tells them of the scene's end; the store closes last.
+#ifdef DV_HAS_PHYSICS
+  backends_->physics.reset();
+#endif
   runtime_.reset();
   backends_.reset();  // the store's last frame is written as it closes
 }

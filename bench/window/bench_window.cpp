@@ -50,16 +50,18 @@ class Driver : public Behaviour {
   }
 };
 
-// The player's view: a camera flying slowly along the main street at head height.
+// A camera circling the centre above the roofs and looking across the city: most of it in
+// view at once, the hardest case for the renderer.
 class Flyby : public Behaviour {
   DV_COMPONENT(Flyby)
  public:
   float t = 0;
   void on_update() override {
     t += delta_time();
-    float x = -250 + std::fmod(t * 8, 500.0f);
-    object().set_position({x, 3, -6});
-    object().set_euler_angles({5, 60 + 20 * std::sin(t * 0.3f), 0});
+    float a = 0.1f * t;
+    Vec3 p{90 * std::sin(a), 14, 90 * std::cos(a)};
+    object().set_position(p);
+    object().look_at({0, 2, 0});
   }
 };
 
@@ -101,7 +103,8 @@ void build_city(Scene& s, Renderer& renderer) {
   c.layer_cull_distances[kCarLayer] = 300;
   cam.add<Flyby>();
 
-  solid(s, nullptr, "ground", plane_mesh(), material({0.35f, 0.5f, 0.3f, 1}), {0, 0, 0}, {70, 1, 60});
+  solid(s, nullptr, "ground", plane_mesh(), material({0.35f, 0.5f, 0.3f, 1}), {0, 0, 0},
+        {70, 1, 60});
   auto road = material({0.25f, 0.25f, 0.27f, 1});
   for (int i = -7; i <= 7; ++i) {
     solid(s, nullptr, "road", box_mesh(), road, {i * 40.0f, 0.02f, 0}, {8, 0.04f, 600});
@@ -109,7 +112,8 @@ void build_city(Scene& s, Renderer& renderer) {
   }
 
   std::vector<std::shared_ptr<Material>> walls;
-  for (int i = 0; i < 8; ++i) walls.push_back(material({uni(0.4f, 0.9f), uni(0.4f, 0.9f), uni(0.4f, 0.9f), 1}));
+  for (int i = 0; i < 8; ++i)
+    walls.push_back(material({uni(0.4f, 0.9f), uni(0.4f, 0.9f), uni(0.4f, 0.9f), 1}));
   int buildings = 0;
   for (int gx = -10; gx < 10 && buildings < 300; ++gx)
     for (int gz = -7; gz < 8 && buildings < 300; ++gz, ++buildings) {
@@ -119,14 +123,16 @@ void build_city(Scene& s, Renderer& renderer) {
     }
 
   std::vector<std::shared_ptr<Material>> clothes;
-  for (int i = 0; i < 6; ++i) clothes.push_back(material({uni(0.1f, 1), uni(0.1f, 1), uni(0.1f, 1), 1}));
+  for (int i = 0; i < 6; ++i)
+    clothes.push_back(material({uni(0.1f, 1), uni(0.1f, 1), uni(0.1f, 1), 1}));
   auto skin = material({0.9f, 0.75f, 0.6f, 1});
   for (int i = 0; i < 200; ++i) {
     auto& p = s.create("human");
     p.set_tag("Human");
-    p.set_position({uni(-280, 280), 0, (i % 2 ? 1 : -1) * 6.0f + 40.0f * static_cast<float>(i % 13 - 6)});
-    solid(s, &p, "body", capsule_mesh(), clothes[i % clothes.size()], {0, 0.85f, 0}, {0.5f, 0.75f, 0.4f},
-          kPeopleLayer);
+    p.set_position(
+        {uni(-280, 280), 0, (i % 2 ? 1 : -1) * 6.0f + 40.0f * static_cast<float>(i % 13 - 6)});
+    solid(s, &p, "body", capsule_mesh(), clothes[i % clothes.size()], {0, 0.85f, 0},
+          {0.5f, 0.75f, 0.4f}, kPeopleLayer);
     solid(s, &p, "head", sphere_mesh(), skin, {0, 1.75f, 0}, {0.25f, 0.25f, 0.25f}, kPeopleLayer);
     auto& walk = p.add<Walker>();
     walk.span = uni(5, 15);
@@ -140,12 +146,13 @@ void build_city(Scene& s, Renderer& renderer) {
     auto& drive = car.add<Driver>();
     drive.angle = static_cast<float>(i) * 0.314f;
     drive.radius = i % 2 ? 120.0f : 160.0f;
-    solid(s, &car, "body", box_mesh(), material({uni(0.2f, 1), uni(0.1f, 0.5f), uni(0.1f, 0.5f), 1}),
-          {0, 0.3f, 0}, {1.8f, 0.7f, 4.2f}, kCarLayer);
+    solid(s, &car, "body", box_mesh(),
+          material({uni(0.2f, 1), uni(0.1f, 0.5f), uni(0.1f, 0.5f), 1}), {0, 0.3f, 0},
+          {1.8f, 0.7f, 4.2f}, kCarLayer);
     solid(s, &car, "cabin", box_mesh(), glass, {0, 0.95f, -0.2f}, {1.6f, 0.6f, 2.2f}, kCarLayer);
     for (int k = 0; k < 4; ++k)
-      solid(s, &car, "wheel", cylinder_mesh(), tyre, {k % 2 ? 0.9f : -0.9f, -0.1f, k / 2 ? 1.4f : -1.4f},
-            {0.6f, 0.12f, 0.6f}, kCarLayer);
+      solid(s, &car, "wheel", cylinder_mesh(), tyre,
+            {k % 2 ? 0.9f : -0.9f, -0.1f, k / 2 ? 1.4f : -1.4f}, {0.6f, 0.12f, 0.6f}, kCarLayer);
   }
   for (int i = 0; i < 4; ++i) {
     auto& f = s.create("fountain");
@@ -174,7 +181,9 @@ void build_city(Scene& s, Renderer& renderer) {
   for (int i = 0; i < 6; ++i) {
     auto& b = s.create("button", &hud);
     b.set_local_position({560, 250.0f - 90 * i, 0});
-    b.add<Button>().size = {120, 70};
+    auto& button = b.add<Button>();
+    button.size = {120, 70};
+    button.color = {0.15f, 0.2f, 0.3f, 0.8f};
     auto& cap = s.create("caption", &b);
     cap.add<Text>().text = i % 2 ? "Газ" : "Horn";
   }
@@ -189,7 +198,8 @@ void build_city(Scene& s, Renderer& renderer) {
   pic->width = pic->height = 64;
   pic->pixels.resize(64 * 64);
   for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) pic->pixels[y * 64 + x] = ((x / 8 + y / 8) % 2) ? 0xff808080u : 0xff404040u;
+    for (int x = 0; x < 64; ++x)
+      pic->pixels[y * 64 + x] = ((x / 8 + y / 8) % 2) ? 0xff808080u : 0xff404040u;
   mi.picture = pic;
 }
 
@@ -218,8 +228,7 @@ void BM_CityFrame(benchmark::State& state) {
   }
   Runtime& rt = *city.rt;
   rt.set_max_physics_steps(1);
-  if (!std::getenv("X_EMPTY")) build_city(rt.scene(), rt.renderer());
-  else rt.scene().create("c").add<Camera>();
+  build_city(rt.scene(), rt.renderer());
   rt.renderer().set_quality(static_cast<int>(state.range(0)));
   for (int i = 0; i < 30; ++i) {  // warm up: buffers, particles in flight, the font atlas
     city.app->pump_events();
@@ -233,8 +242,8 @@ void BM_CityFrame(benchmark::State& state) {
     city.app->present();
     city.app->finish();
   }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                             benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   const auto& st = city.app->gl_renderer().last_stats();
   state.counters["drawn"] = st.drawn;
   state.counters["batches"] = st.batches;

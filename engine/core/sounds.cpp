@@ -64,7 +64,8 @@ float tone(float t, float hz) { return std::sin(kTwoPi * hz * t); }
 std::vector<float> click() {
   Builder b(0.04f);
   Noise n(7);
-  b.add(0, 0.04f, [&](float t) { return (0.6f * tone(t, 2200) + 0.4f * n.next()) * decay(t, 0.004f); });
+  b.add(0, 0.04f,
+        [&](float t) { return (0.6f * tone(t, 2200) + 0.4f * n.next()) * decay(t, 0.004f); });
   return b.finish(0.7f);
 }
 
@@ -86,7 +87,8 @@ std::vector<float> horn() {
   b.add(0, 1.0f, [](float t) {
     float v = 0;
     for (float hz : {400.0f, 500.0f})
-      for (int k = 1; k <= 5; k += 2) v += tone(t, hz * static_cast<float>(k)) / static_cast<float>(k);
+      for (int k = 1; k <= 5; k += 2)
+        v += tone(t, hz * static_cast<float>(k)) / static_cast<float>(k);
     return std::tanh(1.5f * v);
   });
   return b.finish(0.7f);
@@ -111,7 +113,8 @@ std::vector<float> door_close() {
   Builder b(0.35f);
   Noise n(13);
   b.add(0, 0.35f, [&](float t) {
-    return (tone(t, 70) + 0.5f * tone(t, 140)) * decay(t, 0.07f) + 0.5f * n.next() * decay(t, 0.015f);
+    return (tone(t, 70) + 0.5f * tone(t, 140)) * decay(t, 0.07f) +
+           0.5f * n.next() * decay(t, 0.015f);
   });
   return b.finish();
 }
@@ -187,10 +190,16 @@ struct Recipe {
 };
 
 constexpr Recipe kRecipes[] = {
-    {"click", click},         {"coin", coin},     {"horn", horn},
-    {"door_open", door_open}, {"door_close", door_close},
-    {"engine", engine},       {"notification", notification},
-    {"crash", crash},         {"death", death},   {"buy", buy},
+    {"click", click},
+    {"coin", coin},
+    {"horn", horn},
+    {"door_open", door_open},
+    {"door_close", door_close},
+    {"engine", engine},
+    {"notification", notification},
+    {"crash", crash},
+    {"death", death},
+    {"buy", buy},
 };
 
 }  // namespace

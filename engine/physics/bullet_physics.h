@@ -6,6 +6,8 @@
 //   BulletPhysics phys(runtime);
 //   runtime.use({.physics = &phys});
 //   runtime.add_system(&phys);
+//
+// It goes before its runtime does: its destructor takes it off the runtime's systems.
 #include <cstddef>
 #include <memory>
 

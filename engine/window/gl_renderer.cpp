@@ -172,7 +172,8 @@ void set_instance_attributes(std::size_t first_instance) {
     int offset;
   };
   // Four model columns, three normal columns, colour, emission.
-  const Part parts[] = {{4, 0}, {4, 4}, {4, 8}, {4, 12}, {3, 16}, {3, 19}, {3, 22}, {4, 25}, {4, 29}};
+  const Part parts[] = {{4, 0},  {4, 4},  {4, 8},  {4, 12}, {3, 16},
+                        {3, 19}, {3, 22}, {4, 25}, {4, 29}};
   GLuint loc = kInstanceFirstAttribute;
   for (auto& p : parts) {
     glEnableVertexAttribArray(loc);
@@ -295,9 +296,12 @@ void GlRenderer::component_removed(Component& c) {
   auto drop = [&](auto& list) {
     list.erase(std::remove(list.begin(), list.end(), &c), list.end());
   };
-  if (dynamic_cast<MeshRenderer*>(&c)) drop(renderers_);
-  else if (dynamic_cast<Camera*>(&c)) drop(cameras_);
-  else if (dynamic_cast<Light*>(&c)) drop(lights_);
+  if (dynamic_cast<MeshRenderer*>(&c))
+    drop(renderers_);
+  else if (dynamic_cast<Camera*>(&c))
+    drop(cameras_);
+  else if (dynamic_cast<Light*>(&c))
+    drop(lights_);
   else if (auto* ps = dynamic_cast<ParticleSystem*>(&c)) {
     particles_.erase(ps);
     drop(particle_order_);
@@ -342,7 +346,7 @@ void GlRenderer::set_screen_size(int w, int h) {
 // ---- Targets -----------------------------------------------------------------------------
 
 void GlRenderer::ensure_targets() {
-  int samples = getenv("X_NOMSAA") ? 0 : std::min(quality_level(quality_).msaa_samples, max_samples_);
+  int samples = std::min(quality_level(quality_).msaa_samples, max_samples_);
   if (samples < 2) samples = 0;
   if (frame_fbo_ && target_w_ == width_ && target_h_ == height_ && target_samples_ == samples)
     return;
@@ -425,7 +429,8 @@ void GlRenderer::render() {
   if (target_samples_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_fbo_.id());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_fbo_.id());
-    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, frame_fbo_.id());
   glBindVertexArray(0);
@@ -438,7 +443,8 @@ void GlRenderer::draw_camera(const Camera& cam) {
   float x0 = fx(cam.viewport.x), y0 = fx(cam.viewport.y);
   float x1 = fx(cam.viewport.x + cam.viewport.w), y1 = fx(cam.viewport.y + cam.viewport.h);
   int px = static_cast<int>(x0 * width_ + 0.5f), py = static_cast<int>(y0 * height_ + 0.5f);
-  int pw = static_cast<int>(x1 * width_ + 0.5f) - px, ph = static_cast<int>(y1 * height_ + 0.5f) - py;
+  int pw = static_cast<int>(x1 * width_ + 0.5f) - px,
+      ph = static_cast<int>(y1 * height_ + 0.5f) - py;
   if (pw <= 0 || ph <= 0) return;
   ++stats_.cameras;
 
@@ -458,11 +464,13 @@ void GlRenderer::draw_camera(const Camera& cam) {
   Quat rot = co.rotation();
   float near_clip = std::max(cam.near_clip, 0.01f);
   float far_clip = std::max(cam.far_clip, near_clip + 0.01f);
-  if (q.max_far_clip > 0) far_clip = std::min(far_clip, std::max(q.max_far_clip, near_clip + 0.01f));
+  if (q.max_far_clip > 0)
+    far_clip = std::min(far_clip, std::max(q.max_far_clip, near_clip + 0.01f));
   float aspect = static_cast<float>(pw) / static_cast<float>(ph);
   Mat4 view = Mat4::view(eye, rot);
-  Mat4 proj = cam.orthographic ? Mat4::orthographic(cam.orthographic_size, aspect, near_clip, far_clip)
-                               : Mat4::perspective(cam.field_of_view, aspect, near_clip, far_clip);
+  Mat4 proj = cam.orthographic
+                  ? Mat4::orthographic(cam.orthographic_size, aspect, near_clip, far_clip)
+                  : Mat4::perspective(cam.field_of_view, aspect, near_clip, far_clip);
   Mat4 vp = proj * view;
   auto planes = frustum_planes(vp);
 
@@ -503,8 +511,9 @@ void GlRenderer::draw_camera(const Camera& cam) {
     int layer = p.renderer->object().layer();
     if (!layer_visible(cam.culling_mask, layer)) continue;
     float d = distance(eye, p.center);
-    float limit = cam.layer_cull_distances[layer] > 0 ? std::min(cam.layer_cull_distances[layer], far_clip)
-                                                      : far_clip;
+    float limit = cam.layer_cull_distances[layer] > 0
+                      ? std::min(cam.layer_cull_distances[layer], far_clip)
+                      : far_clip;
     if (d - p.radius > limit) continue;
     if (!sphere_in_frustum(planes, p.center, p.radius)) continue;
     (p.transparent ? blended : opaque).push_back({&p, d});
@@ -514,7 +523,8 @@ void GlRenderer::draw_camera(const Camera& cam) {
     if (a.p->mirrored != b.p->mirrored) return a.p->mirrored < b.p->mirrored;
     return a.dist < b.dist;  // near first, so hidden fragments are rejected early
   });
-  std::sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) { return a.dist > b.dist; });
+  std::sort(blended.begin(), blended.end(),
+            [](const Item& a, const Item& b) { return a.dist > b.dist; });
 
   instance_data_.clear();
   instance_data_.reserve((opaque.size() + blended.size()) * kInstanceFloats);
@@ -524,9 +534,9 @@ void GlRenderer::draw_camera(const Camera& cam) {
     auto n = m.normal_matrix();
     instance_data_.insert(instance_data_.end(), n.begin(), n.end());
     const Material& mat = *p.renderer->material;
-    instance_data_.insert(instance_data_.end(), {mat.color.r, mat.color.g, mat.color.b, mat.color.a,
-                                                 mat.emission.r, mat.emission.g, mat.emission.b,
-                                                 mat.unlit ? 1.0f : 0.0f});
+    instance_data_.insert(instance_data_.end(),
+                          {mat.color.r, mat.color.g, mat.color.b, mat.color.a, mat.emission.r,
+                           mat.emission.g, mat.emission.b, mat.unlit ? 1.0f : 0.0f});
   };
   for (auto& i : opaque) push(*i.p);
   for (auto& i : blended) push(*i.p);
@@ -600,15 +610,18 @@ void GlRenderer::draw_camera(const Camera& cam) {
   };
   std::vector<Quad> quads;
   for (auto* ps : particle_order_) {
-    if (!ps->active_and_enabled() || !layer_visible(cam.culling_mask, ps->object().layer())) continue;
+    if (!ps->active_and_enabled() || !layer_visible(cam.culling_mask, ps->object().layer()))
+      continue;
     for (auto& p : particles_.at(ps).particles()) {
       float s = ParticleState::drawn_size(*ps, p);
       if (!sphere_in_frustum(planes, p.position, s)) continue;
-      quads.push_back({p.position, s, ParticleState::drawn_color(*ps, p), distance(eye, p.position)});
+      quads.push_back(
+          {p.position, s, ParticleState::drawn_color(*ps, p), distance(eye, p.position)});
     }
   }
   if (!quads.empty()) {
-    std::sort(quads.begin(), quads.end(), [](const Quad& a, const Quad& b) { return a.dist > b.dist; });
+    std::sort(quads.begin(), quads.end(),
+              [](const Quad& a, const Quad& b) { return a.dist > b.dist; });
     std::vector<float> data;
     data.reserve(quads.size() * kParticleFloats);
     for (auto& qd : quads)
@@ -640,7 +653,8 @@ void GlRenderer::blit_to_screen() {
   glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_fbo_.id());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, target_w_, target_h_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBlitFramebuffer(0, 0, target_w_, target_h_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -20,10 +20,10 @@ class Log;
 
 // What a graphics quality level turns on. Level 1 (high) and 0 (low).
 struct QualityLevel {
-  int msaa_samples = 0;      // multisampling of the scene
-  float max_far_clip = 0;    // cameras' far clip is cut to this; 0 keeps it
+  int msaa_samples = 0;         // multisampling of the scene
+  float max_far_clip = 0;       // cameras' far clip is cut to this; 0 keeps it
   bool pixel_lighting = false;  // lit per pixel with sun highlights; else per vertex
-  int max_point_lights = 0;  // nearest point lights that light a camera's view
+  int max_point_lights = 0;     // nearest point lights that light a camera's view
   ParticleBudget particles;
 };
 QualityLevel quality_level(int level);

@@ -7,29 +7,52 @@ namespace dv {
 
 std::optional<Key> key_for_scancode(SDL_Scancode code) {
   switch (code) {
-    case SDL_SCANCODE_W: return Key::w;
-    case SDL_SCANCODE_A: return Key::a;
-    case SDL_SCANCODE_S: return Key::s;
-    case SDL_SCANCODE_D: return Key::d;
-    case SDL_SCANCODE_UP: return Key::up;
-    case SDL_SCANCODE_DOWN: return Key::down;
-    case SDL_SCANCODE_LEFT: return Key::left;
-    case SDL_SCANCODE_RIGHT: return Key::right;
-    case SDL_SCANCODE_SPACE: return Key::space;
-    case SDL_SCANCODE_LSHIFT: return Key::left_shift;
-    case SDL_SCANCODE_LCTRL: return Key::left_ctrl;
-    case SDL_SCANCODE_E: return Key::e;
-    case SDL_SCANCODE_F: return Key::f;
-    case SDL_SCANCODE_H: return Key::h;
-    case SDL_SCANCODE_C: return Key::c;
-    case SDL_SCANCODE_Q: return Key::q;
-    case SDL_SCANCODE_R: return Key::r;
-    case SDL_SCANCODE_ESCAPE: return Key::escape;
-    case SDL_SCANCODE_F11: return Key::f11;
-    case SDL_SCANCODE_RETURN: return Key::enter;
-    case SDL_SCANCODE_KP_ENTER: return Key::enter;
-    case SDL_SCANCODE_BACKSPACE: return Key::backspace;
-    default: return std::nullopt;
+    case SDL_SCANCODE_W:
+      return Key::w;
+    case SDL_SCANCODE_A:
+      return Key::a;
+    case SDL_SCANCODE_S:
+      return Key::s;
+    case SDL_SCANCODE_D:
+      return Key::d;
+    case SDL_SCANCODE_UP:
+      return Key::up;
+    case SDL_SCANCODE_DOWN:
+      return Key::down;
+    case SDL_SCANCODE_LEFT:
+      return Key::left;
+    case SDL_SCANCODE_RIGHT:
+      return Key::right;
+    case SDL_SCANCODE_SPACE:
+      return Key::space;
+    case SDL_SCANCODE_LSHIFT:
+      return Key::left_shift;
+    case SDL_SCANCODE_LCTRL:
+      return Key::left_ctrl;
+    case SDL_SCANCODE_E:
+      return Key::e;
+    case SDL_SCANCODE_F:
+      return Key::f;
+    case SDL_SCANCODE_H:
+      return Key::h;
+    case SDL_SCANCODE_C:
+      return Key::c;
+    case SDL_SCANCODE_Q:
+      return Key::q;
+    case SDL_SCANCODE_R:
+      return Key::r;
+    case SDL_SCANCODE_ESCAPE:
+      return Key::escape;
+    case SDL_SCANCODE_F11:
+      return Key::f11;
+    case SDL_SCANCODE_RETURN:
+      return Key::enter;
+    case SDL_SCANCODE_KP_ENTER:
+      return Key::enter;
+    case SDL_SCANCODE_BACKSPACE:
+      return Key::backspace;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -74,12 +97,18 @@ void Gamepads::apply(Input& in, const Keys& keyboard, float dt) {
     Key key;
   };
   static const Map buttons[] = {
-      {SDL_CONTROLLER_BUTTON_A, Key::space},        {SDL_CONTROLLER_BUTTON_B, Key::left_ctrl},
-      {SDL_CONTROLLER_BUTTON_X, Key::e},            {SDL_CONTROLLER_BUTTON_Y, Key::f},
-      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, Key::q}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, Key::r},
-      {SDL_CONTROLLER_BUTTON_BACK, Key::c},         {SDL_CONTROLLER_BUTTON_START, Key::enter},
-      {SDL_CONTROLLER_BUTTON_DPAD_UP, Key::up},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Key::down},
-      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::left}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Key::right},
+      {SDL_CONTROLLER_BUTTON_A, Key::space},
+      {SDL_CONTROLLER_BUTTON_B, Key::left_ctrl},
+      {SDL_CONTROLLER_BUTTON_X, Key::e},
+      {SDL_CONTROLLER_BUTTON_Y, Key::f},
+      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, Key::q},
+      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, Key::r},
+      {SDL_CONTROLLER_BUTTON_BACK, Key::c},
+      {SDL_CONTROLLER_BUTTON_START, Key::enter},
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, Key::up},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Key::down},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::left},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Key::right},
   };
   auto axis = [](SDL_GameController* p, SDL_GameControllerAxis a) {
     float v = static_cast<float>(SDL_GameControllerGetAxis(p, a)) / 32767.0f;

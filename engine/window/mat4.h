@@ -60,21 +60,23 @@ struct Mat4 {
   static Mat4 view(Vec3 p, Quat q) {
     Vec3 r = q * Vec3{1, 0, 0}, u = q * Vec3{0, 1, 0}, f = q * Vec3{0, 0, 1};
     Mat4 v;
-    v.m = {r.x, u.x, f.x, 0, r.y, u.y, f.y, 0, r.z, u.z, f.z, 0,
-           -dot(r, p), -dot(u, p), -dot(f, p), 1};
+    v.m = {r.x, u.x, f.x, 0, r.y,        u.y,        f.y,        0,
+           r.z, u.z, f.z, 0, -dot(r, p), -dot(u, p), -dot(f, p), 1};
     return v;
   }
   // View space (z forward) to clip space; depth -1 at near, 1 at far.
   static Mat4 perspective(float fov_y_deg, float aspect, float n, float f) {
     float t = 1.0f / std::tan(0.5f * fov_y_deg * kDegToRad);
     Mat4 p;
-    p.m = {t / aspect, 0, 0, 0, 0, t, 0, 0, 0, 0, (f + n) / (f - n), 1, 0, 0, -2 * f * n / (f - n), 0};
+    p.m = {t / aspect,           0, 0, 0, 0, t, 0, 0, 0, 0, (f + n) / (f - n), 1, 0, 0,
+           -2 * f * n / (f - n), 0};
     return p;
   }
   static Mat4 orthographic(float half_h, float aspect, float n, float f) {
     Mat4 p;
     float half_w = half_h * aspect;
-    p.m = {1 / half_w, 0, 0, 0, 0, 1 / half_h, 0, 0, 0, 0, 2 / (f - n), 0, 0, 0, -(f + n) / (f - n), 1};
+    p.m = {1 / half_w, 0,           0, 0, 0, 1 / half_h,         0, 0, 0,
+           0,          2 / (f - n), 0, 0, 0, -(f + n) / (f - n), 1};
     return p;
   }
 };
@@ -88,7 +90,9 @@ struct Plane {
 // The six planes of a view-projection matrix, pointing inwards and normalised.
 inline std::array<Plane, 6> frustum_planes(const Mat4& vp) {
   std::array<Plane, 6> out{};
-  auto row = [&](int r) { return std::array<float, 4>{vp.at(r, 0), vp.at(r, 1), vp.at(r, 2), vp.at(r, 3)}; };
+  auto row = [&](int r) {
+    return std::array<float, 4>{vp.at(r, 0), vp.at(r, 1), vp.at(r, 2), vp.at(r, 3)};
+  };
   auto r3 = row(3);
   int i = 0;
   for (int r = 0; r < 3; ++r) {

@@ -14,7 +14,8 @@ std::vector<std::uint32_t> oriented_indices(const MeshData& mesh) {
     std::uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
     if (a >= n || b >= n || c >= n) continue;  // a broken triangle is dropped, not drawn wild
     if (has_normals) {
-      Vec3 face = cross(mesh.positions[b] - mesh.positions[a], mesh.positions[c] - mesh.positions[a]);
+      Vec3 face =
+          cross(mesh.positions[b] - mesh.positions[a], mesh.positions[c] - mesh.positions[a]);
       Vec3 vn = mesh.normals[a] + mesh.normals[b] + mesh.normals[c];
       if (dot(face, vn) < 0) std::swap(b, c);
     }

@@ -44,10 +44,18 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::open_loopback(Runtime& runtime, int sa
     *error = "the OpenAL loopback device did not open";
     return nullptr;
   }
-  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                               ALC_FLOAT_SOFT, ALC_FREQUENCY, sample_rate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                               ALC_STEREO_SOFT,
+                               ALC_FORMAT_TYPE_SOFT,
+                               ALC_FLOAT_SOFT,
+                               ALC_FREQUENCY,
+                               sample_rate,
+                               ALC_HRTF_SOFT,
+                               ALC_FALSE,
+                               0};
   std::unique_ptr<OpenAlAudio> a(new OpenAlAudio(runtime));
   a->loopback_ = true;
+  a->render_samples_ = alcGetProcAddress(dev, "alcRenderSamplesSOFT");
   if (!a->start(dev, attributes, error)) return nullptr;
   return a;
 }
@@ -150,9 +158,11 @@ ALuint OpenAlAudio::buffer_for(const AudioClip& clip) {
   auto pcm = to_pcm16(clip.samples);
   ALuint id = 0;
   alGenBuffers(1, &id);
-  alBufferData(id, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)),
+  alBufferData(id, AL_FORMAT_MONO16, pcm.data(),
+               static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)),
                std::max(1, clip.sample_rate));
-  buffers_.emplace(&clip, Buffer{clip.name, clip.samples.data(), clip.samples.size(), clip.sample_rate, id});
+  buffers_.emplace(
+      &clip, Buffer{clip.name, clip.samples.data(), clip.samples.size(), clip.sample_rate, id});
   return id;
 }
 
@@ -284,11 +294,8 @@ void OpenAlAudio::update() {
 }
 
 bool OpenAlAudio::render(float* out, int frames) {
-  if (!loopback_) return false;
-  static auto render_fn = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
-      alcGetProcAddress(device_, "alcRenderSamplesSOFT"));
-  if (!render_fn) return false;
-  render_fn(device_, out, frames);
+  if (!loopback_ || !render_samples_) return false;
+  reinterpret_cast<LPALCRENDERSAMPLESSOFT>(render_samples_)(device_, out, frames);
   return true;
 }
 

@@ -23,7 +23,8 @@ class OpenAlAudio : public Audio, public System {
   // The default output device; null with *error when there is none.
   static std::unique_ptr<OpenAlAudio> open(Runtime& runtime, std::string* error);
   // A device that renders into memory on request (ALC_SOFT_loopback), stereo float.
-  static std::unique_ptr<OpenAlAudio> open_loopback(Runtime& runtime, int sample_rate, std::string* error);
+  static std::unique_ptr<OpenAlAudio> open_loopback(Runtime& runtime, int sample_rate,
+                                                    std::string* error);
   ~OpenAlAudio() override;
 
   // Audio
@@ -63,6 +64,7 @@ class OpenAlAudio : public Audio, public System {
   ALCdevice* device_ = nullptr;
   ALCcontext* context_ = nullptr;
   bool loopback_ = false;
+  void* render_samples_ = nullptr;  // alcRenderSamplesSOFT of a loopback device
   float master_ = 1;
 
   struct Buffer {

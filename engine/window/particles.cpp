@@ -48,7 +48,8 @@ void ParticleState::step(const ParticleSystem& ps, const Object& obj, float dt,
         p.size = 0.12f;
         break;
       case ParticleSystem::Kind::smoke:
-        p.velocity = rot * Vec3{0.25f * random(), 0.25f * random(), speed * (0.8f + 0.2f * random())};
+        p.velocity =
+            rot * Vec3{0.25f * random(), 0.25f * random(), speed * (0.8f + 0.2f * random())};
         p.size = 0.25f;
         break;
       case ParticleSystem::Kind::sparks:

@@ -109,9 +109,10 @@ int edit_callback(ImGuiInputTextCallbackData* d) {
 
 }  // namespace
 
-std::unique_ptr<UiSystem> UiSystem::create(Runtime& runtime, GlRenderer& renderer, SDL_Window* window,
-                                           void* gl_context, bool gles, const std::string& font_path,
-                                           Log& log, std::string* error) {
+std::unique_ptr<UiSystem> UiSystem::create(Runtime& runtime, GlRenderer& renderer,
+                                           SDL_Window* window, void* gl_context, bool gles,
+                                           const std::string& font_path, Log& log,
+                                           std::string* error) {
   std::unique_ptr<UiSystem> ui(new UiSystem(runtime, renderer, window));
   if (!ui->init(gl_context, gles, font_path, log, error)) return nullptr;
   for (auto* o : runtime.scene().objects())
@@ -340,14 +341,17 @@ void UiSystem::draw_widget(Widget& w) {
     else
       dl->AddRectFilled(a, b, to_imgui(c));
   } else if (auto* bt = dynamic_cast<Button*>(&w)) {
-    if (!w.object().get<Image>()) dl->AddRectFilled(a, b, to_imgui(button_tint(*bt)), 6 * layout_.scale);
+    if (!w.object().get<Image>())
+      dl->AddRectFilled(a, b, to_imgui(button_tint(*bt)), 6 * layout_.scale);
   } else if (auto* s = dynamic_cast<Slider*>(&w)) {
     float span = s->max_value - s->min_value;
     float t = span != 0 ? std::clamp((s->value() - s->min_value) / span, 0.0f, 1.0f) : 0.0f;
     float mid = r.cy(), half = 0.2f * r.height();
     float x = r.x0 + t * r.width();
-    dl->AddRectFilled(ImVec2(r.x0, mid - half), ImVec2(r.x1, mid + half), IM_COL32(40, 40, 40, 200), half);
-    dl->AddRectFilled(ImVec2(r.x0, mid - half), ImVec2(x, mid + half), IM_COL32(70, 150, 255, 255), half);
+    dl->AddRectFilled(ImVec2(r.x0, mid - half), ImVec2(r.x1, mid + half), IM_COL32(40, 40, 40, 200),
+                      half);
+    dl->AddRectFilled(ImVec2(r.x0, mid - half), ImVec2(x, mid + half), IM_COL32(70, 150, 255, 255),
+                      half);
     dl->AddCircleFilled(ImVec2(x, mid), 0.5f * r.height(), IM_COL32(245, 245, 245, 255));
   } else if (auto* f = dynamic_cast<TextField*>(&w)) {
     float px = std::max(1.0f, 0.55f * r.height());
@@ -408,22 +412,25 @@ void UiSystem::render() {
   mouse_clicked_ = false;
   // Our frame is the drawable's size, whatever the window reports.
   if (io.DisplaySize.x > 0 && io.DisplaySize.y > 0)
-    io.DisplayFramebufferScale = ImVec2(static_cast<float>(renderer_.screen_width()) / io.DisplaySize.x,
-                                        static_cast<float>(renderer_.screen_height()) / io.DisplaySize.y);
+    io.DisplayFramebufferScale =
+        ImVec2(static_cast<float>(renderer_.screen_width()) / io.DisplaySize.x,
+               static_cast<float>(renderer_.screen_height()) / io.DisplaySize.y);
   layout_ = UiLayout::fit(io.DisplaySize.x, io.DisplaySize.y);
   ImGui::NewFrame();
 
   ImGui::SetNextWindowPos(ImVec2(0, 0));
   ImGui::SetNextWindowSize(io.DisplaySize);
   ImGui::Begin("##ui", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
-                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoScrollWithMouse);
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav |
+                   ImGuiWindowFlags_NoScrollWithMouse);
   next_hits_.clear();
   std::vector<Canvas*> order;
   for (auto* c : canvases_) {
     bool nested = false;
-    for (Object* p = c->object().parent(); p && !nested; p = p->parent()) nested = p->get<Canvas>() != nullptr;
+    for (Object* p = c->object().parent(); p && !nested; p = p->parent())
+      nested = p->get<Canvas>() != nullptr;
     if (!nested && c->active_and_enabled()) order.push_back(c);
   }
   std::stable_sort(order.begin(), order.end(),

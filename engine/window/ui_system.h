@@ -32,9 +32,10 @@ class UiSystem : public System {
   static constexpr std::int64_t kMouse = INT64_MIN;  // the mouse's pointer id; fingers use theirs
 
   // Needs the GL context current. Null with *error when ImGui's backends do not start.
-  static std::unique_ptr<UiSystem> create(Runtime& runtime, GlRenderer& renderer, SDL_Window* window,
-                                          void* gl_context, bool gles, const std::string& font_path,
-                                          Log& log, std::string* error);
+  static std::unique_ptr<UiSystem> create(Runtime& runtime, GlRenderer& renderer,
+                                          SDL_Window* window, void* gl_context, bool gles,
+                                          const std::string& font_path, Log& log,
+                                          std::string* error);
   ~UiSystem() override;
 
   // Keyboard, text and focus events for ImGui (the text field).
@@ -61,7 +62,8 @@ class UiSystem : public System {
  private:
   UiSystem(Runtime& runtime, GlRenderer& renderer, SDL_Window* window)
       : runtime_(runtime), renderer_(renderer), window_(window) {}
-  bool init(void* gl_context, bool gles, const std::string& font_path, Log& log, std::string* error);
+  bool init(void* gl_context, bool gles, const std::string& font_path, Log& log,
+            std::string* error);
   void draw_tree(Object& o);
   void draw_widget(Widget& w);
   GLuint texture_for(const std::shared_ptr<const Picture>& p);

@@ -73,7 +73,8 @@ bool WindowApp::start(const WindowOptions& o, std::string* error) {
   }
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
-    *error = std::string(gles_ ? "OpenGL ES 3.0" : "OpenGL 3.3 core") + " context: " + SDL_GetError();
+    *error =
+        std::string(gles_ ? "OpenGL ES 3.0" : "OpenGL 3.3 core") + " context: " + SDL_GetError();
     return false;
   }
   SDL_GL_MakeCurrent(window_, context_);
@@ -97,7 +98,8 @@ bool WindowApp::start(const WindowOptions& o, std::string* error) {
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
   renderer_->set_screen_size(dw, dh);
-  parts_->ui = UiSystem::create(runtime_, *renderer_, window_, context_, gles_, o.font_path, log_, error);
+  parts_->ui =
+      UiSystem::create(runtime_, *renderer_, window_, context_, gles_, o.font_path, log_, error);
   if (!parts_->ui) return false;
   ui_ = parts_->ui.get();
 
@@ -154,7 +156,8 @@ void WindowApp::handle(const SDL_Event& e) {
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         // Keys let go while another window has the keyboard would stay held for ever.
         for (int k = 0; k < static_cast<int>(Key::count); ++k)
-          if (keyboard[k] && !parts_->pads.holds(static_cast<Key>(k))) in.set_held(static_cast<Key>(k), false);
+          if (keyboard[k] && !parts_->pads.holds(static_cast<Key>(k)))
+            in.set_held(static_cast<Key>(k), false);
         keyboard.reset();
       }
       break;
@@ -181,7 +184,8 @@ void WindowApp::handle(const SDL_Event& e) {
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // the finger events stand for it
       in.mouse_x += static_cast<float>(e.motion.xrel);
       in.mouse_y += static_cast<float>(e.motion.yrel);
-      ui_->pointer_move(UiSystem::kMouse, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      ui_->pointer_move(UiSystem::kMouse, static_cast<float>(e.motion.x),
+                        static_cast<float>(e.motion.y));
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {

@@ -32,7 +32,7 @@ struct WindowOptions {
   bool gles = false;               // OpenGL ES 3.0 instead of OpenGL 3.3 core
   bool fullscreen = false;         // F11 toggles
   bool vsync = true;
-  bool audio = true;               // false: sounds are only recorded, as headless
+  bool audio = true;  // false: sounds are only recorded, as headless
   std::string title = "Drivolta";
   std::string font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 };

@@ -1,8 +1,9 @@
 // OpenAL audio rendered through a loopback device, and the synthesized clips.
+#include "platform/audio.h"
+
 #include <cmath>
 
 #include "engine/window/openal_audio.h"
-#include "platform/audio.h"
 #include "tests/window/window_fixture.h"
 
 namespace dv::test {
@@ -110,8 +111,9 @@ TEST_F(AudioTest, PositionalGainFollowsTheRolloff) {
     Rolloff rolloff;
     float distance;
   };
-  for (Case c : {Case{Rolloff::logarithmic, 4}, Case{Rolloff::logarithmic, 30}, Case{Rolloff::linear, 5},
-                 Case{Rolloff::linear, 19}, Case{Rolloff::custom, 5}, Case{Rolloff::custom, 15}}) {
+  for (Case c :
+       {Case{Rolloff::logarithmic, 4}, Case{Rolloff::logarithmic, 30}, Case{Rolloff::linear, 5},
+        Case{Rolloff::linear, 19}, Case{Rolloff::custom, 5}, Case{Rolloff::custom, 15}}) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.rolloff)) + " at " + std::to_string(c.distance));
     src->rolloff = c.rolloff;
     src_obj->set_position({0, 0, 1});  // straight ahead of the listener, at the minimum

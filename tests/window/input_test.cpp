@@ -1,7 +1,8 @@
 // Keyboard and window events into the runtime's input.
+#include "platform/input.h"
+
 #include <SDL.h>
 
-#include "platform/input.h"
 #include "tests/window/window_fixture.h"
 
 namespace dv::test {

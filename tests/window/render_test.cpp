@@ -1,11 +1,12 @@
 // The scene renderer in both contexts: colours at chosen pixels of small known scenes.
+#include "platform/render.h"
+
 #include <stb_image.h>
 
 #include <filesystem>
 
 #include "engine/window/mesh_cache.h"
 #include "platform/mesh.h"
-#include "platform/render.h"
 #include "tests/window/window_fixture.h"
 
 namespace dv::test {
@@ -42,6 +43,7 @@ class RenderTest : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(RenderTest, MaterialAmbientAndActiveShowAtBothQualities) {
+  EXPECT_EQ(w->app->description().rfind("OpenGL ES", 0) == 0, GetParam()) << w->app->description();
   for (int quality : {1, 0}) {
     SCOPED_TRACE(quality);
     w->gl().set_quality(quality);
@@ -76,33 +78,43 @@ TEST_P(RenderTest, SunFogUnlitAndBlending) {
   };
   std::vector<Case> cases = {
       // The sun travels +z, onto the face that looks at the camera.
-      {"sun on the face", [](RenderSettings& s, Material&) {
+      {"sun on the face",
+       [](RenderSettings& s, Material&) {
          s.ambient = {0, 0, 0, 1};
          s.sun_color = {1, 1, 1, 1};
          s.sun_direction = {0, 0, 1};
-       }, {204, 102, 51}},
-      {"sun behind it", [](RenderSettings& s, Material&) {
+       },
+       {204, 102, 51}},
+      {"sun behind it",
+       [](RenderSettings& s, Material&) {
          s.ambient = {0, 0, 0, 1};
          s.sun_color = {1, 1, 1, 1};
          s.sun_direction = {0, 0, -1};
-       }, {0, 0, 0}},
-      {"thick fog", [](RenderSettings& s, Material&) {
+       },
+       {0, 0, 0}},
+      {"thick fog",
+       [](RenderSettings& s, Material&) {
          s.fog = true;
          s.fog_color = {1, 1, 1, 1};
          s.fog_start = 1;
          s.fog_end = 2;
-       }, {255, 255, 255}},
-      {"unlit ignores light and fog", [](RenderSettings& s, Material& m) {
+       },
+       {255, 255, 255}},
+      {"unlit ignores light and fog",
+       [](RenderSettings& s, Material& m) {
          s.ambient = {0, 0, 0, 1};
          s.fog = true;
          s.fog_start = 1;
          s.fog_end = 2;
          m.unlit = true;
-       }, {204, 102, 51}},
-      {"glass over the background", [](RenderSettings&, Material& m) {
+       },
+       {204, 102, 51}},
+      {"glass over the background",
+       [](RenderSettings&, Material& m) {
          m.transparent = true;
          m.color = {1, 0, 0, 0.5f};
-       }, {128, 0, 128}},
+       },
+       {128, 0, 128}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);

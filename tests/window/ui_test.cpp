@@ -1,11 +1,12 @@
 // The widget tree over the scene: where widgets land, what is on top, text, and pointers
 // (mouse and fingers) on buttons, sliders, the stick and the text field.
+#include "platform/ui.h"
+
 #include <SDL.h>
 #include <imgui.h>
 
 #include "engine/window/ui_system.h"
 #include "platform/input.h"
-#include "platform/ui.h"
 #include "tests/window/window_fixture.h"
 
 namespace dv::test {

@@ -57,7 +57,9 @@ class WindowFixture {
   // A pixel of the last frame, from the top left.
   Rgba pixel(int x, int y);
   Rgba center() { return pixel(width / 2, height / 2); }
-  BoundCall call(const char* method) { return BoundCall{Ref<Object>(&probe_object()), "Probe", method, {}}; }
+  BoundCall call(const char* method) {
+    return BoundCall{Ref<Object>(&probe_object()), "Probe", method, {}};
+  }
   Probe& probe();
 
   Log log{false};
