@@ -51,6 +51,9 @@ void build_city(Scene& s, const Config& c) {
   // The garage object; a bare one when the garage area is not built, so the language reads 0.
   build_city_garage(s, c, parts);
   if (!parts.garage) parts.garage = &s.create(std::string(kGarageObjectName));
+  // The minimap belongs to the game screen, so it goes when the garage opens.
+  if (Object* ui_game = ui.canvas->child("ui_game"))
+    if (Object* cam = s.find("minimap_camera")) cam->set_parent(ui_game, true);
 
   // The controls.
   Object& control = s.create(std::string(GameControl::kTypeName));

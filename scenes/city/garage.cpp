@@ -9,6 +9,7 @@
 #include "game/garage/upgrade_tuning.h"
 #include "platform/device.h"
 #include "scenes/build_util.h"
+#include "game/play/world/ui_ratio_size.h"
 #include "scenes/city/city_parts.h"
 #include "scenes/city/garage_build.h"
 
@@ -128,6 +129,20 @@ void build_city_garage(Scene& s, const Config& c, CityParts& parts) {
   t.painting_sound = sounds.painting;
 
   garage::build_screens(s, c, *canvas, *ui_game, go, g, t);
+
+  // The garage's panels, and the prompt card, follow the screen's shape.
+  auto& ratio = canvas->add<UI_ratio_size>();
+  auto panel = [&](const char* name) {
+    Object* o = s.find(name);
+    if (!o) throw ConfigError(std::string("the garage has no panel ") + name);
+    return Ref<Object>(o);
+  };
+  ratio.Panel_upgrade_elements = panel("ui_upgradepanel");
+  ratio.Panel_left_feature = panel("ui_leftfeaturepanel");
+  ratio.Panel_buttons_group = panel("ui_mainpanel");
+  ratio.Panel_DOWN_mainpanel_garage = panel("ui_tuningpanel");
+  ratio.int_shop_panel = panel("shop_window");
+  ratio.int_setting_panel = panel("setting_window");
 }
 
 }  // namespace dv
