@@ -153,8 +153,10 @@ void main() {
   float a = v_color.a * (1.0 - smoothstep(0.4, 1.0, length(v_uv)));
   if (a < 0.004) discard;
   vec3 rgb = v_color.rgb;
-  if (u_fog.z > 0.5)
-    rgb = mix(u_fog_color, rgb, clamp((u_fog.y - v_depth) / max(u_fog.y - u_fog.x, 0.001), 0.0, 1.0));
+  if (u_fog.z > 0.5) {
+    float f = clamp((u_fog.y - v_depth) / max(u_fog.y - u_fog.x, 0.001), 0.0, 1.0);
+    rgb = mix(u_fog_color, rgb, f);
+  }
   o_color = vec4(rgb, a);
 }
 )";
