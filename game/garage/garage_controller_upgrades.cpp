@@ -145,13 +145,16 @@ void Garage_controller::buy_upgrade(int index) {
   const UpgradeLine& line = kLines[static_cast<std::size_t>(index)];
   click();
   std::int32_t& level = this->*line.level;
-  // Nothing is left to buy at the top level (its price reads 0), and the price is the table's
-  // for the level in force, so a buy before the first refresh cannot come free.
-  if (level < 0 || level >= kMaxLevel) return;
-  const UpgradeLevel& row = (*line.levels)[static_cast<std::size_t>(level)];
-  if (moneys >= row.money && gold_parts >= row.gold) {
-    moneys -= row.money;
-    gold_parts -= row.gold;
+  // There is nothing above the top level: its prices read 0, and a free "level 7" saved would make
+  // the first refresh after every restart apply no value to the car at all.
+  if (level >= kMaxLevel) return;
+  // The price is the one the last refresh put up; the buy button sits in the price panel, which
+  // the top level hides.
+  const std::int32_t money = this->*line.cost_money;
+  const std::int32_t gold = this->*line.cost_gold;
+  if (moneys >= money && gold_parts >= gold) {
+    moneys -= money;
+    gold_parts -= gold;
     level += 1;
     keys::write(store(), line.key, level);
     keys::write(store(), keys::moneys_save, moneys);

@@ -145,32 +145,44 @@ TEST(GarageUpgrades, ShortOfEitherAmountOpensTheShopAndTakesNothing) {
   }
 }
 
-TEST(GarageUpgrades, NothingIsBoughtAtTheTopLevel) {
+TEST(GarageUpgrades, EachBuyPaysThePriceTheRefreshPutUp) {
   GarageWorld w;
-  w.start([](MemoryStore& s) { s.set_int("power_engine_lvl_save", 6); });
+  w.start([](MemoryStore& s) { s.set_int("power_engine_lvl_save", 4); });
   w.click("button_garage_enter");
-  w.set_wallet(100, 100);
-  GarageWorld::clear_flags();
-  w.g->button_upgrade_powerengine();
-  EXPECT_EQ(w.g->power_engine_lvl, 6);
-  EXPECT_EQ(w.h.store().get_int("power_engine_lvl_save"), 6);
-  EXPECT_EQ(w.money(), 100);
-  EXPECT_FALSE(w.self_active("ui_shoppanel"));
-  EXPECT_FALSE(rotator_reclam_shared::reclam_on_easy);
+  w.click("button_upgrade_enter");
+  struct Case {
+    int money, gold;
+    int level_after, money_after, gold_after;
+  };
+  // Level 4 costs 5500 and 6, level 5 costs 8000 and 10.
+  for (auto c : {Case{5499, 6, 4, 5499, 6}, Case{5600, 16, 5, 100, 10}, Case{7999, 10, 5, 7999, 10},
+                 Case{8000, 10, 6, 0, 0}}) {
+    w.set_wallet(c.money, c.gold);
+    w.click("button_upgrade_powerengine");
+    EXPECT_EQ(w.g->power_engine_lvl, c.level_after) << c.money;
+    EXPECT_EQ(w.money(), c.money_after) << c.money;
+    EXPECT_EQ(w.gold(), c.gold_after) << c.money;
+  }
+  // The top level hides the price panel and the buy button with it.
+  EXPECT_FALSE(w.active("button_upgrade_powerengine"));
+  EXPECT_TRUE(w.active("textobj_button_upgrade_power_maxlvl"));
 }
 
-TEST(GarageUpgrades, TheFirstBuyPaysTheTablePriceEvenBeforeAnyRefresh) {
+TEST(GarageUpgrades, NothingIsBoughtAboveTheTopLevel) {
   GarageWorld w;
-  w.start();
-  ASSERT_EQ(w.g->current_cost_money_upgrade_maxspeed, 0);  // no refresh yet
-  w.set_wallet(100, 0);
-  w.g->button_upgrade_maxspeed();
-  EXPECT_EQ(w.g->maxspeed_lvl, 0);
+  w.start([](MemoryStore& s) {
+    s.set_float("language", 0);
+    s.set_int("maxspeed_lvl_save", 6);
+  });
+  w.click("button_garage_enter");
+  w.set_wallet(100, 1);
+  GarageWorld::clear_flags();
+  w.g->button_upgrade_maxspeed();  // both prices read 0 at the top level
+  EXPECT_EQ(w.h.store().get_int("maxspeed_lvl_save"), 6) << "no free level 7 is saved";
   EXPECT_EQ(w.money(), 100);
-  w.set_wallet(500, 1);
-  w.g->button_upgrade_maxspeed();
-  EXPECT_EQ(w.g->maxspeed_lvl, 1);
-  EXPECT_EQ(w.money(), 0);
+  EXPECT_FALSE(rotator_reclam_shared::reclam_on_easy);
+  EXPECT_EQ(w.g->maxspeed_lvl, 6);
+  EXPECT_EQ(w.text("text_upgrade_maxspeed_name"), "speed (6)");
 }
 
 TEST(GarageUpgrades, ALevelOutOfRangeAppliesNothingThenComesBack) {
