@@ -94,13 +94,17 @@ void Start_game::glide_camera_towards(const dv::Object& point, float fraction) {
   Main_camera->set_rotation(dv::lerp(Main_camera->rotation(), point.rotation(), fraction));
 }
 
+dv::Text* Start_game::error_message() const {
+  return input_error_text ? input_error_text->get<dv::Text>() : nullptr;
+}
+
 void Start_game::update_error_message() {
   if (input_error_text) input_error_text->set_active(true);
   const float dt = delta_time();
   input_error_timer += dt;
   if (input_error_timer > 0.1f) {
-    if (text_error_name)
-      text_error_name->color = {kErrorColor.r, kErrorColor.g, kErrorColor.b, input_error_text_a};
+    if (auto* message = error_message())
+      message->color = {kErrorColor.r, kErrorColor.g, kErrorColor.b, input_error_text_a};
     input_error_text_a = std::clamp(input_error_text_a - 0.6f * dt, 0.0f, 1.0f);
   }
   if (input_error_text_a <= 0) {

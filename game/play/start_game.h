@@ -73,6 +73,8 @@ class Start_game : public dv::Behaviour {
   void set_texts();
   void glide_camera_towards(const dv::Object& point, float fraction);
   void update_error_message();
+  // The text widget of the error message object, whose colour shows and fades it.
+  dv::Text* error_message() const;
   // The advice list of the language in force, or none for a number that is neither.
   const std::vector<std::string>* advices() const;
   void play_click();

@@ -90,7 +90,7 @@ void Start_game::ButtonStartGame() {
 void Start_game::InputError() {
   input_error_timer = 0;
   input_error_text_a = 1;
-  if (text_error_name) text_error_name->color = kErrorColor;
+  if (auto* message = error_message()) message->color = kErrorColor;
   input_error = true;
 }
 

@@ -274,6 +274,26 @@ TEST_F(StartMenu, TheNameErrorShowsInRedThenFadesAway) {
   EXPECT_FALSE(menu->input_error);
 }
 
+TEST(StartMenuError, TheColourIsTheMessageObjectsEvenWhenTheLabelIsAnotherWidget) {
+  Harness h;
+  Start_game* menu = nullptr;
+  Text *message = nullptr, *label = nullptr;
+  h.build([&](Scene& s) {
+    message = &s.create("input_error_text").add<Text>();
+    label = &s.create("text_error_name").add<Text>();
+    label->color = {0, 0, 1, 1};
+    menu = &s.create("Start_game").add<Start_game>();
+    menu->input_error_text = &message->object();
+    menu->text_error_name = label;
+  });
+  h.frames(1);
+  menu->InputError();
+  EXPECT_EQ(message->color, Start_game::kErrorColor);
+  h.seconds(1);
+  EXPECT_NEAR(message->color.a, 1 - 0.6f * 0.9f, 0.03f);
+  EXPECT_EQ(label->color, (Color{0, 0, 1, 1}));
+}
+
 TEST_F(StartMenu, OtherGamesOpensTheConfiguredStorePage) {
   open();
   click("button_othergames");
