@@ -59,11 +59,17 @@ Controls build_controls(Scene& s, const Config&) {
   ui.in_car_panel = &panel;
   ui.gas = &plain(s, "button_accel_forward", &panel, {570, -230}, {110, 190}, kPedal, "GAS");
   ui.reverse = &plain(s, "button_accel_back", &panel, {440, -262}, {110, 126}, kPedal, "BRAKE");
-  ui.steer_left = &plain(s, "button_steer_left", &panel, {-560, -250}, {130, 130}, kPedal, "<");
-  ui.steer_right = &plain(s, "button_steer_right", &panel, {-410, -250}, {130, 130}, kPedal, ">");
+  // The walking stick stays on the canvas; while driving this pad covers it and takes its
+  // touches, so the steering buttons do not sit over a live stick.
+  add_panel(s, "steering_pad", &panel, {-480, -200}, {300, 260}, {0.08f, 0.08f, 0.1f, 1});
+  ui.steer_left = &plain(s, "button_steer_left", &panel, {-555, -200}, {140, 240}, kPedal, "<");
+  ui.steer_right = &plain(s, "button_steer_right", &panel, {-405, -200}, {140, 240}, kPedal, ">");
   ui.hand_brake = &plain(s, "button_hand_brake", &panel, {310, -285}, {110, 70}, kPedal, "HB");
   ui.shift = &plain(s, "button_shift", &panel, {310, -200}, {110, 70}, kPedal, "BOOST");
-  ui.camera_switch = &plain(s, "button_camera_switch", &panel, {570, 300}, {100, 70}, kPedal, "CAM");
+  // In the jump button's place, opaque over it: the garage button holds the top corner, and
+  // jumping means nothing in the car.
+  ui.camera_switch = &plain(s, "button_camera_switch", &panel, {580, -60}, {110, 90},
+                            {kPedal.r, kPedal.g, kPedal.b, 1}, "CAM");
   ui.get_out = &plain(s, "getOutVehicle", &panel, {420, -20}, {180, 70}, kWarm, "GET OUT");
   Object& speedo = add_panel(s, "speedometer", &panel, {0, -300}, {150, 56}, {0.05f, 0.05f, 0.07f, 0.8f});
   ui.speed_text = &add_text(s, "speed_text", &speedo, {0, 0}, "0", 34, {1, 1, 1, 1}, {150, 56});

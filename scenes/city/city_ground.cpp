@@ -299,7 +299,11 @@ Minimap build_minimap(Scene& s, const Config& c) {
   const float aspect = (vp[2] * kUiWidth) / (vp[3] * kUiHeight);
   camera.orthographic_size = std::max(l.city.d(), l.city.w() / aspect) / 2 + 10;
   camera.near_clip = 1;
-  camera.far_clip = 100;
+  // The renderer drops what lies farther from the camera than the far clip, measured straight
+  // and not along the view, so the clip must reach the corners of the view, not just the map.
+  const float half_h = camera.orthographic_size, half_w = half_h * aspect;
+  const float depth = cam.position().y - map_y + 5;
+  camera.far_clip = std::sqrt(half_w * half_w + half_h * half_h + depth * depth);
   camera.depth = 1;
   camera.culling_mask = 1u << layer;
   camera.background = c.get_color(kCityFile, "minimap.ground_color");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "game/play/game_control.h"
 #include "game/play/game_controller.h"
@@ -96,6 +98,74 @@ TEST_F(CityScene, CarModelKeepsItsContract) {
   }
   for (int i = 1; i <= 3; ++i)
     EXPECT_FALSE(scene().find("main_game_car_spoiler" + std::to_string(i))->active_self());
+}
+
+// While driving, every control on screen can be seen and pressed: none lies under another, and
+// the walking stick and jump, which stay on the canvas, are covered by the in-car panel drawn
+// over them, so nothing shows through between the steering buttons.
+TEST_F(CityScene, DrivingControlsStayClearOfEachOtherAndCoverTheWalkingOnes) {
+  struct Rect {
+    float x0, y0, x1, y1;
+    bool overlaps(const Rect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    bool contains(const Rect& o) const {
+      return x0 <= o.x0 && o.x1 <= x1 && y0 <= o.y0 && o.y1 <= y1;
+    }
+  };
+  auto rect = [](const Object& o) {
+    for (auto& c : o.components())
+      if (auto* w = dynamic_cast<const Widget*>(c.get())) {
+        const Vec2 at = w->screen_center(), k = w->screen_scale();
+        const float hw = w->size.x * k.x / 2, hh = w->size.y * k.y / 2;
+        return Rect{at.x - hw, at.y - hh, at.x + hw, at.y + hh};
+      }
+    ADD_FAILURE() << o.name() << " has no widget";
+    return Rect{};
+  };
+  auto find = [](const char* name) -> Object& {
+    Object* o = scene().find(name);
+    EXPECT_NE(o, nullptr) << name;
+    return *o;
+  };
+  const char* while_driving[] = {
+      "button_accel_forward", "button_accel_back", "button_steer_left", "button_steer_right",
+      "button_hand_brake",    "button_shift",      "button_camera_switch", "getOutVehicle",
+      "button_horn",          "button_find_teleport_car", "button_garage_enter"};
+  for (std::size_t i = 0; i < std::size(while_driving); ++i)
+    for (std::size_t j = i + 1; j < std::size(while_driving); ++j)
+      EXPECT_FALSE(rect(find(while_driving[i])).overlaps(rect(find(while_driving[j]))))
+          << while_driving[i] << " and " << while_driving[j];
+
+  Object& panel = find("in_car_controls");
+  const auto& screen = panel.parent()->children();
+  auto order = [&](const Object& o) {
+    return std::find(screen.begin(), screen.end(), &o) - screen.begin();
+  };
+  for (const char* on_foot : {"joystick", "button_jump"}) {
+    SCOPED_TRACE(on_foot);
+    Object& o = find(on_foot);
+    ASSERT_EQ(o.parent(), panel.parent());
+    EXPECT_LT(order(o), order(panel));  // drawn, and hit, below the panel
+    bool covered = false;
+    for (Object* w : panel.children()) covered = covered || rect(*w).contains(rect(o));
+    EXPECT_TRUE(covered);
+  }
+}
+
+// The car's icon stays on the minimap wherever the car is in the city, also at the corners far
+// from the map's centre, where the find-car button is most needed.
+TEST_F(CityScene, MinimapCameraReachesTheCarIconAnywhereInTheCity) {
+  Object* cam = scene().find("minimap_camera");
+  ASSERT_NE(cam, nullptr);
+  const Camera* camera = cam->get<Camera>();
+  ASSERT_NE(camera, nullptr);
+  Object* icon = scene().find("minimap_car_icon");
+  ASSERT_TRUE(icon && camera->culling_mask & (1u << icon->layer()));
+  for (float x : {780.0f, 1115.0f, 1450.0f})
+    for (float z : {600.0f, 900.0f, 1200.0f}) {
+      const Vec3 at{x, Game_controller::kMinimapIconHeight, z};
+      // The renderer culls by straight distance from the camera.
+      EXPECT_LT(distance(cam->position(), at), camera->far_clip) << x << ", " << z;
+    }
 }
 
 // Teleport points lie so that almost anywhere one can walk, the find-car button has a point
