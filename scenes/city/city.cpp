@@ -2,6 +2,7 @@
 // controller makes its wheels before anything reads them, the play controller restores the
 // player and the car, the garage settles the language and the wallet before anything writes a
 // text, and the control behaviour registers before the areas that rely on it.
+#include "game/play/control_labels.h"
 #include "game/play/game_control.h"
 #include "game/play/game_controller.h"
 #include "scenes/build_util.h"
@@ -81,6 +82,21 @@ void build_city(Scene& s, const Config& c) {
   g.closeDoor = car.close_door;
   parts.game_control = &control;
   bind_controls(ui, c, control, play);
+  {
+    // The controls' own labels, in the language in force.
+    auto& labels = ui.canvas->add<Control_labels>();
+    labels.garage_controller = parts.garage;
+    for (const char* name : {"button_jump", "button_find_teleport_car", "button_horn",
+                             "button_accel_forward", "button_accel_back", "button_hand_brake",
+                             "button_shift", "button_camera_switch", "getOutVehicle"}) {
+      Object* label = s.find(std::string(name) + "_text");
+      auto pair = c.get_strings(kCityFile, std::string("labels.") + name);
+      if (!label || !label->get<Text>() || pair.size() != 2)
+        throw ConfigError(std::string("config/city.toml: labels.") + name +
+                          ": expected [english, russian] for a labelled button");
+      labels.labels.push_back({label->get<Text>(), pair[0], pair[1]});
+    }
+  }
   rig_in_car_panel(s, ui, car);
 
   build_city_prompts(s, c, parts);
