@@ -19,19 +19,7 @@
 
 namespace dv::test {
 
-// The class-wide values as the application starts them, before the harness registers them.
-struct GarageCleanSlate {
-  GarageCleanSlate() {
-    Garage_controller_shared::moneys = 0;
-    Garage_controller_shared::gold_parts = 0;
-    Garage_controller_shared::game_quality = 0;
-    rotator_reclam_shared::reclam_on_easy = false;
-    rotator_reclam_shared::reclam_on_hard = false;
-  }
-};
-
 struct GarageWorld {
-  GarageCleanSlate clean;
   Harness h;
   Config config = Config::load(Config::default_dir());
   CityParts parts;

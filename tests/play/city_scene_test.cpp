@@ -10,7 +10,6 @@
 #include "platform/render.h"
 #include "scenes/city/city_parts.h"
 #include "scenes/scenes.h"
-#include "tests/play/clean_slate.h"
 #include "tests/support/harness.h"
 
 namespace dv::test {
@@ -29,7 +28,6 @@ class CityScene : public ::testing::Test {
     delete config_;
   }
   struct World {
-    CleanSlate clean;
     Harness h;
   };
   static Scene& scene() { return world_->h.scene(); }

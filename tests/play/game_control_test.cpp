@@ -3,7 +3,6 @@
 #include "game/play/game_control.h"
 #include "game/play/language.h"
 #include "platform/vehicle.h"
-#include "tests/play/clean_slate.h"
 #include "tests/support/harness.h"
 
 namespace dv::test {
@@ -23,7 +22,6 @@ float angle_to(const Object& part, Vec3 pose) {
 
 // The car with its five parts and volumes, the camera, the buttons and the vehicle camera.
 struct ControlWorld {
-  CleanSlate clean;
   Harness h;
   Ref<GameControl> gc;
   Ref<Object> car, camera, open_button, get_in;

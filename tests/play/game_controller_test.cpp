@@ -7,7 +7,6 @@
 #include "game/play/pref_keys.h"
 #include "platform/physics.h"
 #include "platform/vehicle.h"
-#include "tests/play/clean_slate.h"
 #include "tests/support/harness.h"
 
 namespace dv::test {
@@ -30,7 +29,6 @@ bool played(Harness& h, const std::string& object) {
 
 // The city in small: the objects Game_controller refers to, nothing else.
 struct PlayWorld {
-  CleanSlate clean;
   Harness h;
   Ref<Game_controller> gc;
   Ref<Object> camera, car, player, man, woman, icon, flash, find_button, spawn;
