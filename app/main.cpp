@@ -12,6 +12,8 @@
 
 #include "app/automation.h"
 #include "app/session.h"
+#include "game/game.h"
+#include "scenes/scenes.h"
 #include "platform/render.h"
 
 namespace {
@@ -99,6 +101,27 @@ bool parse_options(int argc, char** argv, dv::AppOptions* o, std::string* err) {
   return true;
 }
 
+// Builds every scene once in a scratch runtime with stand-in backends, so a missing or
+// malformed value in config/ (or a misspelt binding) stops the game at start, naming it, instead
+// of when the player reaches that scene.
+bool check_scenes(const dv::Config& config, std::string* error) {
+  dv::Log quiet(false);
+  dv::Services s;
+  s.log = &quiet;
+  dv::Runtime scratch(s);
+  register_game(scratch.class_values());
+  dv::register_scenes(scratch, config);
+  for (int index : {dv::kLogoScene, dv::kStartMenuScene, dv::kCityScene}) {
+    try {
+      scratch.load_scene_now(index);
+    } catch (const std::exception& e) {
+      *error = "scene " + std::to_string(index) + ": " + e.what();
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,6 +139,11 @@ int main(int argc, char** argv) {
                                                        : std::filesystem::path(opts.config_dir));
   } catch (const dv::ConfigError& e) {
     std::fprintf(stderr, "drivolta: %s\n", e.what());
+    return 2;
+  }
+
+  if (!check_scenes(*config, &err)) {
+    std::fprintf(stderr, "drivolta: %s\n", err.c_str());
     return 2;
   }
 

@@ -12,4 +12,11 @@ check 2 --no-such-option
 check 2 --seed abc
 check 2 --headless --data-dir "$(mktemp -d)" --script /nonexistent/script
 check 0 --help
+# A configuration value missing from the city stops the game at start, naming file and key.
+cfg=$(mktemp -d)
+cp "$(dirname "$0")"/../../config/*.toml "$cfg"/
+sed -i '/^ground_height/d' "$cfg"/city.toml
+out=$("$game" --headless --config-dir "$cfg" --frames 1 --data-dir "$(mktemp -d)" 2>&1); status=$?
+if [ "$status" -ne 2 ]; then echo "a broken city config started the game: $status $out"; fail=1; fi
+case "$out" in *city.toml*ground_height*) ;; *) echo "the message names no file and key: $out"; fail=1 ;; esac
 exit $fail
