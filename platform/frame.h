@@ -387,6 +387,7 @@ class Runtime {
   void queue_start(Behaviour& b);
   void destroy_record(std::uint64_t id);
   void remove_object_now(Object& obj);
+  void detach(Component& c);
   void push_due(Ticks deadline, std::uint64_t id);
   Ticks step_now();
 

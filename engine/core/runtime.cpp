@@ -549,20 +549,23 @@ void Runtime::run_timers() {
   }
 }
 
+// A component leaves the engine: its routines end, its behaviour slot empties, systems forget it.
+void Runtime::detach(Component& c) {
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    cancel_routines(*b);
+    if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) {
+      behaviours_[b->slot_] = nullptr;
+      ++dead_behaviours_;
+    }
+  }
+  for (auto* s : systems_) s->component_removed(c);
+}
+
 void Runtime::remove_object_now(Object& obj) {
   std::vector<Object*> tree;
   each_in_tree(obj, [&](Object& o) { tree.push_back(&o); });
   for (auto* o : tree) {
-    for (auto& c : o->components()) {
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
-        cancel_routines(*b);
-        if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) {
-          behaviours_[b->slot_] = nullptr;
-          ++dead_behaviours_;
-        }
-      }
-      for (auto* s : systems_) s->component_removed(*c);
-    }
+    for (auto& c : o->components()) detach(*c);
     o->anchor_->alive = false;
   }
   scene_->unlink(obj);
@@ -578,14 +581,7 @@ void Runtime::run_removals() {
       auto it = std::find_if(comps.begin(), comps.end(),
                              [c](auto& p) { return p.get() == c; });
       if (it == comps.end()) continue;
-      if (auto* b = dynamic_cast<Behaviour*>(c)) {
-        cancel_routines(*b);
-        if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) {
-          behaviours_[b->slot_] = nullptr;
-          ++dead_behaviours_;
-        }
-      }
-      for (auto* s : systems_) s->component_removed(*c);
+      detach(*c);
       comps.erase(it);
     }
   }
