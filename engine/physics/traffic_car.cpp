@@ -1,6 +1,7 @@
 // City traffic: a car that drives round its lane points and stops for what is in front of it.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -27,6 +28,13 @@ void TrafficCar::on_create() {
   std::shared_ptr<Material> base = body_material ? body_material : (r ? r->material : nullptr);
   body_material = base ? std::make_shared<Material>(*base) : std::make_shared<Material>();
   if (r) r->material = body_material;
+  // A body of many panels paints them all with one material: each panel takes the copy.
+  if (base) {
+    std::vector<MeshRenderer*> panels;
+    object().get_all_in_children(panels);
+    for (MeshRenderer* m : panels)
+      if (m->material == base) m->material = body_material;
+  }
 }
 
 void TrafficCar::on_fixed_update() {

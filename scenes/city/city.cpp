@@ -26,6 +26,7 @@ void build_city(Scene& s, const Config& c) {
   rig_character(man, main_camera, car);
   rig_character(woman, main_camera, car);
   rig_cameras(s, main_camera, man, car);
+  build_traffic(s, c);
   Controls ui = build_controls(s, c);
   parts.car = car.model;
   parts.main_camera = &main_camera;

@@ -76,6 +76,11 @@ Controls build_controls(Scene& s, const Config& c);
 void bind_controls(const Controls& ui, const Config& c, Object& game_control,
                    Object& game_controller);
 
+// ---- Traffic (city_traffic.cpp) ----------------------------------------------------------------
+
+// The traffic cars, "traffic_car_01" on, each circling its block.
+std::vector<Object*> build_traffic(Scene& s, const Config& c);
+
 // ---- The vehicle and character packages (package_rig.cpp) -------------------------------------
 
 void rig_car(Scene& s, const Config& c, Car& car);

@@ -182,5 +182,29 @@ TEST_F(Traffic, EachCarHasAColourOfItsOwn) {
   EXPECT_EQ(tmpl->get<MeshRenderer>()->material->color, (Color{1, 0, 0, 1}));
 }
 
+TEST_F(Traffic, EveryPanelPaintedWithTheBodyMaterialTakesTheCopy) {
+  // A body of several panels sharing one paint, named unlike "body", as the city's model is.
+  auto paint = std::make_shared<Material>();
+  paint->color = {0, 1, 0, 1};
+  auto trim = std::make_shared<Material>();
+  tmpl->get<TrafficCar>()->body_material = paint;
+  Object& shell = w.scene().create("shell", tmpl);
+  for (const char* name : {"roof", "door"})
+    w.scene().create(name, &shell).add<MeshRenderer>().material = paint;
+  w.scene().create("bumper", &shell).add<MeshRenderer>().material = trim;
+  Object& a = spawn({0, 0.3f, 0});
+  Object& b = spawn({10, 0.3f, 0});
+  auto ma = a.get<TrafficCar>()->body_material;
+  ASSERT_TRUE(ma);
+  EXPECT_NE(ma, paint);
+  EXPECT_NE(ma, b.get<TrafficCar>()->body_material);
+  EXPECT_EQ(ma->color, (Color{0, 1, 0, 1}));
+  Object& sa = *a.child("shell");
+  EXPECT_EQ(sa.child("roof")->get<MeshRenderer>()->material, ma);
+  EXPECT_EQ(sa.child("door")->get<MeshRenderer>()->material, ma);
+  EXPECT_EQ(sa.child("bumper")->get<MeshRenderer>()->material, trim) << "other parts keep theirs";
+  EXPECT_EQ(shell.child("roof")->get<MeshRenderer>()->material, paint) << "the template keeps its";
+}
+
 }  // namespace
 }  // namespace dv::test

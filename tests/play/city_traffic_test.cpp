@@ -1,0 +1,170 @@
+// The city's traffic: the cars, their colours and loops as built, and with real physics that
+// they drive round their blocks and stay in the city.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <tuple>
+
+#include "engine/physics/bullet_physics.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/vehicle.h"
+#include "scenes/city/city_parts.h"
+#include "scenes/scenes.h"
+#include "tests/support/harness.h"
+
+namespace dv::test {
+namespace {
+
+constexpr const char* kCity = "city";
+
+const Config& config() {
+  static const Config c = Config::load(Config::default_dir());
+  return c;
+}
+
+std::vector<TrafficCar*> traffic(Scene& s) {
+  std::vector<TrafficCar*> out;
+  for (int n = 1;; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "traffic_car_%02d", n);
+    Object* car = s.find(name);
+    if (!car) break;
+    EXPECT_EQ(s.count_named(name), 1) << name;
+    EXPECT_NE(car->get<TrafficCar>(), nullptr) << name;
+    if (auto* tc = car->get<TrafficCar>()) out.push_back(tc);
+  }
+  return out;
+}
+
+float flat_distance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// How far a point lies from the closed lane, across the ground.
+float off_lane(const std::vector<Vec3>& lane, Vec3 p) {
+  float best = 1e9f;
+  for (std::size_t i = 0; i < lane.size(); ++i) {
+    Vec3 a = lane[i], b = lane[(i + 1) % lane.size()];
+    a.y = b.y = p.y = 0;
+    const Vec3 ab = b - a;
+    const float t = std::clamp(dot(p - a, ab) / std::max(dot(ab, ab), 1e-6f), 0.0f, 1.0f);
+    best = std::min(best, distance(p, a + ab * t));
+  }
+  return best;
+}
+
+bool in_city(Vec3 p) {
+  const Vec3 mn = config().get_vec3(kCity, "world.min"), mx = config().get_vec3(kCity, "world.max");
+  return p.x >= mn.x && p.x <= mx.x && p.z >= mn.z && p.z <= mx.z;
+}
+
+TEST(CityTraffic, EachConfiguredCarIsARiggedVehicleWithItsOwnPaint) {
+  Harness h;
+  h.build([](Scene& s) { build_city(s, config()); }, kCityScene);
+  ASSERT_TRUE(h.errors().empty()) << h.errors().front();
+  const auto cars = traffic(h.scene());
+  ASSERT_EQ(static_cast<int>(cars.size()), config().get_int(kCity, "traffic.count"));
+  std::set<const Material*> materials;
+  std::set<std::tuple<float, float, float>> colours;
+  for (TrafficCar* tc : cars) {
+    Object& car = tc->object();
+    SCOPED_TRACE(car.name());
+    EXPECT_EQ(car.tag(), "Vehicle");
+    auto* vc = car.get<VehicleController>();
+    ASSERT_NE(vc, nullptr);
+    EXPECT_FALSE(vc->player_controlled);
+    EXPECT_EQ(vc->wheels().size(), 4u);
+    EXPECT_NE(car.get<Rigidbody>(), nullptr);
+    EXPECT_NE(car.get<BoxCollider>(), nullptr);
+    ASSERT_TRUE(tc->body_material);
+    materials.insert(tc->body_material.get());
+    const Color col = tc->body_material->color;
+    colours.insert({col.r, col.g, col.b});
+    // What shows is the car's own paint, on the shell and the opening parts alike.
+    for (const char* part : {"_roof", "_car_bonnet_panel", "_car_FR_door_panel"})
+      EXPECT_EQ(h.scene().find(car.name() + part)->get<MeshRenderer>()->material,
+                tc->body_material)
+          << part;
+  }
+  EXPECT_EQ(materials.size(), cars.size());
+  EXPECT_EQ(colours.size(), cars.size()) << "a colour of its own per car";
+}
+
+TEST(CityTraffic, LoopsRunOnRoadsAndKeepClearOfWhereThePlayerIsSent) {
+  Harness h;
+  h.build([](Scene& s) { build_city(s, config()); }, kCityScene);
+  const auto& c = config();
+  const float half_road = c.get_float(kCity, "roads.width") / 2;
+  const auto along_x = c.get_floats(kCity, "roads.along_x");
+  const auto along_z = c.get_floats(kCity, "roads.along_z");
+  auto on_road = [&](Vec3 p) {
+    return std::any_of(along_x.begin(), along_x.end(),
+                       [&](float z) { return std::fabs(p.z - z) <= half_road; }) ||
+           std::any_of(along_z.begin(), along_z.end(),
+                       [&](float x) { return std::fabs(p.x - x) <= half_road; });
+  };
+  // The start, the parking place, the cafe and its no-exit volume, and the spots the game's
+  // scripts put the player: the road west of the car, the lost-car walk, the quit on foot.
+  std::vector<Vec3> keep_clear = {
+      c.get_vec3(kCity, "characters.man_position"), c.get_vec3(kCity, "characters.woman_position"),
+      c.get_vec3(kCity, "car.position"), c.get_vec3("world", "cafe.front_center"),
+      {1095, 20, 926}, {1300, 20, 1090}, {1030, 20, 1000}};
+  for (Vec3 v : c.get_vec3s("world", "noexit.centers")) keep_clear.push_back(v);
+
+  const auto cars = traffic(h.scene());
+  ASSERT_FALSE(cars.empty());
+  for (TrafficCar* tc : cars) {
+    SCOPED_TRACE(tc->object().name());
+    const auto& lane = tc->lane;
+    ASSERT_GE(lane.size(), 4u);
+    EXPECT_LT(off_lane(lane, tc->object().position()), 0.01f) << "starts on its loop";
+    // Every metre of the loop, corners included.
+    for (std::size_t i = 0; i < lane.size(); ++i) {
+      const Vec3 a = lane[i], b = lane[(i + 1) % lane.size()];
+      const int steps = std::max(1, static_cast<int>(distance(a, b)));
+      for (int k = 0; k < steps; ++k) {
+        const Vec3 p = a + (b - a) * (static_cast<float>(k) / steps);
+        ASSERT_TRUE(in_city(p)) << p.x << " " << p.z;
+        ASSERT_TRUE(on_road(p)) << p.x << " " << p.z;
+        for (Vec3 q : keep_clear)
+          ASSERT_GE(flat_distance(p, q), 40) << p.x << " " << p.z << " near " << q.x << " " << q.z;
+      }
+    }
+  }
+}
+
+TEST(CityTraffic, WithRealPhysicsTheCarsDriveRoundAndStayInTheCity) {
+  Harness h;
+  BulletPhysics physics(h.rt);
+  h.rt.use({.physics = &physics});
+  h.rt.add_system(&physics);
+  h.build([](Scene& s) { build_city(s, config()); }, kCityScene);
+  const auto cars = traffic(h.scene());
+  ASSERT_FALSE(cars.empty());
+  std::vector<Vec3> start;
+  std::vector<std::set<int>> reached(cars.size());
+  for (TrafficCar* tc : cars) start.push_back(tc->object().position());
+  float worst_off = 0;
+  for (int f = 0; f < 20 * 60; ++f) {
+    h.frames(1);
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+      reached[i].insert(cars[i]->next_point);
+      worst_off = std::max(worst_off, off_lane(cars[i]->lane, cars[i]->object().position()));
+    }
+  }
+  for (std::size_t i = 0; i < cars.size(); ++i) {
+    const Object& car = cars[i]->object();
+    SCOPED_TRACE(car.name());
+    const Vec3 p = car.position();
+    EXPECT_TRUE(in_city(p)) << p.x << " " << p.z;
+    EXPECT_GT(p.y, 15);
+    EXPECT_GT(flat_distance(p, start[i]), 30) << "it drove";
+    EXPECT_GE(reached[i].size(), 5u) << "along its loop, round a corner";
+    EXPECT_GT(car.up().y, 0.9f) << "on its wheels";
+  }
+  EXPECT_LT(worst_off, 3) << "kept to the lane";
+}
+
+}  // namespace
+}  // namespace dv::test
