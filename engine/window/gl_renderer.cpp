@@ -509,14 +509,15 @@ void GlRenderer::draw_camera(const Camera& cam) {
     float dist;
   };
   std::vector<Item> opaque, blended;
+  const Vec3 view_axis = rot * Vec3{0, 0, 1};
   for (auto& p : prepared_) {
     int layer = p.renderer->object().layer();
     if (!layer_visible(cam.culling_mask, layer)) continue;
     float d = distance(eye, p.center);
-    float limit = cam.layer_cull_distances[layer] > 0
-                      ? std::min(cam.layer_cull_distances[layer], far_clip)
-                      : far_clip;
-    if (d - p.radius > limit) continue;
+    // A layer's cull distance is measured along the view, like the far clip, so a wide or
+    // top-down view keeps what lies in its corners; the frustum holds the far clip itself.
+    float limit = cam.layer_cull_distances[layer];
+    if (limit > 0 && dot(p.center - eye, view_axis) - p.radius > limit) continue;
     if (!sphere_in_frustum(planes, p.center, p.radius)) continue;
     (p.transparent ? blended : opaque).push_back({&p, d});
   }

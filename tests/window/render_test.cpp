@@ -176,6 +176,21 @@ TEST_P(RenderTest, CullingByMaskLayerDistanceAndFrustum) {
     EXPECT_EQ(w->gl().last_stats().drawn, c.drawn ? 1 : 0);
     EXPECT_EQ(near(w->center(), kBlue), !c.drawn) << w->center();
   }
+  // In the corner of a wide top-down or orthographic view: farther than the far clip in a
+  // straight line, but within it along the view, so it is drawn.
+  Vec3 ahead = box_obj->position();
+  cam->orthographic = true;
+  cam->orthographic_size = 20;
+  cam->far_clip = 8;
+  box_obj->set_position(ahead + cam->object().right() * 12.0f);
+  w->frame();
+  EXPECT_EQ(w->gl().last_stats().drawn, 1);
+  cam->layer_cull_distances[8] = 8;
+  w->frame();
+  EXPECT_EQ(w->gl().last_stats().drawn, 1) << "layer distances are along the view too";
+  cam->layer_cull_distances = {};
+  cam->orthographic = false;
+  cam->far_clip = 1000;
   // Behind the camera: not drawn at all.
   box_obj->set_position({0, 0, -5});
   w->frame();
