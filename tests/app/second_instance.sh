@@ -11,7 +11,8 @@ mkfifo "$fifo"
 first=$!
 exec 3> "$fifo"
 echo "setpref kept int 7" >&3
-for _ in $(seq 50); do [ -e "$dir/prefs.lock" ] && break; sleep 0.1; done
+# The first instance holds the lock once its store is open (slow under the sanitizers).
+for _ in $(seq 600); do [ -e "$dir/prefs.lock" ] && break; sleep 0.1; done
 out=$("$game" --headless --data-dir "$dir" --frames 1 2>&1)
 status=$?
 fail=0
