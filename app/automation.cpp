@@ -101,7 +101,6 @@ Object* resolve_path(Scene& scene, const std::string& path, std::string* error) 
   Object* found = nullptr;
   int count = 0;
   for (auto* o : scene.objects()) {
-    if (o->removing()) continue;
     if (o->get_by_type_name(path)) {
       found = o;
       ++count;
