@@ -1,8 +1,12 @@
 #include "engine/store/sqlite_store.h"
 
 #include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <system_error>
@@ -36,6 +40,65 @@ int query_int(sqlite::Database& db, const char* sql, std::int64_t* value) {
 Load fail(sqlite::Database& db, int result, std::string* why) {
   *why = db.error();
   return sqlite::is_damage(result) ? Load::damaged : Load::failed;
+}
+
+// For the statements that read a file already open. They are fixed and valid, so a plain
+// SQLITE_ERROR from one comes from the file itself: a schema format SQLite does not support, or
+// an object of the wrong kind where the table should be.
+Load fail_reading(sqlite::Database& db, int result, std::string* why) {
+  *why = db.error();
+  return sqlite::is_damage(result) || (result & 0xff) == SQLITE_ERROR ? Load::damaged
+                                                                      : Load::failed;
+}
+
+// The length of the well-formed UTF-8 sequence at text[i], or 0 when there is none. *span gets
+// the bytes that one replacement character stands for: the longest start of a valid sequence,
+// at least one byte.
+std::size_t utf8_sequence(std::string_view text, std::size_t i, std::size_t* span) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  *span = 1;
+  if (lead < 0x80) return 1;
+  std::size_t length;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return 0;
+  }
+  for (std::size_t k = 1; k < length; ++k) {
+    if (i + k >= text.size()) return 0;
+    const unsigned char next = byte(i + k);
+    if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return 0;
+    *span = k + 1;
+  }
+  return length;
+}
+
+// Text with every ill-formed UTF-8 sequence replaced by U+FFFD, so whatever shows or reports a
+// stored string (the JSON of the automation, the UI) can rely on it.
+std::string valid_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t span = 1;
+    if (const std::size_t length = utf8_sequence(text, i, &span)) {
+      out.append(text.substr(i, length));
+      i += length;
+    } else {
+      out.append("\xEF\xBF\xBD");
+      i += span;
+    }
+  }
+  return out;
 }
 
 Load create_layout(sqlite::Database& db, std::string* why) {
@@ -78,7 +141,7 @@ bool read_entry(const sqlite::Statement& row, std::string* key, PrefValue* value
       return true;
     case PrefType::text:
       if (stored != SQLITE_TEXT) return false;
-      *value = std::string(row.column_text(2));
+      *value = valid_utf8(row.column_text(2));
       return true;
     default:
       return false;
@@ -101,20 +164,26 @@ Load load(const fs::path& file, sqlite::Database& db, Table* table, std::string*
   std::int64_t id = 0, version = 0, objects = 0;
   if ((result = query_int(db, "PRAGMA application_id", &id)) != SQLITE_OK ||
       (result = query_int(db, "PRAGMA user_version", &version)) != SQLITE_OK) {
-    return fail(db, result, why);
+    return fail_reading(db, result, why);
   }
   {
     sqlite::Statement check(db, "PRAGMA quick_check");
-    if ((result = check.prepare_result()) != SQLITE_OK) return fail(db, result, why);
+    if ((result = check.prepare_result()) != SQLITE_OK) return fail_reading(db, result, why);
     result = check.step();
-    if (result != SQLITE_ROW) return fail(db, result, why);
+    if (result != SQLITE_ROW) return fail_reading(db, result, why);
     if (check.column_text(0) != "ok") {
       *why = "integrity check: " + std::string(check.column_text(0));
       return Load::damaged;
     }
   }
+  // Now that the header has been read: a write version above SQLite's own makes it keep the
+  // file read-only, and every save would be lost while the game plays on.
+  if (sqlite3_db_readonly(db.get(), "main") == 1) {
+    *why = "the file's header allows reading only";
+    return Load::damaged;
+  }
   if ((result = query_int(db, "SELECT count(*) FROM sqlite_master", &objects)) != SQLITE_OK) {
-    return fail(db, result, why);
+    return fail_reading(db, result, why);
   }
   if (id == 0 && version == 0 && objects == 0) return create_layout(db, why);
   if (id != application_id) {
@@ -125,11 +194,13 @@ Load load(const fs::path& file, sqlite::Database& db, Table* table, std::string*
     *why = "unknown layout version " + std::to_string(version);
     return Load::damaged;
   }
-  sqlite::Statement rows(db, "SELECT key, type, value FROM prefs");
-  if ((result = rows.prepare_result()) != SQLITE_OK) {
-    *why = db.error();
-    return result == SQLITE_ERROR || sqlite::is_damage(result) ? Load::damaged : Load::failed;
+  // The writer's statements too: a view or a table of another shape reads but cannot be saved to.
+  for (const char* sql : {StoreWriter::upsert_sql, StoreWriter::wipe_sql}) {
+    sqlite::Statement statement(db, sql);
+    if ((result = statement.prepare_result()) != SQLITE_OK) return fail_reading(db, result, why);
   }
+  sqlite::Statement rows(db, "SELECT key, type, value FROM prefs");
+  if ((result = rows.prepare_result()) != SQLITE_OK) return fail_reading(db, result, why);
   std::string key;
   PrefValue value;
   while ((result = rows.step()) == SQLITE_ROW) {
@@ -139,7 +210,21 @@ Load load(const fs::path& file, sqlite::Database& db, Table* table, std::string*
     }
     table->insert_or_assign(std::move(key), std::move(value));
   }
-  return result == SQLITE_DONE ? Load::ok : fail(db, result, why);
+  return result == SQLITE_DONE ? Load::ok : fail_reading(db, result, why);
+}
+
+// Whether a new file can be made in the folder: the lock, the store and SQLite's side files all
+// need that, and when they cannot, the folder is what the player must be told about.
+bool folder_takes_files(const fs::path& dir, std::string* why) {
+  std::string probe = (dir / "prefs.probe-XXXXXX").string();
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
 }
 
 std::string timestamp() {
@@ -223,6 +308,10 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& dir, Log& log, st
         "cannot use the data folder " + dir.string() + ": " + (ec ? ec.message() : "not a folder");
     return nullptr;
   }
+  if (std::string why; !folder_takes_files(dir, &why)) {
+    *error = "the data folder " + dir.string() + " is not writable: " + why;
+    return nullptr;
+  }
   FileLock lock;
   bool busy = false;
   if (!lock.acquire(dir / lock_name, &busy, error)) {
@@ -304,7 +393,7 @@ void SqliteStore::set_int(std::string_view key, std::int32_t value) { write(key,
 void SqliteStore::set_float(std::string_view key, float value) { write(key, value); }
 
 void SqliteStore::set_string(std::string_view key, std::string_view value) {
-  write(key, std::string(value));
+  write(key, valid_utf8(value));
 }
 
 void SqliteStore::write(std::string_view key, PrefValue value) {

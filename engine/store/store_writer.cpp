@@ -8,11 +8,7 @@
 namespace dv {
 
 StoreWriter::StoreWriter(sqlite::Database db)
-    : db_(std::move(db)),
-      upsert_(db_,
-              "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
-              "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"),
-      wipe_(db_, "DELETE FROM prefs") {
+    : db_(std::move(db)), upsert_(db_, upsert_sql), wipe_(db_, wipe_sql) {
   if (upsert_.prepare_result() == SQLITE_OK && wipe_.prepare_result() == SQLITE_OK) {
     thread_ = std::thread([this] { run(); });
   }

@@ -28,6 +28,11 @@ class StoreWriter {
  public:
   // A frame waits in push() only when this many committed frames are still waiting for the disk.
   static constexpr std::size_t max_queued_frames = 30;
+  // The writing statements; a file where either cannot be prepared is not a usable store.
+  static constexpr const char* upsert_sql =
+      "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
+      "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+  static constexpr const char* wipe_sql = "DELETE FROM prefs";
 
   // Takes the connection; the file must hold the preference table.
   explicit StoreWriter(sqlite::Database db);

@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -225,6 +227,18 @@ TEST_F(SqliteStoreTest, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
     ASSERT_EQ(db.open(dir / SqliteStore::file_name), 0);
     ASSERT_EQ(db.exec(sql), 0) << db.error();
   };
+  // A closed store has its journal folded back in, so the header sits in the file itself.
+  const auto patch_header = [&](const fs::path& dir, std::streamoff offset, std::string bytes) {
+    write_store(dir);
+    std::fstream file(dir / SqliteStore::file_name,
+                      std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(offset);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(file.good());
+  };
+  // Right header, right version: only the object called prefs is wrong.
+  const auto store_header =
+      std::string("PRAGMA application_id = 1146506324; PRAGMA user_version = 1; ");
   struct Case {
     const char* name;
     std::function<void(const fs::path&)> make;
@@ -253,6 +267,23 @@ TEST_F(SqliteStoreTest, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
          write_store(dir);
          edit(dir,
               "UPDATE prefs SET value = 4294967296 WHERE key = 'key1'; UPDATE prefs SET type = 1");
+       }},
+      // SQLite opens these and reads them, but refuses every write.
+      {"write version above SQLite's", [&](const fs::path& dir) { patch_header(dir, 18, "\x03"); }},
+      {"schema format SQLite does not support",
+       [&](const fs::path& dir) { patch_header(dir, 44, std::string("\0\0\0\x05", 4)); }},
+      {"prefs is a view",
+       [&](const fs::path& dir) {
+         edit(dir, (store_header +
+                    "CREATE TABLE t(key TEXT PRIMARY KEY, type INTEGER, value); "
+                    "INSERT INTO t VALUES('key1', 1, 5); CREATE VIEW prefs AS SELECT * FROM t")
+                       .c_str());
+       }},
+      {"prefs has no key column constraint",
+       [&](const fs::path& dir) {
+         edit(dir, (store_header + "CREATE TABLE prefs(key TEXT, type INTEGER, value); "
+                                   "INSERT INTO prefs VALUES('key1', 1, 5)")
+                       .c_str());
        }},
   };
   for (const Case& test : cases) {
@@ -298,6 +329,54 @@ TEST_F(SqliteStoreTest, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
     EXPECT_EQ(store->get_int("moneys_save"), 7);
     EXPECT_EQ(error_lines(), 1u);
   }
+}
+
+// Bytes that are not UTF-8 become U+FFFD, one for each longest start of a valid sequence, both
+// when a string is stored and when an older file holds one.
+TEST_F(SqliteStoreTest, StoredStringsAreValidUtf8) {
+  const std::string r = "\xEF\xBF\xBD";
+  const std::pair<std::string, std::string> cases[] = {
+      {"\xC3", r},
+      {"a\xC3"
+       "b",
+       "a" + r + "b"},
+      {"\xFF\xFE", r + r},
+      {"\x80", r},          // a continuation byte alone
+      {"\xC0\xAF", r + r},  // overlong '/'
+      {"\xE2\x82"
+       "x",
+       r + "x"},                            // a euro sign cut short
+      {"\xED\xA0\x80", r + r + r},          // a surrogate
+      {"\xF4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
+      {"\xF0\x9F\x9A", r},                  // a car cut short
+      {"Вася 🚗 \xE2\x82\xAC", "Вася 🚗 €"},
+      {std::string("a\0b", 3), std::string("a\0b", 3)},
+  };
+  {
+    auto store = open();
+    ASSERT_TRUE(store);
+    int n = 0;
+    for (const auto& [stored, read] : cases) {
+      const std::string key = "text" + std::to_string(n++);
+      store->set_string(key, stored);
+      EXPECT_TRUE(store->get_string(key) == read) << key;
+    }
+  }
+  {
+    sqlite::Database db;
+    ASSERT_EQ(db.open(dir_ / SqliteStore::file_name), 0);
+    ASSERT_EQ(db.exec("INSERT INTO prefs VALUES('old', 3, CAST(x'41C3' AS TEXT))"), 0)
+        << db.error();
+  }
+  auto store = open();
+  ASSERT_TRUE(store);
+  int n = 0;
+  for (const auto& [stored, read] : cases) {
+    const std::string key = "text" + std::to_string(n++);
+    EXPECT_TRUE(store->get_string(key) == read) << key;
+  }
+  EXPECT_EQ(store->get_string("old"), "A" + r);
+  EXPECT_EQ(error_lines(), 0u);
 }
 
 TEST_F(SqliteStoreTest, SecondInstanceIsRefusedAndTheFirstKeepsItsData) {
@@ -365,6 +444,27 @@ TEST_F(SqliteStoreTest, DataFolder) {
   std::string error;
   EXPECT_FALSE(SqliteStore::open(dir_ / "a_file" / "drivolta", log_, &error));
   EXPECT_NE(error.find("cannot use the data folder"), std::string::npos) << error;
+
+  // A folder that takes no new file: a read-only one, or for a superuser one of the kernel's.
+  const fs::path locked = dir_ / "locked";
+  fs::create_directories(locked);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  const auto takes_files = [](const fs::path& dir) {
+    std::ofstream probe(dir / "probe");
+    return probe.is_open();
+  };
+  fs::path unwritable;
+  for (const fs::path& dir : {locked, fs::path("/sys")})
+    if (fs::is_directory(dir) && !takes_files(dir)) {
+      unwritable = dir;
+      break;
+    }
+  if (unwritable.empty()) GTEST_SKIP() << "no folder here refuses new files";
+  EXPECT_FALSE(SqliteStore::open(unwritable, log_, &error));
+  EXPECT_EQ(error,
+            "the data folder " + unwritable.string() + " is not writable: " + std::strerror(EACCES))
+      << error;
+  fs::permissions(locked, fs::perms::owner_all);
 }
 
 }  // namespace
