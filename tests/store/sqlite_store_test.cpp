@@ -337,15 +337,11 @@ TEST_F(SqliteStoreTest, StoredStringsAreValidUtf8) {
   const std::string r = "\xEF\xBF\xBD";
   const std::pair<std::string, std::string> cases[] = {
       {"\xC3", r},
-      {"a\xC3"
-       "b",
-       "a" + r + "b"},
+      {"a\xC3!", "a" + r + "!"},
       {"\xFF\xFE", r + r},
-      {"\x80", r},          // a continuation byte alone
-      {"\xC0\xAF", r + r},  // overlong '/'
-      {"\xE2\x82"
-       "x",
-       r + "x"},                            // a euro sign cut short
+      {"\x80", r},                          // a continuation byte alone
+      {"\xC0\xAF", r + r},                  // overlong '/'
+      {"\xE2\x82!", r + "!"},               // a euro sign cut short
       {"\xED\xA0\x80", r + r + r},          // a surrogate
       {"\xF4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
       {"\xF0\x9F\x9A", r},                  // a car cut short
