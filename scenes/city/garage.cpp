@@ -97,8 +97,12 @@ void build_city_garage(Scene& s, const Config& c, CityParts& parts) {
       &U::garage_group_wheels1, &U::garage_group_wheels2, &U::garage_group_wheels3,
       &U::garage_group_wheels4, &U::garage_group_wheels5};
   for (std::size_t k = 0; k < 5; ++k) {
-    // The tuning shows the city car's set wheel by wheel, so every group stays on.
-    if (Object* group = parts.car.wheel_sets[k]) group->set_active(true);
+    // The tuning shows the city car's set wheel by wheel, so every group stays on, with set 1
+    // fitted until it chooses: a stored choice outside 1 to 5 changes no wheel.
+    if (Object* group = parts.car.wheel_sets[k]) {
+      group->set_active(true);
+      for (Object* wheel : group->children()) wheel->set_active(k == 0);
+    }
     assign_city_wheels(t, parts.car.wheel_sets[k], city_wheels[k]);
     t.*garage_groups[k] = room.display_car.wheel_sets[k];
   }

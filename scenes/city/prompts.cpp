@@ -66,8 +66,11 @@ void tip_volume(Scene& s, const Config& c, const std::string& name, const std::s
 void build_city_prompts(Scene& s, const Config& c, CityParts& parts) {
   Object* canvas = parts.canvas ? parts.canvas : &add_canvas(s, "UI_prompts");
 
-  // A full-screen container, so a layout can shift the whole card by moving it.
-  Object& window = s.create("UI_game_prompt", canvas);
+  // A full-screen container, so a layout can shift the whole card by moving it. It belongs to the
+  // game screen and hides with it while the garage is open; its behaviour stays on the canvas, so
+  // a prompt's delay and time on screen run on meanwhile.
+  Object* game_screen = canvas->child("ui_game");
+  Object& window = s.create("UI_game_prompt", game_screen ? game_screen : canvas);
   const auto pos = c.get_floats(kFile, "panel.card_position");
   const auto size = c.get_floats(kFile, "panel.card_size");
   if (pos.size() != 2 || size.size() != 2 || size[0] <= 60 || size[1] <= 60)
