@@ -98,8 +98,9 @@ CarModel build_car_model(Scene& s, std::string name, Object* parent, Vec3 local_
   add_shape(s, name + "_rear_glass", &body, box_mesh(), car.glass, {0, 1.2f, -1.17f},
             {1.62f, 0.46f, 0.03f});
   Object& front_glass = add_shape(s, name + "_front_glass", &body, box_mesh(), car.glass,
-                                  {0, 1.18f, 0.98f}, {1.62f, 0.03f, 0.62f});
-  front_glass.set_local_euler_angles({-55, 0, 0});
+                                  {0, 1.17f, 0.98f}, {1.62f, 0.03f, 0.56f});
+  // Leaning back from the bonnet's rear edge to the roof's front edge, inside the pillars.
+  front_glass.set_local_euler_angles({72, 0, 0});
   car.front_glass = &front_glass;
   for (float x : {-0.62f, 0.62f}) {
     add_shape(s, name + (x < 0 ? "_headlamp_left" : "_headlamp_right"), &body, box_mesh(), lamp,

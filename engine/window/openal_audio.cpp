@@ -2,8 +2,13 @@
 
 #include <AL/alext.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace dv {
 
@@ -18,12 +23,30 @@ std::vector<std::int16_t> to_pcm16(const std::vector<float>& s) {
   return out;
 }
 
+// Opens the default device with standard error silenced: on a machine without a sound card the
+// sound libraries print a dozen lines of their own, and the caller says it in one.
+ALCdevice* open_default_device_quietly() {
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  std::fflush(stderr);
+  int saved = dup(STDERR_FILENO);
+  int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && null_fd >= 0) dup2(null_fd, STDERR_FILENO);
+  ALCdevice* dev = alcOpenDevice(nullptr);
+  std::fflush(stderr);
+  if (saved >= 0) {
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+  }
+  if (null_fd >= 0) close(null_fd);
+  return dev;
+}
+
 }  // namespace
 
 std::unique_ptr<OpenAlAudio> OpenAlAudio::open(Runtime& runtime, std::string* error) {
-  ALCdevice* dev = alcOpenDevice(nullptr);
+  ALCdevice* dev = open_default_device_quietly();
   if (!dev) {
-    *error = "no sound device (OpenAL); without a sound card set ALSOFT_DRIVERS=null";
+    *error = "no sound device";
     return nullptr;
   }
   std::unique_ptr<OpenAlAudio> a(new OpenAlAudio(runtime));

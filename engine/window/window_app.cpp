@@ -110,7 +110,7 @@ bool WindowApp::start(const WindowOptions& o, std::string* error) {
     if (parts_->openal)
       audio_ = parts_->openal.get();
     else
-      log_.error("audio: " + aerr + "; playing silently");
+      log_.info("audio: " + aerr + "; the game runs without sound");
   }
 
   runtime_.use({.audio = audio_, .renderer = renderer_});

@@ -87,6 +87,8 @@ void Garage_controller::on_create() {
   maxspeed_lvl = keys::read(s, keys::maxspeed_lvl_save);
   game_quality = keys::read(s, keys::GameQuality);
   sound_volume = keys::read(s, keys::GameSoundVolume);
+  // The renderer starts at the saved level, not at its own default until the garage is opened.
+  apply_quality();
 }
 
 void Garage_controller::on_start() {

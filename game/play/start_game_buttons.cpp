@@ -79,6 +79,11 @@ void Start_game::ButtonChoose(int sexual) {
 void Start_game::ButtonStartGame() {
   play_click();
   if (name_field) player_name = name_field->text;
+  // Spaces around a name are not part of it, so "   " is no name at all.
+  const auto first = player_name.find_first_not_of(" \t");
+  player_name = first == std::string::npos
+                    ? std::string()
+                    : player_name.substr(first, player_name.find_last_not_of(" \t") - first + 1);
   if (dv::utf8_length(player_name) < kMinNameLength) {
     InputError();
     return;

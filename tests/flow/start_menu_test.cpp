@@ -229,9 +229,13 @@ TEST_F(StartMenu, NameNeedsThreeCharactersNotThreeBytes) {
   struct Case {
     const char* name;
     bool accepted;
+    const char* saved;
   };
-  const Case cases[] = {{"", false},   {"ab", false},   {"Ян", false},    {"abc", true},
-                        {"Яна", true}, {"Tommy", true}, {"Natalia", true}};
+  // Spaces around the name do not count towards it and are not kept.
+  const Case cases[] = {{"", false, ""},          {"ab", false, ""},      {"Ян", false, ""},
+                        {"abc", true, "abc"},     {"Яна", true, "Яна"},   {"Tommy", true, "Tommy"},
+                        {"Natalia", true, "Natalia"}, {"     ", false, ""}, {" ab ", false, ""},
+                        {"  Ann Lee ", true, "Ann Lee"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Harness k;
@@ -245,7 +249,7 @@ TEST_F(StartMenu, NameNeedsThreeCharactersNotThreeBytes) {
     k.frames(1);
     if (c.accepted) {
       EXPECT_EQ(k.scene().index(), kCityScene);
-      EXPECT_EQ(k.store().get_string("playername_save"), c.name);
+      EXPECT_EQ(k.store().get_string("playername_save"), c.saved);
     } else {
       EXPECT_EQ(k.scene().index(), kStartMenuScene);
       EXPECT_TRUE(k.scene().find("input_error_text")->active_self());

@@ -38,6 +38,8 @@ TEST(GarageCreation, ReadsTheSavedGame) {
   EXPECT_EQ(w.g->power_engine_lvl, 3);
   EXPECT_EQ(w.g->maxspeed_lvl, 5);
   EXPECT_EQ(Garage_controller::game_quality, 2);
+  // The saved low quality holds from the first frame, before the garage is ever opened.
+  EXPECT_EQ(w.h.renderer().quality(), 0);
   EXPECT_FLOAT_EQ(w.g->sound_volume, 0.25f);
   EXPECT_EQ(w.text("text_player_name"), "Алёна");
 }
