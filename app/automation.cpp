@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "engine/core/utf8.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -30,6 +31,12 @@ Json vec_json(Vec3 v) { return Json::array({tidy(v.x), tidy(v.y), tidy(v.z)}); }
 bool parse_int(const std::string& s, int* out) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), *out);
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool parse_double(const std::string& s, double* out) {
+  char* end = nullptr;
+  *out = std::strtod(s.c_str(), &end);
+  return !s.empty() && end == s.c_str() + s.size() && std::isfinite(*out);
 }
 
 bool parse_float(const std::string& s, float* out) {
@@ -81,7 +88,8 @@ bool split_words(const std::string& line, std::vector<std::string>* words, std::
         return false;
       }
     } else {
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') w += line[i++];
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+        w += line[i++];
     }
     words->push_back(std::move(w));
   }
@@ -111,26 +119,362 @@ Object* resolve_path(Scene& scene, const std::string& path, std::string* error) 
   return nullptr;
 }
 
+namespace {
+
+// Every answer goes out through here: text from the scene, the store or the log may hold bytes
+// that are not UTF-8, and the writer must replace them rather than throw.
+std::string to_line(const Json& j) {
+  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+struct Automation::Call {
+  Automation& a;
+  const Command& command;
+  const std::vector<std::string>& w;
+  int line;
+
+  Runtime& rt() { return a.rt(); }
+  const std::string& cmd() const { return w[0]; }
+  bool fail(const std::string& text) {
+    a.error(text, line);
+    return false;
+  }
+  Object* object_at(const std::string& path) {
+    std::string e;
+    Object* o = resolve_path(rt().scene(), path, &e);
+    if (!o) fail(e);
+    return o;
+  }
+  Json reply(const std::string& arg, Json value) const {
+    Json j;
+    j["cmd"] = cmd();
+    j["arg"] = arg;
+    j["value"] = std::move(value);
+    return j;
+  }
+  bool print(const Json& j) {
+    a.out_ << to_line(j) << std::endl;
+    return true;
+  }
+  void frame() { a.hooks_.frame(); }
+  void restart() { a.hooks_.restart(); }
+  void quit() { a.quit_ = true; }
+  // Frames until `done` holds, the game asks to quit, or the run is interrupted.
+  template <class Done>
+  void run_frames(Done done) {
+    while (!done() && !rt().quit_requested() && !a.interrupted()) a.hooks_.frame();
+  }
+};
+
+namespace {
+
+using Call = Automation::Call;
+
+Json color_json(Color c) { return Json::array({tidy(c.r), tidy(c.g), tidy(c.b), tidy(c.a)}); }
+
+bool cmd_load(Call& c) {
+  int index;
+  if (!parse_int(c.w[1], &index) || index < 0) return c.fail("load: not a scene index: " + c.w[1]);
+  if (!c.rt().has_scene(index)) return c.fail("load: there is no scene " + c.w[1]);
+  c.rt().load_scene(index);
+  c.frame();  // the scene is replaced at the end of this frame
+  return true;
+}
+
+bool cmd_wait(Call& c) {
+  double s;
+  if (!parse_double(c.w[1], &s) || s < 0) return c.fail("wait: not a number of seconds: " + c.w[1]);
+  if (s > Automation::kMaxWaitSeconds)
+    return c.fail("wait: at most 86400 seconds (one day of game time): " + c.w[1]);
+  Ticks end = c.rt().now() + ticks_from_seconds(s);
+  c.run_frames([&] { return c.rt().now() >= end; });
+  return true;
+}
+
+bool cmd_frames(Call& c) {
+  const std::string& v = c.w[1];
+  long long n = 0;
+  auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+  if (r.ec == std::errc::result_out_of_range || (r.ec == std::errc() && n > Automation::kMaxFrames))
+    return c.fail("frames: at most 10000000 frames: " + v);
+  if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 0)
+    return c.fail("frames: not a count: " + v);
+  long long i = 0;
+  c.run_frames([&] { return i++ >= n; });
+  return true;
+}
+
+bool cmd_button(Call& c) {
+  Object* o = c.object_at(c.w[1]);
+  if (!o) return false;
+  auto* b = o->get<Button>();
+  if (!b) return c.fail(c.w[1] + " is not a button");
+  if (!o->active_in_hierarchy()) return c.fail(c.w[1] + " is not shown");
+  if (!b->interactable) return c.fail(c.w[1] + " cannot be pressed now");
+  if (c.cmd() == "click")
+    b->click();
+  else if (c.cmd() == "press")
+    b->press();
+  else
+    b->release();
+  return true;
+}
+
+bool cmd_type(Call& c) {
+  Object* o = c.object_at(c.w[1]);
+  if (!o) return false;
+  auto* f = o->get<TextField>();
+  if (!f) return c.fail(c.w[1] + " is not a text field");
+  f->set_text(valid_utf8(c.w[2]));  // already valid from a script line; kept for any other caller
+  return true;
+}
+
+bool cmd_slide(Call& c) {
+  Object* o = c.object_at(c.w[1]);
+  if (!o) return false;
+  auto* s = o->get<Slider>();
+  if (!s) return c.fail(c.w[1] + " is not a slider");
+  float v;
+  if (!parse_float(c.w[2], &v)) return c.fail("slide: not a number: " + c.w[2]);
+  s->set_value(v);
+  return true;
+}
+
+bool cmd_call(Call& c) {
+  Object* o = c.object_at(c.w[1]);
+  if (!o) return false;
+  Arg arg;
+  if (c.w.size() > 3 && !parse_arg(c.w[3], &arg))
+    return c.fail("call: the argument must be an int, a float or true/false: " + c.w[3]);
+  for (auto& comp : o->components()) {
+    auto* b = dynamic_cast<Behaviour*>(comp.get());
+    if (b && c.rt().bindings(*b).find_method(c.w[2])) {
+      c.rt().call(*b, c.w[2], arg);
+      return true;
+    }
+  }
+  return c.fail("no behaviour on " + c.w[1] + " has a method \"" + c.w[2] + "\"");
+}
+
+bool cmd_place(Call& c) {
+  Object* o = c.object_at(c.w[1]);
+  if (!o) return false;
+  const auto& w = c.w;
+  float x, y, z, h = 0;
+  if (!parse_float(w[2], &x) || !parse_float(w[3], &y) || !parse_float(w[4], &z) ||
+      (w.size() > 5 && !parse_float(w[5], &h)))
+    return c.fail("place: coordinates must be numbers");
+  o->set_position({x, y, z});
+  if (w.size() > 5) o->set_rotation(Quat::euler(0, h, 0));
+  if (auto* rb = o->get<Rigidbody>()) {
+    rb->set_velocity({});
+    rb->set_angular_velocity({});
+  }
+  return true;
+}
+
+bool cmd_text(Call& c) {
+  Object* o = c.object_at(c.w[1]);
+  if (!o) return false;
+  Text* t = o->get<Text>();
+  if (!t && !o->get<TextField>()) t = o->get_in_children<Text>(true);
+  if (!t) {
+    auto* f = o->get<TextField>();
+    if (!f) return c.fail(c.w[1] + " has no text");
+    Json j = c.reply(c.w[1], f->text);
+    j["color"] = color_json(f->color);
+    j["active"] = o->active_in_hierarchy();
+    return c.print(j);
+  }
+  Json j = c.reply(c.w[1], t->text);
+  j["color"] = color_json(t->color);
+  j["active"] = t->object().active_in_hierarchy();
+  return c.print(j);
+}
+
+bool cmd_active(Call& c) {
+  std::string e;
+  Object* o = resolve_path(c.rt().scene(), c.w[1], &e);
+  Json j = c.reply(c.w[1], o ? o->active_in_hierarchy() : false);
+  j["exists"] = o != nullptr;
+  return c.print(j);
+}
+
+bool cmd_position(Call& c) {
+  Object* o = c.object_at(c.w[1]);
+  if (!o) return false;
+  Json j = c.reply(c.w[1], vec_json(o->position()));
+  j["euler"] = vec_json(o->euler_angles());
+  return c.print(j);
+}
+
+bool cmd_objects(Call& c) {
+  const std::vector<Object*>* list = &c.rt().scene().roots();
+  std::string arg;
+  if (c.w.size() > 1) {
+    arg = c.w[1];
+    Object* o = c.object_at(arg);
+    if (!o) return false;
+    list = &o->children();
+  }
+  Json names = Json::array();
+  for (auto* o : *list) {
+    Json e;
+    e["name"] = o->name();
+    e["children"] = o->children().size();
+    e["active"] = o->active_self();
+    names.push_back(std::move(e));
+  }
+  return c.print(c.reply(arg, std::move(names)));
+}
+
+bool cmd_get(Call& c) {
+  auto v = c.rt().class_values().json(c.w[1]);
+  if (!v) return c.fail("no class-wide value " + c.w[1]);
+  // A stored string may hold any bytes; read it as text rather than let the parser throw.
+  Json value = Json::parse(valid_utf8(*v), nullptr, false);
+  if (value.is_discarded()) return c.fail("get: " + c.w[1] + " cannot be read");
+  return c.print(c.reply(c.w[1], std::move(value)));
+}
+
+bool cmd_pref(Call& c) {
+  auto& s = c.rt().store();
+  const std::string& key = c.w[1];
+  Json j = c.reply(key, nullptr);
+  switch (s.type_of(key)) {
+    case PrefType::none:
+      j["type"] = nullptr;
+      break;
+    case PrefType::int32:
+      j["value"] = s.get_int(key);
+      j["type"] = "int";
+      break;
+    case PrefType::float32:
+      j["value"] = tidy(s.get_float(key));
+      j["type"] = "float";
+      break;
+    case PrefType::text:
+      j["value"] = s.get_string(key);
+      j["type"] = "string";
+      break;
+  }
+  return c.print(j);
+}
+
+bool cmd_setpref(Call& c) {
+  auto& s = c.rt().store();
+  const auto& w = c.w;
+  int i;
+  float f;
+  if (w[2] == "int" && parse_int(w[3], &i)) {
+    s.set_int(w[1], i);
+  } else if (w[2] == "float" && parse_float(w[3], &f)) {
+    s.set_float(w[1], f);
+  } else if (w[2] == "string") {
+    s.set_string(w[1], w[3]);
+  } else {
+    return c.fail("setpref: expected int, float or string and a value of that type");
+  }
+  s.commit();
+  return true;
+}
+
+bool cmd_log(Call& c) {
+  Json lines = Json::array();
+  for (auto& l : c.rt().log().take_new()) {
+    Json e;
+    e["level"] = l.level == LogLevel::error ? "error" : "info";
+    e["text"] = l.text;
+    lines.push_back(e);
+  }
+  return c.print(c.reply("", lines));
+}
+
+bool cmd_scene(Call& c) { return c.print(c.reply("", c.rt().scene().index())); }
+
+bool cmd_screenshot(Call& c) {
+  if (!c.rt().renderer().screenshot(c.w[1]))
+    return c.fail("screenshot: nothing is drawn here (run with a window)");
+  return true;
+}
+
+bool cmd_restart(Call& c) {
+  c.restart();
+  return true;
+}
+
+bool cmd_quit(Call& c) {
+  c.quit();
+  return true;
+}
+
+constexpr Automation::Command kCommands[] = {
+    {"load", "N", 1, "load scene N (0 logo, 1 start menu, 2 city) as the game would", cmd_load},
+    {"wait", "SECONDS", 1, "run frames for SECONDS of game time (at most 86400)", cmd_wait},
+    {"frames", "N", 1, "run N frames (at most 10000000)", cmd_frames},
+    {"click", "PATH", 1, "press and release a UI button as a player would", cmd_button},
+    {"press", "PATH", 1, "press a UI button and hold it", cmd_button},
+    {"release", "PATH", 1, "release a held UI button (a click when it can be pressed)", cmd_button},
+    {"type", "PATH \"TEXT\"", 2, "set a text field's text, firing what the scene binds", cmd_type},
+    {"slide", "PATH VALUE", 2, "set a slider's value, firing what the scene binds", cmd_slide},
+    {"call", "PATH METHOD [ARG]", 2, "call a bound method (ARG: an int, a float or true/false)",
+     cmd_call},
+    {"place", "PATH X Y Z [HEADING]", 4, "move an object in the world, heading in degrees",
+     cmd_place},
+    {"text", "PATH", 1, "print a widget's text, colour and whether it is shown", cmd_text},
+    {"active", "PATH", 1, "print whether an object exists and is active", cmd_active},
+    {"position", "PATH", 1, "print an object's world position and Euler angles", cmd_position},
+    {"objects", "[PATH]", 0, "print the objects under PATH (the roots when none)", cmd_objects},
+    {"get", "CLASS.NAME", 1, "print a class-wide value", cmd_get},
+    {"pref", "KEY", 1, "print a stored entry's type and value", cmd_pref},
+    {"setpref", "KEY int|float|string VALUE", 3, "set a stored entry", cmd_setpref},
+    {"log", "", 0, "print the log lines written since the last log", cmd_log},
+    {"scene", "", 0, "print the current scene's index", cmd_scene},
+    {"screenshot", "FILE", 1, "save the frame as PNG (with a window)", cmd_screenshot},
+    {"restart", "", 0, "quit and start again on the same data", cmd_restart},
+    {"quit", "", 0, "quit; the rest of the script is not run", cmd_quit},
+};
+
+}  // namespace
+
+std::span<const Automation::Command> Automation::commands() { return kCommands; }
+
+void Automation::print_help(std::ostream& out) {
+  for (const auto& c : kCommands) {
+    std::string usage(c.name);
+    if (!c.args.empty()) {
+      usage += ' ';
+      usage += c.args;
+    }
+    usage.resize(std::max<std::size_t>(usage.size() + 2, 36), ' ');
+    out << usage << c.help << '\n';
+  }
+}
+
 Automation::Automation(Hooks hooks, std::ostream& out) : hooks_(std::move(hooks)), out_(out) {}
 
 void Automation::error(const std::string& text, int line_number) {
   Json j;
   j["error"] = text;
   j["line"] = line_number;
-  out_ << j.dump() << std::endl;
+  out_ << to_line(j) << std::endl;
 }
 
 int Automation::run_script(std::istream& in) {
   int errors = 0, n = 0;
   std::string line;
-  while (!quit_ && std::getline(in, line)) {
+  while (!quit_ && !interrupted() && std::getline(in, line)) {
     ++n;
     if (!run_line(line, n)) ++errors;
   }
   return errors;
 }
 
-bool Automation::run_line(const std::string& line, int line_number) {
+bool Automation::run_line(const std::string& raw, int line_number) {
+  if (interrupted()) return true;  // nothing more runs once a stop was asked
+  std::string line = valid_utf8(raw);
   std::vector<std::string> words;
   std::string err;
   auto hash = line.find_first_not_of(" \t");
@@ -144,263 +488,20 @@ bool Automation::run_line(const std::string& line, int line_number) {
 }
 
 bool Automation::run_words(const std::vector<std::string>& w, int ln) {
-  const std::string& cmd = w[0];
-  auto need = [&](std::size_t n, const char* usage) {
-    if (w.size() < n + 1) {
-      error(std::string("usage: ") + usage, ln);
+  for (const auto& command : kCommands) {
+    if (command.name != w[0]) continue;
+    if (w.size() < command.required_args + 1) {
+      std::string usage = "usage: ";
+      usage += command.name;
+      usage += ' ';
+      usage += command.args;
+      error(usage, ln);
       return false;
     }
-    return true;
-  };
-  auto object_at = [&](const std::string& path) -> Object* {
-    std::string e;
-    Object* o = resolve_path(rt().scene(), path, &e);
-    if (!o) error(e, ln);
-    return o;
-  };
-  auto reply = [&](const std::string& arg, Json value) {
-    Json j;
-    j["cmd"] = cmd;
-    j["arg"] = arg;
-    j["value"] = std::move(value);
-    return j;
-  };
-  auto print = [&](const Json& j) { out_ << j.dump() << std::endl; };
-
-  if (cmd == "load") {
-    int index;
-    if (!need(1, "load N") ) return false;
-    if (!parse_int(w[1], &index) || index < 0) {
-      error("load: not a scene index: " + w[1], ln);
-      return false;
-    }
-    rt().load_scene(index);
-    hooks_.frame();  // the scene is replaced at the end of this frame
-    return true;
+    Call call{*this, command, w, ln};
+    return command.run(call);
   }
-  if (cmd == "wait") {
-    float s;
-    if (!need(1, "wait SECONDS")) return false;
-    if (!parse_float(w[1], &s) || s < 0) {
-      error("wait: not a number of seconds: " + w[1], ln);
-      return false;
-    }
-    Ticks end = rt().now() + ticks_from_seconds(s);
-    while (rt().now() < end && !rt().quit_requested()) hooks_.frame();
-    return true;
-  }
-  if (cmd == "frames") {
-    int n;
-    if (!need(1, "frames N")) return false;
-    if (!parse_int(w[1], &n) || n < 0) {
-      error("frames: not a count: " + w[1], ln);
-      return false;
-    }
-    for (int i = 0; i < n && !rt().quit_requested(); ++i) hooks_.frame();
-    return true;
-  }
-  if (cmd == "click" || cmd == "press" || cmd == "release") {
-    if (!need(1, "click PATH")) return false;
-    Object* o = object_at(w[1]);
-    if (!o) return false;
-    auto* b = o->get<Button>();
-    if (!b) {
-      error(w[1] + " is not a button", ln);
-      return false;
-    }
-    if (!o->active_in_hierarchy()) {
-      error(w[1] + " is not shown", ln);
-      return false;
-    }
-    if (!b->interactable) {
-      error(w[1] + " cannot be pressed now", ln);
-      return false;
-    }
-    if (cmd == "click") b->click();
-    else if (cmd == "press") b->press();
-    else b->release();
-    return true;
-  }
-  if (cmd == "type") {
-    if (!need(2, "type PATH \"TEXT\"")) return false;
-    Object* o = object_at(w[1]);
-    if (!o) return false;
-    auto* f = o->get<TextField>();
-    if (!f) {
-      error(w[1] + " is not a text field", ln);
-      return false;
-    }
-    f->set_text(w[2]);
-    return true;
-  }
-  if (cmd == "slide") {
-    float v;
-    if (!need(2, "slide PATH VALUE")) return false;
-    Object* o = object_at(w[1]);
-    if (!o) return false;
-    auto* s = o->get<Slider>();
-    if (!s) {
-      error(w[1] + " is not a slider", ln);
-      return false;
-    }
-    if (!parse_float(w[2], &v)) {
-      error("slide: not a number: " + w[2], ln);
-      return false;
-    }
-    s->set_value(v);
-    return true;
-  }
-  if (cmd == "call") {
-    if (!need(2, "call PATH METHOD [ARG]")) return false;
-    Object* o = object_at(w[1]);
-    if (!o) return false;
-    Arg arg;
-    if (w.size() > 3 && !parse_arg(w[3], &arg)) {
-      error("call: the argument must be an int, a float or true/false: " + w[3], ln);
-      return false;
-    }
-    for (auto& c : o->components()) {
-      auto* b = dynamic_cast<Behaviour*>(c.get());
-      if (b && rt().bindings(*b).find_method(w[2])) {
-        rt().call(*b, w[2], arg);
-        return true;
-      }
-    }
-    error("no behaviour on " + w[1] + " has a method \"" + w[2] + "\"", ln);
-    return false;
-  }
-  if (cmd == "place") {
-    if (!need(4, "place PATH X Y Z [HEADING]")) return false;
-    Object* o = object_at(w[1]);
-    if (!o) return false;
-    float x, y, z, h = 0;
-    if (!parse_float(w[2], &x) || !parse_float(w[3], &y) || !parse_float(w[4], &z) ||
-        (w.size() > 5 && !parse_float(w[5], &h))) {
-      error("place: coordinates must be numbers", ln);
-      return false;
-    }
-    o->set_position({x, y, z});
-    if (w.size() > 5) o->set_rotation(Quat::euler(0, h, 0));
-    if (auto* rb = o->get<Rigidbody>()) {
-      rb->set_velocity({});
-      rb->set_angular_velocity({});
-    }
-    return true;
-  }
-  if (cmd == "text") {
-    if (!need(1, "text PATH")) return false;
-    Object* o = object_at(w[1]);
-    if (!o) return false;
-    Text* t = o->get<Text>();
-    if (!t && !o->get<TextField>()) t = o->get_in_children<Text>(true);
-    if (!t) {
-      if (auto* f = o->get<TextField>()) {
-        Json j = reply(w[1], f->text);
-        j["color"] = Json::array({tidy(f->color.r), tidy(f->color.g), tidy(f->color.b), tidy(f->color.a)});
-        j["active"] = o->active_in_hierarchy();
-        print(j);
-        return true;
-      }
-      error(w[1] + " has no text", ln);
-      return false;
-    }
-    Json j = reply(w[1], t->text);
-    j["color"] = Json::array({tidy(t->color.r), tidy(t->color.g), tidy(t->color.b), tidy(t->color.a)});
-    j["active"] = t->object().active_in_hierarchy();
-    print(j);
-    return true;
-  }
-  if (cmd == "active") {
-    if (!need(1, "active PATH")) return false;
-    std::string e;
-    Object* o = resolve_path(rt().scene(), w[1], &e);
-    Json j = reply(w[1], o ? o->active_in_hierarchy() : false);
-    j["exists"] = o != nullptr;
-    print(j);
-    return true;
-  }
-  if (cmd == "position") {
-    if (!need(1, "position PATH")) return false;
-    Object* o = object_at(w[1]);
-    if (!o) return false;
-    Json j = reply(w[1], vec_json(o->position()));
-    j["euler"] = vec_json(o->euler_angles());
-    print(j);
-    return true;
-  }
-  if (cmd == "get") {
-    if (!need(1, "get CLASS.NAME")) return false;
-    auto v = rt().class_values().json(w[1]);
-    if (!v) {
-      error("no class-wide value " + w[1], ln);
-      return false;
-    }
-    print(reply(w[1], Json::parse(*v)));
-    return true;
-  }
-  if (cmd == "pref") {
-    if (!need(1, "pref KEY")) return false;
-    auto& s = rt().store();
-    Json j = reply(w[1], nullptr);
-    switch (s.type_of(w[1])) {
-      case PrefType::none: j["type"] = nullptr; break;
-      case PrefType::int32: j["value"] = s.get_int(w[1]); j["type"] = "int"; break;
-      case PrefType::float32: j["value"] = tidy(s.get_float(w[1])); j["type"] = "float"; break;
-      case PrefType::text: j["value"] = s.get_string(w[1]); j["type"] = "string"; break;
-    }
-    print(j);
-    return true;
-  }
-  if (cmd == "setpref") {
-    if (!need(3, "setpref KEY int/float/string VALUE")) return false;
-    auto& s = rt().store();
-    int i;
-    float f;
-    if (w[2] == "int" && parse_int(w[3], &i)) {
-      s.set_int(w[1], i);
-    } else if (w[2] == "float" && parse_float(w[3], &f)) {
-      s.set_float(w[1], f);
-    } else if (w[2] == "string") {
-      s.set_string(w[1], w[3]);
-    } else {
-      error("setpref: expected int, float or string and a value of that type", ln);
-      return false;
-    }
-    s.commit();
-    return true;
-  }
-  if (cmd == "log") {
-    Json lines = Json::array();
-    for (auto& l : rt().log().take_new()) {
-      Json e;
-      e["level"] = l.level == LogLevel::error ? "error" : "info";
-      e["text"] = l.text;
-      lines.push_back(e);
-    }
-    print(reply("", lines));
-    return true;
-  }
-  if (cmd == "scene") {
-    print(reply("", rt().scene().index()));
-    return true;
-  }
-  if (cmd == "screenshot") {
-    if (!need(1, "screenshot FILE")) return false;
-    if (!rt().renderer().screenshot(w[1])) {
-      error("screenshot: nothing is drawn here (run with a window)", ln);
-      return false;
-    }
-    return true;
-  }
-  if (cmd == "restart") {
-    hooks_.restart();
-    return true;
-  }
-  if (cmd == "quit") {
-    quit_ = true;
-    return true;
-  }
-  error("unknown command \"" + cmd + "\"", ln);
+  error("unknown command \"" + w[0] + "\"", ln);
   return false;
 }
 

@@ -2,7 +2,9 @@
 // The automation: commands one a line, queries answered as one JSON object a line.
 #include <functional>
 #include <iosfwd>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/frame.h"
@@ -21,19 +23,43 @@ class Automation {
  public:
   // What the application does for the commands that change it.
   struct Hooks {
-    std::function<Runtime&()> runtime;   // the runtime in force (changes on restart)
-    std::function<void()> restart;       // quit and start again on the same data
-    std::function<void()> frame;         // one frame (renders and presents in a window)
+    std::function<Runtime&()> runtime;  // the runtime in force (changes on restart)
+    std::function<void()> restart;      // quit and start again on the same data
+    std::function<void()> frame;        // one frame (renders and presents in a window)
+    std::function<bool()> interrupted;  // stop asked from outside (a signal); none when unset
   };
+
+  // Longest wait and longest run of frames one command may ask for: one day of game time, and
+  // ten million frames (about 46 hours at 60 a second). Anything longer is a mistake in a script.
+  static constexpr double kMaxWaitSeconds = 86400;
+  static constexpr long long kMaxFrames = 10'000'000;
+
+  // One command as it runs: its words (the name first) and its line.
+  struct Call;
+  // One row of the command table.
+  struct Command {
+    std::string_view name;
+    std::string_view args;      // as the usage line shows them
+    std::size_t required_args;  // words needed after the name
+    std::string_view help;      // one line
+    bool (*run)(Call&);         // false when it printed an error
+  };
+  static std::span<const Command> commands();
+  // The table, a line per command.
+  static void print_help(std::ostream& out);
+
   Automation(Hooks hooks, std::ostream& out);
 
-  // Runs one line; false when it was an error (already printed).
+  // Runs one line; false when it was an error (already printed). Bytes that are not UTF-8 are
+  // replaced with U+FFFD first, so names and typed texts are always valid text.
   bool run_line(const std::string& line, int line_number);
-  // Runs a whole script; the number of errors.
+  // Runs a whole script, up to its end, `quit`, or an interruption; the number of errors.
   int run_script(std::istream& in);
   bool quit_requested() const { return quit_; }
+  bool interrupted() const { return hooks_.interrupted && hooks_.interrupted(); }
 
  private:
+  friend struct Call;
   bool run_words(const std::vector<std::string>& w, int line_number);
   void error(const std::string& text, int line_number);
   Runtime& rt() { return hooks_.runtime(); }

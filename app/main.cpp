@@ -1,9 +1,11 @@
 // drivolta: the game in a window, or headless frame by frame, with the automation.
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <random>
@@ -13,28 +15,45 @@
 #include "app/automation.h"
 #include "app/session.h"
 #include "game/game.h"
-#include "scenes/scenes.h"
 #include "platform/render.h"
+#include "scenes/scenes.h"
 
 namespace {
 
+// The signal that asked the game to stop (SIGINT or SIGTERM), or 0.
 volatile std::sig_atomic_t g_stop = 0;
-void on_signal(int) { g_stop = 1; }
+void on_signal(int sig) { g_stop = sig; }
+
+// Without SA_RESTART, so a script read from a pipe that blocks is cut short by the signal too.
+void catch_stop_signals() {
+  struct sigaction sa {};
+  sa.sa_handler = on_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+constexpr long long kMaxFrames = dv::Automation::kMaxFrames;
+constexpr long long kMinWidth = 320, kMinHeight = 240, kMaxSide = 16384;
 
 const char* kUsage =
     "usage: drivolta [options]\n"
     "  --headless              run without a window (fixed 1/60 s frames)\n"
     "  --script FILE|-         run automation commands from FILE or standard input\n"
+    "  --script-help           list the automation commands and exit\n"
     "  --screenshot FILE       save the last frame as PNG (after the script, or after 2 s)\n"
     "  --data-dir DIR          keep the saved game in DIR\n"
     "  --seed N                seed the random generator (a run repeats exactly)\n"
     "  --system-language CODE  stand in for the device's language (ru, en, ...)\n"
     "  --config-dir DIR        read the configuration from DIR\n"
-    "  --frames N              headless without a script: run N frames, then quit\n"
-    "  --width W --height H    window size (default 1280x720)\n"
+    "  --frames N              headless without a script: run N frames (at most 10000000), then "
+    "quit\n"
+    "  --width W --height H    window size (default 1280x720, at least 320x240, at most 16384)\n"
     "  --gles                  OpenGL ES 3.0 instead of OpenGL 3.3\n"
     "  --fullscreen            start fullscreen (F11 toggles)\n";
 
+// Every refusal names the option, the value given and why: "--width 10: at least 320".
 bool parse_options(int argc, char** argv, dv::AppOptions* o, std::string* err) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -46,13 +65,24 @@ bool parse_options(int argc, char** argv, dv::AppOptions* o, std::string* err) {
       *out = argv[++i];
       return true;
     };
-    auto number = [&](long long* out) {
+    // A whole number in [lo, hi].
+    auto number = [&](long long* out, long long lo, long long hi) {
       std::string v;
       if (!value(&v)) return false;
-      char* end = nullptr;
-      *out = std::strtoll(v.c_str(), &end, 10);
-      if (v.empty() || *end) {
-        *err = a + ": not a number: " + v;
+      auto r = std::from_chars(v.data(), v.data() + v.size(), *out);
+      bool whole = !v.empty() && r.ptr == v.data() + v.size();
+      if (whole && r.ec == std::errc::result_out_of_range) {
+        *err = a + " " + v + ": " +
+               (v[0] == '-' ? "at least " + std::to_string(lo) : "at most " + std::to_string(hi));
+        return false;
+      }
+      if (!whole || r.ec != std::errc()) {
+        *err = a + " " + v + ": not a whole number";
+        return false;
+      }
+      if (*out < lo || *out > hi) {
+        *err = a + " " + v + ": " +
+               (*out < lo ? "at least " + std::to_string(lo) : "at most " + std::to_string(hi));
         return false;
       }
       return true;
@@ -66,6 +96,13 @@ bool parse_options(int argc, char** argv, dv::AppOptions* o, std::string* err) {
       o->fullscreen = true;
     } else if (a == "--script") {
       if (!value(&o->script)) return false;
+      if (o->script.empty()) {
+        *err = "--script: needs a file name, or - for standard input";
+        return false;
+      }
+    } else if (a == "--script-help") {
+      dv::Automation::print_help(std::cout);
+      std::exit(0);
     } else if (a == "--screenshot") {
       if (!value(&o->screenshot)) return false;
     } else if (a == "--data-dir") {
@@ -79,16 +116,16 @@ bool parse_options(int argc, char** argv, dv::AppOptions* o, std::string* err) {
     } else if (a == "--system-language") {
       if (!value(&o->system_language)) return false;
     } else if (a == "--seed") {
-      if (!number(&n)) return false;
+      if (!number(&n, 0, std::numeric_limits<long long>::max())) return false;
       o->seed = static_cast<std::uint64_t>(n);
     } else if (a == "--frames") {
-      if (!number(&n) || n < 0) return false;
+      if (!number(&n, 0, kMaxFrames)) return false;
       o->frames = n;
     } else if (a == "--width") {
-      if (!number(&n) || n < 160) return false;
+      if (!number(&n, kMinWidth, kMaxSide)) return false;
       o->width = static_cast<int>(n);
     } else if (a == "--height") {
-      if (!number(&n) || n < 120) return false;
+      if (!number(&n, kMinHeight, kMaxSide)) return false;
       o->height = static_cast<int>(n);
     } else if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
@@ -97,6 +134,21 @@ bool parse_options(int argc, char** argv, dv::AppOptions* o, std::string* err) {
       *err = "unknown option " + a;
       return false;
     }
+  }
+  return true;
+}
+
+// Opens the script before anything else starts, so a wrong name touches no saved game.
+bool open_script(const std::string& name, std::ifstream* in, std::string* err) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(name, ec)) {
+    *err = "--script " + name + ": a folder, not a file";
+    return false;
+  }
+  in->open(name);
+  if (!*in) {
+    *err = "--script " + name + ": cannot be read";
+    return false;
   }
   return true;
 }
@@ -128,15 +180,21 @@ int main(int argc, char** argv) {
   dv::AppOptions opts;
   std::string err;
   if (!parse_options(argc, argv, &opts, &err)) {
-    std::fprintf(stderr, "drivolta: %s\n%s", err.empty() ? "bad option" : err.c_str(), kUsage);
+    std::fprintf(stderr, "drivolta: %s\n%s", err.c_str(), kUsage);
     return 2;
   }
   if (!opts.seed) opts.seed = std::random_device{}();
 
+  std::ifstream script_file;
+  if (!opts.script.empty() && opts.script != "-" && !open_script(opts.script, &script_file, &err)) {
+    std::fprintf(stderr, "drivolta: %s\n", err.c_str());
+    return 2;
+  }
+
   std::optional<dv::Config> config;
   try {
     config = dv::Config::load(opts.config_dir.empty() ? dv::Config::default_dir()
-                                                       : std::filesystem::path(opts.config_dir));
+                                                      : std::filesystem::path(opts.config_dir));
   } catch (const dv::ConfigError& e) {
     std::fprintf(stderr, "drivolta: %s\n", e.what());
     return 2;
@@ -147,8 +205,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  std::signal(SIGINT, on_signal);
-  std::signal(SIGTERM, on_signal);
+  // Before the window opens: SDL leaves handlers it finds in place.
+  catch_stop_signals();
 
   auto session = std::make_unique<dv::Session>(opts, *config);
   if (!session->open(&err)) {
@@ -161,10 +219,8 @@ int main(int argc, char** argv) {
   if (scripted) {
     dv::Automation::Hooks hooks;
     hooks.runtime = [&]() -> dv::Runtime& { return session->runtime(); };
-    hooks.frame = [&] {
-      if (g_stop) session->runtime().request_quit();
-      session->frame();
-    };
+    hooks.frame = [&] { session->frame(); };
+    hooks.interrupted = [] { return g_stop != 0; };
     hooks.restart = [&] {
       session->close();
       session = std::make_unique<dv::Session>(opts, *config);
@@ -174,26 +230,22 @@ int main(int argc, char** argv) {
       }
     };
     dv::Automation automation(hooks, std::cout);
-    if (opts.script == "-") {
-      errors = automation.run_script(std::cin);
-    } else {
-      std::ifstream in(opts.script);
-      if (!in) {
-        std::fprintf(stderr, "drivolta: cannot read the script %s\n", opts.script.c_str());
-        return 2;
-      }
-      errors = automation.run_script(in);
-    }
+    errors = automation.run_script(opts.script == "-" ? std::cin : script_file);
   } else {
     // Play until the window closes (or, headless, for --frames frames or until a signal).
     long long n = 0;
-    long long limit = opts.frames >= 0 ? opts.frames
-                      : (!opts.screenshot.empty() ? 120 : -1);
+    long long limit = opts.frames >= 0 ? opts.frames : (!opts.screenshot.empty() ? 120 : -1);
     while (!g_stop && !session->runtime().quit_requested() && (limit < 0 || n < limit)) {
       if (!session->frame()) break;
       ++n;
       session->pace();
     }
+  }
+  if (g_stop) {
+    // Stopped from outside: the game quits as it would (and saves), and says why it ended.
+    int sig = g_stop;
+    session->close();
+    return 128 + sig;
   }
   if (!opts.screenshot.empty() && !session->runtime().renderer().screenshot(opts.screenshot)) {
     std::fprintf(stderr, "drivolta: no screenshot: nothing is drawn headless\n");

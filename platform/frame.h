@@ -302,6 +302,7 @@ class Runtime {
   void load_scene_now(int index);
   Scene& scene() const { return *scene_; }
   bool scene_load_pending() const { return pending_scene_.has_value(); }
+  bool has_scene(int index) const { return builders_.contains(index); }
 
   // One frame of `step` ticks of game time, or the clock's step when none is given.
   void frame();

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/core/utf8.h"
 #include "engine/window/gl_renderer.h"
 #include "platform/log.h"
 
@@ -378,7 +379,7 @@ void UiSystem::draw_widget(Widget& w) {
     ImGui::SetWindowFontScale(1);
     ImGui::PopFont();
     ImGui::PopID();
-    if (changed) f->set_text(std::string_view(buf.c_str()));
+    if (changed) f->set_text(valid_utf8(buf.c_str()));  // pasted or typed bytes may be anything
   } else if (auto* j = dynamic_cast<Joystick*>(&w)) {
     float travel = j->travel() * layout_.scale * std::abs(w.screen_scale().x);
     ImVec2 c(r.cx(), r.cy());

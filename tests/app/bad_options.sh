@@ -8,10 +8,27 @@ check() {
   out=$("$game" "$@" 2>&1); status=$?
   if [ "$status" -ne "$want" ]; then echo "drivolta $*: status $status, wanted $want: $out"; fail=1; fi
 }
-check 2 --no-such-option
-check 2 --seed abc
-check 2 --headless --data-dir "$(mktemp -d)" --script /nonexistent/script
+# check_says STATUS TEXT ARGS...: the status, and a message that names the option and says why.
+check_says() {
+  local want=$1 says=$2; shift 2
+  check "$want" "$@"
+  case "$out" in *"$says"*) ;; *) echo "drivolta $*: the message does not say \"$says\": $out"; fail=1 ;; esac
+}
+check_says 2 "unknown option --no-such-option" --no-such-option
+check_says 2 "--seed abc: not a whole number" --seed abc
+check_says 2 "--width 10: at least 320" --width 10
+check_says 2 "--height 100: at least 240" --height 100
+check_says 2 "--width 99999999999: at most 16384" --width 99999999999
+check_says 2 "--frames 99999999999999999999: at most 10000000" --headless --frames 99999999999999999999
+check_says 2 "--frames 10000001: at most 10000000" --headless --frames 10000001
+check_says 2 "--frames -1: at least 0" --headless --frames -1
+check_says 2 "--frames needs a value" --headless --frames
+data=$(mktemp -d)
+check_says 2 "cannot be read" --headless --data-dir "$data" --script /nonexistent/script
+check_says 2 "--script $data: a folder" --headless --data-dir "$data" --script "$data"
+[ -z "$(ls -A "$data")" ] || { echo "a refused script still opened the store"; fail=1; }
 check 0 --help
+check_says 0 "objects [PATH]" --script-help
 # A configuration value missing from the city stops the game at start, naming file and key.
 cfg=$(mktemp -d)
 cp "$(dirname "$0")"/../../config/*.toml "$cfg"/

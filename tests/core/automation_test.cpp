@@ -1,9 +1,12 @@
+#include "app/automation.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 
-#include "app/automation.h"
+#include "engine/core/utf8.h"
 #include "platform/ui.h"
 #include "tests/core/recorder.h"
 #include "tests/support/harness.h"
@@ -18,6 +21,8 @@ struct AutomationFixture : ::testing::Test {
   std::vector<std::string> calls;
   std::ostringstream out;
   int restarts = 0;
+  int frames_run = 0;
+  int stop_after_frames = -1;  // the interruption comes after this many frames
   std::unique_ptr<Automation> a;
 
   void SetUp() override {
@@ -42,8 +47,14 @@ struct AutomationFixture : ::testing::Test {
     });
     Automation::Hooks hooks;
     hooks.runtime = [this]() -> Runtime& { return h.rt; };
-    hooks.frame = [this] { h.rt.frame(); };
+    hooks.frame = [this] {
+      h.rt.frame();
+      ++frames_run;
+    };
     hooks.restart = [this] { ++restarts; };
+    hooks.interrupted = [this] {
+      return stop_after_frames >= 0 && frames_run >= stop_after_frames;
+    };
     a = std::make_unique<Automation>(hooks, out);
   }
 
@@ -63,15 +74,15 @@ struct AutomationFixture : ::testing::Test {
 
 TEST_F(AutomationFixture, QueriesPrintOneJsonObjectEach) {
   int errors = -1;
-  auto lines = run(
-      "# comment\n"
-      "text label\n"
-      "active hidden_button\n"
-      "active nothing\n"
-      "position target\n"
-      "get GameControl.driving\n"
-      "scene\n",
-      &errors);
+  auto lines =
+      run("# comment\n"
+          "text label\n"
+          "active hidden_button\n"
+          "active nothing\n"
+          "position target\n"
+          "get GameControl.driving\n"
+          "scene\n",
+          &errors);
   EXPECT_EQ(errors, 0);
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0]["value"], "за руль");
@@ -89,21 +100,21 @@ TEST_F(AutomationFixture, QueriesPrintOneJsonObjectEach) {
 
 TEST_F(AutomationFixture, ActionsChangeTheGame) {
   int errors = -1;
-  auto lines = run(
-      "click button_ok\n"
-      "call target Count 4\n"
-      "call Recorder Flag true\n"
-      "type name_field \"Анна Мария\"\n"
-      "place target 1 2 3 90\n"
-      "position target\n"
-      "setpref moneys_save int 120\n"
-      "pref moneys_save\n"
-      "setpref language float 1\n"
-      "pref language\n"
-      "frames 3\n"
-      "wait 0.5\n"
-      "restart\n",
-      &errors);
+  auto lines =
+      run("click button_ok\n"
+          "call target Count 4\n"
+          "call Recorder Flag true\n"
+          "type name_field \"Анна Мария\"\n"
+          "place target 1 2 3 90\n"
+          "position target\n"
+          "setpref moneys_save int 120\n"
+          "pref moneys_save\n"
+          "setpref language float 1\n"
+          "pref language\n"
+          "frames 3\n"
+          "wait 0.5\n"
+          "restart\n",
+          &errors);
   EXPECT_EQ(errors, 0);
   std::vector<std::string> bound;
   for (auto& c : calls)
@@ -125,17 +136,17 @@ TEST_F(AutomationFixture, ActionsChangeTheGame) {
 
 TEST_F(AutomationFixture, ErrorsNameTheLineAndTheScriptGoesOn) {
   int errors = -1;
-  auto lines = run(
-      "click hidden_button\n"
-      "click nothing\n"
-      "click label\n"
-      "text twin\n"
-      "call target Nope\n"
-      "type label \"unclosed\n"
-      "get No.such\n"
-      "fly away\n"
-      "scene\n",
-      &errors);
+  auto lines =
+      run("click hidden_button\n"
+          "click nothing\n"
+          "click label\n"
+          "text twin\n"
+          "call target Nope\n"
+          "type label \"unclosed\n"
+          "get No.such\n"
+          "fly away\n"
+          "scene\n",
+          &errors);
   EXPECT_EQ(errors, 8);
   ASSERT_EQ(lines.size(), 9u);
   for (int i = 0; i < 8; ++i) {
@@ -154,6 +165,128 @@ TEST_F(AutomationFixture, LogListsNewLinesOnce) {
                                                {"level":"error","text":"something failed"}])"));
   EXPECT_EQ(lines[1]["value"], json::array());
   EXPECT_TRUE(a->quit_requested());
+}
+
+TEST_F(AutomationFixture, ObjectsListNamesWithTheirChildren) {
+  auto lines = run("objects\nobjects canvas\nobjects label\nobjects nowhere\n");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0]["arg"], "");
+  std::vector<std::string> roots;
+  for (auto& e : lines[0]["value"]) roots.push_back(e["name"]);
+  EXPECT_EQ(roots, (std::vector<std::string>{"target", "canvas", "twin", "twin"}));
+  EXPECT_EQ(lines[0]["value"][1]["children"], 4);
+  EXPECT_EQ(lines[1]["arg"], "canvas");
+  EXPECT_EQ(lines[1]["value"][3],
+            json::parse(R"({"name":"hidden_button","children":0,"active":false})"));
+  EXPECT_EQ(lines[2]["value"], json::array());
+  EXPECT_TRUE(lines[3].contains("error"));
+}
+
+// Numbers a script cannot mean: each is an error naming the limit, and no time passes.
+TEST_F(AutomationFixture, OutOfRangeNumbersAreErrors) {
+  struct Case {
+    const char* line;
+    const char* says;
+  } cases[] = {
+      {"wait 1e30", "at most 86400"},    {"wait 1e12", "at most 86400"},
+      {"wait 86400.5", "at most 86400"}, {"wait -1", "not a number"},
+      {"wait inf", "not a number"},      {"wait nan", "not a number"},
+      {"frames 10000001", "at most"},    {"frames 99999999999999999999", "at most"},
+      {"frames -1", "not a count"},      {"frames 2x", "not a count"},
+      {"load 7", "no scene 7"},          {"load -1", "not a scene index"},
+      {"press", "usage: press PATH"},    {"setpref k int 99999999999", "expected int"},
+  };
+  for (auto& c : cases) {
+    int errors = 0;
+    auto lines = run(std::string(c.line) + "\n", &errors);
+    EXPECT_EQ(errors, 1) << c.line;
+    ASSERT_EQ(lines.size(), 1u) << c.line;
+    EXPECT_NE(lines[0]["error"].get<std::string>().find(c.says), std::string::npos)
+        << c.line << ": " << lines[0].dump();
+  }
+  EXPECT_EQ(frames_run, 0);
+  EXPECT_EQ(h.scene().index(), 0);
+}
+
+TEST_F(AutomationFixture, AnInterruptionStopsTheScriptAtOnce) {
+  stop_after_frames = 3;
+  int errors = -1;
+  auto lines = run("frames 100\nsetpref marker int 2\nscene\n", &errors);
+  EXPECT_EQ(frames_run, 3);
+  EXPECT_EQ(errors, 0);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_EQ(h.store().type_of("marker"), PrefType::none) << "a command ran after the stop";
+  EXPECT_TRUE(a->interrupted());
+}
+
+// Bytes that are not UTF-8, wherever they come in, end as U+FFFD in well-formed answers.
+TEST_F(AutomationFixture, TextThatIsNotUtf8NeverAborts) {
+  std::string probe;
+  h.rt.class_values().add("Probe", "name", &probe);
+  probe = "A\xff";
+  auto lines =
+      run("click \xff\n"
+          "type name_field \"\xc3\xa9\xffz\"\n"
+          "text name_field\n"
+          "setpref who string \xe2\x82\n"
+          "pref who\n"
+          "get Probe.name\n"
+          "\xfe\n");
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0]["error"], "no object \"\xEF\xBF\xBD\"");
+  EXPECT_EQ(h.scene().find("name_field")->get<TextField>()->text, "\xc3\xa9\xEF\xBF\xBDz");
+  EXPECT_EQ(lines[1]["value"], "\xc3\xa9\xEF\xBF\xBDz");
+  EXPECT_EQ(lines[2]["value"], "\xEF\xBF\xBD");
+  EXPECT_EQ(lines[3]["value"], "A\xEF\xBF\xBD");
+  EXPECT_EQ(lines[4]["error"], "unknown command \"\xEF\xBF\xBD\"");
+
+  // Text already in the scene or the log is replaced as it is written.
+  h.scene().find("label")->get<Text>()->text = "\xc0\xafx";
+  h.log().info("bad \xed\xa0\x80");
+  lines = run("text label\nlog\n");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["value"], "\xEF\xBF\xBD\xEF\xBF\xBDx");
+  EXPECT_EQ(lines[1]["value"][0]["text"], "bad \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+
+  // Random lines over a small alphabet of commands, names and bad bytes: every answer parses.
+  const char* pieces[] = {"click ",   "type ",    "text ", "active ", "name_field ",
+                          "label ",   "\"",       "\xff",  "\xc3",    "\xa9",
+                          "\xe2\x82", "\xf4\x90", " ",     "x",       "setpref k string ",
+                          "pref k",   "objects "};
+  std::mt19937 gen(7);
+  std::string script;
+  for (int i = 0; i < 500; ++i) {
+    for (int k = 0; k < 4; ++k) script += pieces[gen() % std::size(pieces)];
+    script += '\n';
+  }
+  EXPECT_NO_THROW(run(script));
+}
+
+TEST(ValidUtf8, ReplacesEachIllFormedPart) {
+  const std::string r = "\xEF\xBF\xBD";
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"", ""},
+      {"plain", "plain"},
+      {"за руль €𝄞", "за руль €𝄞"},
+      {"\xff", r},
+      {"a\x80"
+       "b",
+       "a" + r + "b"},                           // a lone continuation byte
+      {"\xc3", r},                               // cut at the end
+      {"\xc3x", r + "x"},                        // cut before an ASCII byte
+      {"\xe2\x82", r},                           // a cut three-byte form is one part
+      {"\xe2\x82\xe2\x82\xac", r + "€"},         // the next lead byte starts again
+      {"\xc0\xaf", r + r},                       // overlong '/'
+      {"\xe0\x80\xaf", r + r + r},               // overlong, three bytes
+      {"\xed\xa0\x80", r + r + r},               // a surrogate
+      {"\xf4\x90\x80\x80", r + r + r + r},       // past U+10FFFF
+      {"\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},  // U+10FFFF itself
+      {"\xf5\x80", r + r},                       // never a lead byte
+      {std::string("a\0b", 3), std::string("a\0b", 3)},
+  };
+  for (auto& c : cases) EXPECT_EQ(valid_utf8(c.in), c.out) << ::testing::PrintToString(c.in);
 }
 
 TEST(SplitWords, QuotesAndEscapes) {
