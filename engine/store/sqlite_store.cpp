@@ -1,5 +1,7 @@
 #include "engine/store/sqlite_store.h"
 
+#include "engine/core/utf8.h"
+
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -49,56 +51,6 @@ Load fail_reading(sqlite::Database& db, int result, std::string* why) {
   *why = db.error();
   return sqlite::is_damage(result) || (result & 0xff) == SQLITE_ERROR ? Load::damaged
                                                                       : Load::failed;
-}
-
-// The length of the well-formed UTF-8 sequence at text[i], or 0 when there is none. *span gets
-// the bytes that one replacement character stands for: the longest start of a valid sequence,
-// at least one byte.
-std::size_t utf8_sequence(std::string_view text, std::size_t i, std::size_t* span) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  *span = 1;
-  if (lead < 0x80) return 1;
-  std::size_t length;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  for (std::size_t k = 1; k < length; ++k) {
-    if (i + k >= text.size()) return 0;
-    const unsigned char next = byte(i + k);
-    if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return 0;
-    *span = k + 1;
-  }
-  return length;
-}
-
-// Text with every ill-formed UTF-8 sequence replaced by U+FFFD, so whatever shows or reports a
-// stored string (the JSON of the automation, the UI) can rely on it.
-std::string valid_utf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t span = 1;
-    if (const std::size_t length = utf8_sequence(text, i, &span)) {
-      out.append(text.substr(i, length));
-      i += length;
-    } else {
-      out.append("\xEF\xBF\xBD");
-      i += span;
-    }
-  }
-  return out;
 }
 
 Load create_layout(sqlite::Database& db, std::string* why) {
