@@ -329,11 +329,23 @@ bool Automation::run_words(const std::vector<std::string>& w, int ln) {
     return true;
   }
   if (cmd == "get") {
-    if (!need(1, "get CLASS.NAME")) return false;
+    if (!need(1, "get CLASS.NAME or get PATH.FIELD")) return false;
     auto v = rt().class_values().json(w[1]);
     if (!v) {
-      error("no class-wide value " + w[1], ln);
-      return false;
+      // Not a class-wide value: a field of a component on an object, split at the last '.'.
+      auto dot = w[1].rfind('.');
+      if (dot == std::string::npos) {
+        error("no class-wide value " + w[1], ln);
+        return false;
+      }
+      Object* o = object_at(w[1].substr(0, dot));
+      if (!o) return false;
+      const std::string field = w[1].substr(dot + 1);
+      v = rt().field_json(*o, field);
+      if (!v) {
+        error("no field \"" + field + "\" on " + w[1].substr(0, dot), ln);
+        return false;
+      }
     }
     print(reply(w[1], Json::parse(*v)));
     return true;
