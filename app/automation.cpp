@@ -332,7 +332,16 @@ bool cmd_objects(Call& c) {
 
 bool cmd_get(Call& c) {
   auto v = c.rt().class_values().json(c.w[1]);
-  if (!v) return c.fail("no class-wide value " + c.w[1]);
+  if (!v) {
+    // Not a class-wide value: a field of a component on an object, split at the last '.'.
+    const auto dot = c.w[1].rfind('.');
+    if (dot == std::string::npos) return c.fail("no class-wide value " + c.w[1]);
+    Object* o = c.object_at(c.w[1].substr(0, dot));
+    if (!o) return false;
+    const std::string field = c.w[1].substr(dot + 1);
+    v = c.rt().field_json(*o, field);
+    if (!v) return c.fail("no field \"" + field + "\" on " + c.w[1].substr(0, dot));
+  }
   // A stored string may hold any bytes; read it as text rather than let the parser throw.
   Json value = Json::parse(valid_utf8(*v), nullptr, false);
   if (value.is_discarded()) return c.fail("get: " + c.w[1] + " cannot be read");
@@ -427,7 +436,8 @@ constexpr Automation::Command kCommands[] = {
     {"active", "PATH", 1, "print whether an object exists and is active", cmd_active},
     {"position", "PATH", 1, "print an object's world position and Euler angles", cmd_position},
     {"objects", "[PATH]", 0, "print the objects under PATH (the roots when none)", cmd_objects},
-    {"get", "CLASS.NAME", 1, "print a class-wide value", cmd_get},
+    {"get", "CLASS.NAME|PATH.FIELD", 1, "print a class-wide value, or a field of a component",
+     cmd_get},
     {"pref", "KEY", 1, "print a stored entry's type and value", cmd_pref},
     {"setpref", "KEY int|float|string VALUE", 3, "set a stored entry", cmd_setpref},
     {"log", "", 0, "print the log lines written since the last log", cmd_log},

@@ -154,8 +154,9 @@ bool open_script(const std::string& name, std::ifstream* in, std::string* err) {
 }
 
 // Builds every scene once in a scratch runtime with stand-in backends, so a missing or
-// malformed value in config/ (or a misspelt binding) stops the game at start, naming it, instead
-// of when the player reaches that scene.
+// malformed value in config/, a misspelt binding, an unset required reference or an empty pick
+// list stops the game at start, naming it, instead of when the player reaches that scene. The
+// build is for checking only: no behaviour runs, so nothing the game starts happens twice.
 bool check_scenes(const dv::Config& config, std::string* error) {
   dv::Log quiet(false);
   dv::Services s;
@@ -165,7 +166,7 @@ bool check_scenes(const dv::Config& config, std::string* error) {
   dv::register_scenes(scratch, config);
   for (int index : {dv::kLogoScene, dv::kStartMenuScene, dv::kCityScene}) {
     try {
-      scratch.load_scene_now(index);
+      scratch.check_scene(index);
     } catch (const std::exception& e) {
       *error = "scene " + std::to_string(index) + ": " + e.what();
       return false;

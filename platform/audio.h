@@ -23,6 +23,7 @@ enum class Rolloff { logarithmic, linear, custom };
 class AudioSource : public Component {
   DV_COMPONENT(AudioSource)
  public:
+  void fields(FieldTable& t) override;
   std::shared_ptr<const AudioClip> clip;
   float volume = 1;
   float pitch = 1;

@@ -11,6 +11,7 @@ namespace dv {
 class CharacterMotor : public Behaviour {
   DV_COMPONENT(CharacterMotor)
  public:
+  void fields(FieldTable& t) override;
   float walk_speed = 2.0f;
   float run_speed = 5.0f;
   float jump_speed = 4.5f;
@@ -59,9 +60,9 @@ class CharacterMotor : public Behaviour {
 class CharacterUserControl : public Behaviour {
   DV_COMPONENT(CharacterUserControl)
  public:
+  void fields(FieldTable& t) override;
   Ref<Object> camera;  // movement is relative to its heading; world axes when unset
   void on_update() override;
-  void remap(const Remap& r) override;
 };
 
 }  // namespace dv

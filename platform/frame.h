@@ -339,6 +339,18 @@ class Runtime {
   // Throws std::runtime_error naming what is missing; scene builders check every binding.
   void check_binding(const BoundCall& call);
 
+  // Field tables (platform/fields.h), one per class name, cached like the bindings.
+  const FieldTable& fields(const Component& c);
+  // Throws std::runtime_error naming the object's path, the class and the field of a required
+  // reference left unset or a pick list left empty; every scene load runs it after building.
+  void check_fields();
+  // A field of the first component on the object whose table lists it, as JSON text.
+  std::optional<std::string> field_json(const Object& obj, std::string_view field);
+  // Builds a scene for checking only: its objects are built, fields set, bindings and field
+  // tables checked, and no behaviour gets any call (creation, first frame or other). The scene
+  // stays loaded, inert, until the next load.
+  void check_scene(int index);
+
   // Notices, delivered by the physics backend after a step (or by hand in tests).
   enum class Notice { trigger_enter, trigger_stay, trigger_exit };
   void send_trigger(Object& to, Notice notice, Collider& other);
@@ -385,6 +397,7 @@ class Runtime {
   void run_timers();
   void run_removals();
   void create_behaviour(Behaviour& b);
+  void build_scene(int index);
   void queue_start(Behaviour& b);
   void destroy_record(std::uint64_t id);
   void remove_object_now(Object& obj);
@@ -408,6 +421,8 @@ class Runtime {
   std::vector<Ref<Object>> removals_;
   std::vector<Component*> component_removals_;
   std::unordered_map<std::string, BindingTable> binding_cache_;
+  struct FieldCache;
+  std::shared_ptr<FieldCache> field_cache_;  // made on first use (engine/core/fields.cpp)
 
   std::unordered_map<std::uint64_t, std::unique_ptr<Record>> records_;
   std::vector<Due> heap_;

@@ -10,6 +10,7 @@ namespace dv {
 class NavAgent : public Component {
   DV_COMPONENT(NavAgent)
  public:
+  void fields(FieldTable& t) override;
   float speed = 1.5f;
   float angular_speed = 120;  // degrees a second
   float acceleration = 8;

@@ -13,6 +13,7 @@ namespace dv {
 class Rigidbody : public Component {
   DV_COMPONENT(Rigidbody)
  public:
+  void fields(FieldTable& t) override;
   float mass = 1;
   float drag = 0;
   float angular_drag = 0.05f;
@@ -60,6 +61,7 @@ class Rigidbody : public Component {
 
 class Collider : public Component {
  public:
+  void fields(FieldTable& t) override;
   Vec3 center{};
   float friction = 0.6f;
   float bounciness = 0;
@@ -85,18 +87,21 @@ class Collider : public Component {
 class BoxCollider : public Collider {
   DV_COMPONENT(BoxCollider)
  public:
+  void fields(FieldTable& t) override;
   Vec3 size{1, 1, 1};
 };
 
 class SphereCollider : public Collider {
   DV_COMPONENT(SphereCollider)
  public:
+  void fields(FieldTable& t) override;
   float radius = 0.5f;
 };
 
 class CapsuleCollider : public Collider {
   DV_COMPONENT(CapsuleCollider)
  public:
+  void fields(FieldTable& t) override;
   float radius = 0.5f;
   float height = 2.0f;  // along y, ends included
 };
@@ -112,6 +117,7 @@ class MeshCollider : public Collider {
 class Joint : public Component {
   DV_COMPONENT(Joint)
  public:
+  void fields(FieldTable& t) override;
   Ref<Rigidbody> connected_body;
   Vec3 anchor{};           // in this object's local space
   float swing_limit = 40;  // degrees

@@ -23,6 +23,7 @@ struct Material {
 class MeshRenderer : public Component {
   DV_COMPONENT(MeshRenderer)
  public:
+  void fields(FieldTable& t) override;
   std::shared_ptr<const MeshData> mesh;
   std::shared_ptr<Material> material;
   bool cast_shadows = true;
@@ -35,6 +36,7 @@ struct Viewport {
 class Camera : public Component {
   DV_COMPONENT(Camera)
  public:
+  void fields(FieldTable& t) override;
   float field_of_view = 60;  // vertical, degrees
   float near_clip = 0.3f;
   float far_clip = 1000;
@@ -52,6 +54,7 @@ class Camera : public Component {
 class Light : public Component {
   DV_COMPONENT(Light)
  public:
+  void fields(FieldTable& t) override;
   enum class Kind { directional, point };
   Kind kind = Kind::point;
   Color color{1, 1, 1, 1};
@@ -62,6 +65,7 @@ class Light : public Component {
 class ParticleSystem : public Component {
   DV_COMPONENT(ParticleSystem)
  public:
+  void fields(FieldTable& t) override;
   enum class Kind { fountain, smoke, sparks };
   Kind kind = Kind::smoke;
   Color color{1, 1, 1, 0.6f};

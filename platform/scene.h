@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/math.h"
@@ -16,6 +15,8 @@ class Object;
 class Component;
 class Scene;
 class Runtime;
+class FieldTable;
+class Remap;
 
 // Shared by an object or component and every handle to it; dead once the target is removed.
 struct Anchor {
@@ -49,20 +50,6 @@ class Ref {
   std::shared_ptr<Anchor> anchor_;
 };
 
-// Maps a template's objects and components to their copies, so copied handles point into the copy.
-class Remap {
- public:
-  void add(const void* from, void* to) { map_[from] = to; }
-  template <class T>
-  void apply(Ref<T>& ref) const {
-    auto it = map_.find(ref.raw());
-    if (it != map_.end() && ref.get()) ref = Ref<T>(static_cast<T*>(it->second));
-  }
-
- private:
-  std::unordered_map<const void*, void*> map_;
-};
-
 class Component {
  public:
   virtual ~Component();
@@ -82,8 +69,9 @@ class Component {
 
   virtual std::string_view type_name() const = 0;
   virtual std::unique_ptr<Component> clone() const = 0;
-  // After a template copy: point handles that referred into the template at the copy.
-  virtual void remap(const Remap&) {}
+  // Lists the class's fields by their exact names (platform/fields.h). Every handle the class
+  // holds must be listed, or a template copy keeps pointing at the template.
+  virtual void fields(FieldTable&) {}
 
  private:
   friend class Object;

@@ -26,11 +26,13 @@ struct Picture {
 class Canvas : public Component {
   DV_COMPONENT(Canvas)
  public:
+  void fields(FieldTable& t) override;
   int sort_order = 0;
 };
 
 class Widget : public Component {
  public:
+  void fields(FieldTable& t) override;
   Vec2 size{160, 40};
   // The centre on screen, in layout pixels from the canvas centre, and the accumulated scale.
   Vec2 screen_center() const;
@@ -44,6 +46,7 @@ enum class TextAlign { left, center, right };
 class Text : public Widget {
   DV_COMPONENT(Text)
  public:
+  void fields(FieldTable& t) override;
   std::string text;
   Color color{1, 1, 1, 1};
   float font_size = 24;
@@ -53,6 +56,7 @@ class Text : public Widget {
 class Image : public Widget {
   DV_COMPONENT(Image)
  public:
+  void fields(FieldTable& t) override;
   std::shared_ptr<const Picture> picture;  // none: a plain rectangle of `color`
   Color color{1, 1, 1, 1};
 };
@@ -60,6 +64,7 @@ class Image : public Widget {
 class Slider : public Widget {
   DV_COMPONENT(Slider)
  public:
+  void fields(FieldTable& t) override;
   float min_value = 0, max_value = 1;
   float value() const { return value_; }
   // Sets the value (clamped) and fires the bindings with it, as a player's drag does.
@@ -68,7 +73,6 @@ class Slider : public Widget {
   void set_value_silently(float v);
   // Each gets the slider's value when its own argument is empty.
   std::vector<BoundCall> on_value_changed;
-  void remap(const Remap& r) override;
 
  private:
   float value_ = 0;
@@ -77,6 +81,7 @@ class Slider : public Widget {
 class TextField : public Widget {
   DV_COMPONENT(TextField)
  public:
+  void fields(FieldTable& t) override;
   std::string text;
   std::string placeholder;
   int character_limit = 0;  // in characters, 0 for none
@@ -84,12 +89,12 @@ class TextField : public Widget {
   // Sets the text as typing does (cut to the limit) and fires the bindings.
   void set_text(std::string_view t);
   std::vector<BoundCall> on_value_changed;
-  void remap(const Remap& r) override;
 };
 
 class Button : public Widget {
   DV_COMPONENT(Button)
  public:
+  void fields(FieldTable& t) override;
   bool interactable = true;
   Color color{1, 1, 1, 1};
   std::vector<BoundCall> on_click;
@@ -109,7 +114,6 @@ class Button : public Widget {
     for (auto& c : calls) runtime().call(c);
   }
   bool held() const { return held_; }
-  void remap(const Remap& r) override;
 
  private:
   bool held_ = false;
@@ -121,6 +125,7 @@ class Button : public Widget {
 class Joystick : public Widget {
   DV_COMPONENT(Joystick)
  public:
+  void fields(FieldTable& t) override;
   float radius = 0;  // how far the stick travels, layout pixels; 0 uses half the smaller side
   Color color{1, 1, 1, 0.5f};
   float travel() const { return radius > 0 ? radius : 0.5f * std::min(size.x, size.y); }

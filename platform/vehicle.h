@@ -41,6 +41,7 @@ class ControlLink {
 class WheelCollider : public Component {
   DV_COMPONENT(WheelCollider)
  public:
+  void fields(FieldTable& t) override;
   float radius = 0.34f;
   // How far the wheel hangs below its anchor when the spring is fully out; read every step, so
   // the tuning can change it while driving.
@@ -65,6 +66,7 @@ class CarEntry;
 class VehicleController : public Behaviour {
   DV_COMPONENT(VehicleController)
  public:
+  void fields(FieldTable& t) override;
   // Set by the garage: the engine power (60 to 185, kW) and the forward speed limit in km/h, as
   // the in-car panel shows it (100 to 210).
   float engine_power = 60;
@@ -99,7 +101,6 @@ class VehicleController : public Behaviour {
 
   void on_create() override;
   void on_fixed_update() override;
-  void remap(const Remap& r) override;
 
   // For the backend.
   void set_speed_kmh(float v) { speed_kmh_ = v; }
@@ -117,6 +118,7 @@ class VehicleController : public Behaviour {
 class PlayerCamera : public Behaviour {
   DV_COMPONENT(PlayerCamera)
  public:
+  void fields(FieldTable& t) override;
   Ref<Object> target;
   float distance = 4.5f;
   float height = 2.2f;
@@ -124,13 +126,13 @@ class PlayerCamera : public Behaviour {
   float smoothing = 8;  // how fast it catches up, per second
   void on_start() override;
   void on_late_update() override;
-  void remap(const Remap& r) override;
 };
 
 // Follows the car while driving. View 0 is the default follow view; view k is views[k - 1].
 class VehicleCamera : public Behaviour {
   DV_COMPONENT(VehicleCamera)
  public:
+  void fields(FieldTable& t) override;
   Ref<Object> target;
   std::vector<Ref<Object>> views;  // points in the car's space the camera sits at
   int view_index = 0;
@@ -139,26 +141,26 @@ class VehicleCamera : public Behaviour {
   float distance = 6, height = 2.4f, look_height = 1.0f;
   float smoothing = 6;
   void on_late_update() override;
-  void remap(const Remap& r) override;
 };
 
 // Reaches the package's cameras.
 class VehicleManager : public Behaviour {
   DV_COMPONENT(VehicleManager)
  public:
+  void fields(FieldTable& t) override;
   Ref<VehicleCamera> vehicle_camera;
   Ref<PlayerCamera> player_camera;
   // Finds the cameras the scene left unset; the game starts on foot, so the vehicle camera is off.
   void on_create() override;
   // Switches between driving and walking.
   void set_driving(bool on);
-  void remap(const Remap& r) override;
 };
 
 // On the player's character: the car's trigger volumes, seating and unseating.
 class CarEntry : public Behaviour {
   DV_COMPONENT(CarEntry)
  public:
+  void fields(FieldTable& t) override;
   Ref<Object> car;
   Ref<Object> seat;        // where the seated character rides; the car when unset
   Ref<Object> exit_point;  // where it stands after getting out; beside the driver's door when unset
@@ -168,7 +170,6 @@ class CarEntry : public Behaviour {
   void on_trigger_enter(Collider& other) override;
   void on_trigger_stay(Collider& other) override;
   void on_trigger_exit(Collider& other) override;
-  void remap(const Remap& r) override;
 
   // The car's volumes by tag and the place each gives: 1 to 5 for the opening parts, 6 the handle.
   static int volume_value(std::string_view tag);
@@ -187,18 +188,19 @@ class CarEntry : public Behaviour {
 class InCarPanel : public Behaviour {
   DV_COMPONENT(InCarPanel)
  public:
+  void fields(FieldTable& t) override;
   Ref<VehicleController> vehicle;
   Ref<Text> speed_text;
   Ref<Object> get_out_button;
   Ref<Object> panel;  // shown while driving
   void on_update() override;
-  void remap(const Remap& r) override;
 };
 
 // A city car that follows a loop of lane points and brakes for what is ahead.
 class TrafficCar : public Behaviour {
   DV_COMPONENT(TrafficCar)
  public:
+  void fields(FieldTable& t) override;
   std::vector<Vec3> lane;  // world points, driven in order and round again
   float cruise_speed_kmh = 40;
   float look_ahead = 12;

@@ -239,6 +239,17 @@ void Runtime::register_scene(int index, SceneBuilder builder) {
 void Runtime::load_scene(int index) { pending_scene_ = index; }
 
 void Runtime::load_scene_now(int index) {
+  build_scene(index);
+  // Creation calls of the active ones, in build order; calls may add more behaviours.
+  for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b && !b->created_ && b->object().active_in_hierarchy()) create_behaviour(*b);
+  }
+}
+
+void Runtime::check_scene(int index) { build_scene(index); }
+
+void Runtime::build_scene(int index) {
   pending_scene_.reset();
   if (scene_) {
     for (auto* s : systems_) s->scene_unloading(*scene_);
@@ -265,11 +276,7 @@ void Runtime::load_scene_now(int index) {
     }
     building_ = false;
   }
-  // Creation calls of the active ones, in build order; calls may add more behaviours.
-  for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-    Behaviour* b = behaviours_[i];
-    if (b && !b->created_ && b->object().active_in_hierarchy()) create_behaviour(*b);
-  }
+  check_fields();
 }
 
 void Runtime::component_attached(Component& c) {

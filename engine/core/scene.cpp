@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/fields.h"
 #include "platform/frame.h"
 
 namespace dv {
@@ -246,7 +247,7 @@ Object& Scene::instantiate(const Object& tmpl, Object* parent) {
     for (auto* ch : o.children_) self(self, *ch);
   };
   collect(collect, root);
-  for (auto* c : added) c->remap(remap);
+  for (auto* c : added) runtime_->fields(*c).remap(*c, remap);
   for (auto* c : added) runtime_->component_attached(*c);
   return root;
 }

@@ -14,10 +14,6 @@ static void fire(Runtime& rt, const std::vector<BoundCall>& calls, const Arg& fa
   }
 }
 
-static void remap_calls(std::vector<BoundCall>& calls, const Remap& r) {
-  for (auto& c : calls) r.apply(c.target);
-}
-
 Vec2 Widget::screen_center() const {
   // Sum the local offsets up to the canvas, scaled by the parents' scales.
   Vec2 p{0, 0};
@@ -60,8 +56,6 @@ void Slider::set_value(float v) {
 
 void Slider::set_value_silently(float v) { value_ = std::clamp(v, min_value, max_value); }
 
-void Slider::remap(const Remap& r) { remap_calls(on_value_changed, r); }
-
 void TextField::set_text(std::string_view t) {
   std::string nt = character_limit > 0 ? utf8_prefix(t, static_cast<std::size_t>(character_limit))
                                        : std::string(t);
@@ -69,8 +63,6 @@ void TextField::set_text(std::string_view t) {
   text = std::move(nt);
   fire(runtime(), on_value_changed, Arg{});
 }
-
-void TextField::remap(const Remap& r) { remap_calls(on_value_changed, r); }
 
 void Button::press() {
   if (!interactable) return;
@@ -83,12 +75,6 @@ void Button::release() {
   held_ = false;
   fire(runtime(), on_release, Arg{});
   if (interactable) fire(runtime(), on_click, Arg{});
-}
-
-void Button::remap(const Remap& r) {
-  remap_calls(on_click, r);
-  remap_calls(on_press, r);
-  remap_calls(on_release, r);
 }
 
 std::size_t utf8_length(std::string_view s) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/character.h"
+#include "platform/fields.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/vehicle.h"
@@ -141,11 +142,11 @@ void CarEntry::seat_character(bool in) {
   if (manager) manager->set_driving(false);
 }
 
-void CarEntry::remap(const Remap& r) {
-  r.apply(car);
-  r.apply(seat);
-  r.apply(exit_point);
-  for (auto& c : switched_off_) r.apply(c);
+void CarEntry::fields(FieldTable& t) {
+  t.add("car", &CarEntry::car);
+  t.add("seat", &CarEntry::seat);
+  t.add("exit_point", &CarEntry::exit_point);
+  t.add("switched_off", &CarEntry::switched_off_);
 }
 
 }  // namespace dv

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/character.h"
+#include "platform/fields.h"
 #include "platform/physics.h"
 
 namespace dv {
@@ -158,6 +159,23 @@ void CharacterMotor::on_fixed_update() {
   }
   // What the step will make of it: the gravity it adds is part of the motion.
   set_state(grounded, v + Vec3{0, g * dt, 0});
+}
+
+void CharacterMotor::fields(FieldTable& t) {
+  t.add("walk_speed", &CharacterMotor::walk_speed);
+  t.add("run_speed", &CharacterMotor::run_speed);
+  t.add("jump_speed", &CharacterMotor::jump_speed);
+  t.add("height", &CharacterMotor::height);
+  t.add("crouch_height", &CharacterMotor::crouch_height);
+  t.add("radius", &CharacterMotor::radius);
+  t.add("step_height", &CharacterMotor::step_height);
+  t.add("max_slope", &CharacterMotor::max_slope);
+  t.add("mass", &CharacterMotor::mass);
+  t.add("turn_speed", &CharacterMotor::turn_speed);
+  t.add("air_control", &CharacterMotor::air_control);
+  t.add("desired_velocity", &CharacterMotor::desired_velocity);
+  t.add("crouch", &CharacterMotor::crouch);
+  t.add("jump", &CharacterMotor::jump);
 }
 
 }  // namespace dv

@@ -1,5 +1,6 @@
 // Reads the player's movement for the character motor, relative to where the camera looks.
 #include "platform/character.h"
+#include "platform/fields.h"
 #include "platform/input.h"
 #include "platform/vehicle.h"
 
@@ -38,6 +39,6 @@ void CharacterUserControl::on_update() {
   motor->move(move * (walk ? motor->walk_speed : motor->run_speed), crouch, jump);
 }
 
-void CharacterUserControl::remap(const Remap& r) { r.apply(camera); }
+void CharacterUserControl::fields(FieldTable& t) { t.add("camera", &CharacterUserControl::camera); }
 
 }  // namespace dv

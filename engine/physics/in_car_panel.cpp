@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/fields.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
 
@@ -22,11 +23,11 @@ void InCarPanel::on_update() {
     b->set_active(driving && link->exit_possible() && shown < kExitSpeedKmh);
 }
 
-void InCarPanel::remap(const Remap& r) {
-  r.apply(vehicle);
-  r.apply(speed_text);
-  r.apply(get_out_button);
-  r.apply(panel);
+void InCarPanel::fields(FieldTable& t) {
+  t.add("vehicle", &InCarPanel::vehicle);
+  t.add("speed_text", &InCarPanel::speed_text);
+  t.add("get_out_button", &InCarPanel::get_out_button);
+  t.add("panel", &InCarPanel::panel);
 }
 
 }  // namespace dv

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/fields.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/vehicle.h"
@@ -75,6 +76,15 @@ void TrafficCar::on_fixed_update() {
   // Slower into turns.
   float want = cruise_speed_kmh * (1 - 0.5f * std::fabs(steer));
   vc->set_inputs(std::clamp((want - speed) / 10, -1.0f, 1.0f), steer, false);
+}
+
+void TrafficCar::fields(FieldTable& t) {
+  t.add("lane", &TrafficCar::lane);
+  t.add("cruise_speed_kmh", &TrafficCar::cruise_speed_kmh);
+  t.add("look_ahead", &TrafficCar::look_ahead);
+  t.add("arrive_radius", &TrafficCar::arrive_radius);
+  t.add("next_point", &TrafficCar::next_point);
+  t.add("braking", &TrafficCar::braking);
 }
 
 }  // namespace dv

@@ -1,6 +1,7 @@
 // The player camera, the vehicle camera and the manager that switches between them.
 #include <cmath>
 
+#include "platform/fields.h"
 #include "platform/vehicle.h"
 
 namespace dv {
@@ -42,7 +43,13 @@ void PlayerCamera::on_late_update() {
   cam.look_at(t->position() + kUp * look_height);
 }
 
-void PlayerCamera::remap(const Remap& r) { r.apply(target); }
+void PlayerCamera::fields(FieldTable& t) {
+  t.add("target", &PlayerCamera::target);
+  t.add("distance", &PlayerCamera::distance);
+  t.add("height", &PlayerCamera::height);
+  t.add("look_height", &PlayerCamera::look_height);
+  t.add("smoothing", &PlayerCamera::smoothing);
+}
 
 // ---- VehicleCamera ------------------------------------------------------------------------
 
@@ -64,11 +71,16 @@ void VehicleCamera::on_late_update() {
   cam->look_at(car->position() + kUp * look_height);
 }
 
-void VehicleCamera::remap(const Remap& r) {
-  r.apply(target);
-  for (auto& v : views) r.apply(v);
-  r.apply(front_glass);
-  r.apply(camera);
+void VehicleCamera::fields(FieldTable& t) {
+  t.add("target", &VehicleCamera::target);
+  t.add("views", &VehicleCamera::views);
+  t.add("view_index", &VehicleCamera::view_index);
+  t.add("front_glass", &VehicleCamera::front_glass);
+  t.add("camera", &VehicleCamera::camera);
+  t.add("distance", &VehicleCamera::distance);
+  t.add("height", &VehicleCamera::height);
+  t.add("look_height", &VehicleCamera::look_height);
+  t.add("smoothing", &VehicleCamera::smoothing);
 }
 
 // ---- VehicleManager -----------------------------------------------------------------------
@@ -84,9 +96,9 @@ void VehicleManager::set_driving(bool on) {
   if (PlayerCamera* p = player_camera.get()) p->set_enabled(!on);
 }
 
-void VehicleManager::remap(const Remap& r) {
-  r.apply(vehicle_camera);
-  r.apply(player_camera);
+void VehicleManager::fields(FieldTable& t) {
+  t.add("vehicle_camera", &VehicleManager::vehicle_camera);
+  t.add("player_camera", &VehicleManager::player_camera);
 }
 
 }  // namespace dv

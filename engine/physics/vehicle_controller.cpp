@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/fields.h"
 #include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/vehicle.h"
@@ -182,9 +183,29 @@ void VehicleController::apply_drive() {
   }
 }
 
-void VehicleController::remap(const Remap& r) {
-  for (auto& w : wheels_) r.apply(w);
-  r.apply(driver_);
+void WheelCollider::fields(FieldTable& t) {
+  t.add("radius", &WheelCollider::radius);
+  t.add("suspension_distance", &WheelCollider::suspension_distance);
+  t.add("spring", &WheelCollider::spring);
+  t.add("damper", &WheelCollider::damper);
+  t.add("grip", &WheelCollider::grip);
+  t.add("front", &WheelCollider::front);
+  t.add("left", &WheelCollider::left);
+}
+
+void VehicleController::fields(FieldTable& t) {
+  t.add("engine_power", &VehicleController::engine_power);
+  t.add("max_forward_speed", &VehicleController::max_forward_speed);
+  t.add("max_reverse_speed", &VehicleController::max_reverse_speed);
+  t.add("max_steer_angle", &VehicleController::max_steer_angle);
+  t.add("mass", &VehicleController::mass);
+  t.add("front_axle_z", &VehicleController::front_axle_z);
+  t.add("rear_axle_z", &VehicleController::rear_axle_z);
+  t.add("half_track", &VehicleController::half_track);
+  t.add("wheel_y", &VehicleController::wheel_y);
+  t.add("player_controlled", &VehicleController::player_controlled);
+  t.add("wheels", &VehicleController::wheels_);
+  t.add("driver", &VehicleController::driver_);
 }
 
 }  // namespace dv

@@ -12,6 +12,7 @@
 #include "game/play/pref_keys.h"
 #include "platform/audio.h"
 #include "platform/device.h"
+#include "platform/fields.h"
 #include "platform/store.h"
 
 namespace {
@@ -347,4 +348,136 @@ void Garage_controller::bind(dv::BindingTable& b) {
   b.routine("add_moneyH_1", &G::add_moneyH_1);
   b.routine("add_moneyH_2", &G::add_moneyH_2);
   b.routine("add_moneyH_3", &G::add_moneyH_3);
+}
+
+void Garage_controller::fields(dv::FieldTable& t) {
+  t.add("ui_game", &Garage_controller::ui_game);
+  t.add("ui_garage", &Garage_controller::ui_garage);
+  t.add("ui_mainpanel", &Garage_controller::ui_mainpanel);
+  t.add("ui_upgradepanel", &Garage_controller::ui_upgradepanel);
+  t.add("ui_tuningpanel", &Garage_controller::ui_tuningpanel);
+  t.add("ui_leftfeaturepanel", &Garage_controller::ui_leftfeaturepanel);
+  t.add("ui_shoppanel", &Garage_controller::ui_shoppanel);
+  t.add("ui_settingpanel", &Garage_controller::ui_settingpanel);
+  t.add("ui_panel_find_drop", &Garage_controller::ui_panel_find_drop);
+  t.add("image_drop_panel", &Garage_controller::image_drop_panel);
+  t.add("text_drop_unlock", &Garage_controller::text_drop_unlock);
+  t.add("panelDropActive", &Garage_controller::panelDropActive);
+  t.add("panelDropActive_timer", &Garage_controller::panelDropActive_timer);
+  t.add("textobj_button_upgrade_power_maxlvl",
+        &Garage_controller::textobj_button_upgrade_power_maxlvl);
+  t.add("buttonpanel_cost_powerupgrade", &Garage_controller::buttonpanel_cost_powerupgrade);
+  t.add("green_powerengine_lvl_1", &Garage_controller::green_powerengine_lvl_1);
+  t.add("green_powerengine_lvl_2", &Garage_controller::green_powerengine_lvl_2);
+  t.add("green_powerengine_lvl_3", &Garage_controller::green_powerengine_lvl_3);
+  t.add("green_powerengine_lvl_4", &Garage_controller::green_powerengine_lvl_4);
+  t.add("green_powerengine_lvl_5", &Garage_controller::green_powerengine_lvl_5);
+  t.add("green_powerengine_lvl_6", &Garage_controller::green_powerengine_lvl_6);
+  t.add("textobj_button_upgrade_speed_maxlvl",
+        &Garage_controller::textobj_button_upgrade_speed_maxlvl);
+  t.add("buttonpanel_cost_speedupgrade", &Garage_controller::buttonpanel_cost_speedupgrade);
+  t.add("green_maxspeed_lvl_1", &Garage_controller::green_maxspeed_lvl_1);
+  t.add("green_maxspeed_lvl_2", &Garage_controller::green_maxspeed_lvl_2);
+  t.add("green_maxspeed_lvl_3", &Garage_controller::green_maxspeed_lvl_3);
+  t.add("green_maxspeed_lvl_4", &Garage_controller::green_maxspeed_lvl_4);
+  t.add("green_maxspeed_lvl_5", &Garage_controller::green_maxspeed_lvl_5);
+  t.add("green_maxspeed_lvl_6", &Garage_controller::green_maxspeed_lvl_6);
+  t.add("feature_power_line", &Garage_controller::feature_power_line);
+  t.add("feature_speed_line", &Garage_controller::feature_speed_line);
+  t.add("feature_control_line", &Garage_controller::feature_control_line);
+  t.add("ui_settings_sound_slider", &Garage_controller::ui_settings_sound_slider);
+  t.add("my_garage_text", &Garage_controller::my_garage_text);
+  t.add("shop_text", &Garage_controller::shop_text);
+  t.add("setting_text", &Garage_controller::setting_text);
+  t.add("my_garage_avatar", &Garage_controller::my_garage_avatar);
+  t.add("shop_avatar", &Garage_controller::shop_avatar);
+  t.add("setting_avatar", &Garage_controller::setting_avatar);
+  t.add("avatar_image", &Garage_controller::avatar_image);
+  t.add("maingarage_image", &Garage_controller::maingarage_image);
+  t.add("selector_garage_names", &Garage_controller::selector_garage_names);
+  t.add("current_cost_money_upgrade_powerengine",
+        &Garage_controller::current_cost_money_upgrade_powerengine);
+  t.add("current_cost_goldparts_upgrade_powerengine",
+        &Garage_controller::current_cost_goldparts_upgrade_powerengine);
+  t.add("current_cost_money_upgrade_maxspeed",
+        &Garage_controller::current_cost_money_upgrade_maxspeed);
+  t.add("current_cost_goldparts_upgrade_maxspeed",
+        &Garage_controller::current_cost_goldparts_upgrade_maxspeed);
+  t.add("shop_slot2_give_money", &Garage_controller::shop_slot2_give_money);
+  t.add("feature_power_float", &Garage_controller::feature_power_float);
+  t.add("feature_speed_float", &Garage_controller::feature_speed_float);
+  t.add("feature_control_float", &Garage_controller::feature_control_float);
+  t.add("sound_volume", &Garage_controller::sound_volume);
+  t.add("power_engine_lvl", &Garage_controller::power_engine_lvl);
+  t.add("maxspeed_lvl", &Garage_controller::maxspeed_lvl);
+  t.add("main_car", &Garage_controller::main_car);
+  t.add("main_camera", &Garage_controller::main_camera);
+  t.add("garage_camera", &Garage_controller::garage_camera);
+  t.add("text_money_ingame", &Garage_controller::text_money_ingame);
+  t.add("text_gold_parts_ingame", &Garage_controller::text_gold_parts_ingame);
+  t.add("text_player_name", &Garage_controller::text_player_name);
+  t.add("text_money", &Garage_controller::text_money);
+  t.add("text_gold_parts", &Garage_controller::text_gold_parts);
+  t.add("text_menugarage_name", &Garage_controller::text_menugarage_name);
+  t.add("text_menugarage_name_shop", &Garage_controller::text_menugarage_name_shop);
+  t.add("text_menugarage_name_setting", &Garage_controller::text_menugarage_name_setting);
+  t.add("text_button_back_to_game", &Garage_controller::text_button_back_to_game);
+  t.add("text_button_back_to_maingarage", &Garage_controller::text_button_back_to_maingarage);
+  t.add("text_button_back_to_menuupgrades", &Garage_controller::text_button_back_to_menuupgrades);
+  t.add("text_button_menuupgrades", &Garage_controller::text_button_menuupgrades);
+  t.add("text_button_menutuning", &Garage_controller::text_button_menutuning);
+  t.add("text_button_menushop", &Garage_controller::text_button_menushop);
+  t.add("text_feature_power", &Garage_controller::text_feature_power);
+  t.add("text_feature_power_float", &Garage_controller::text_feature_power_float);
+  t.add("text_feature_speed", &Garage_controller::text_feature_speed);
+  t.add("text_feature_speed_float", &Garage_controller::text_feature_speed_float);
+  t.add("text_feature_control", &Garage_controller::text_feature_control);
+  t.add("text_feature_control_float", &Garage_controller::text_feature_control_float);
+  t.add("text_upgrade_powerengine_name", &Garage_controller::text_upgrade_powerengine_name);
+  t.add("text_upgrade_maxspeed_name", &Garage_controller::text_upgrade_maxspeed_name);
+  t.add("text_upgrade_tuning_name", &Garage_controller::text_upgrade_tuning_name);
+  t.add("text_button_upgrade_power_money_cost",
+        &Garage_controller::text_button_upgrade_power_money_cost);
+  t.add("text_button_upgrade_power_goldpart_cost",
+        &Garage_controller::text_button_upgrade_power_goldpart_cost);
+  t.add("text_button_upgrade_speed_money_cost",
+        &Garage_controller::text_button_upgrade_speed_money_cost);
+  t.add("text_button_upgrade_speed_goldpart_cost",
+        &Garage_controller::text_button_upgrade_speed_goldpart_cost);
+  t.add("text_button_upgrade_power_maxlvl", &Garage_controller::text_button_upgrade_power_maxlvl);
+  t.add("text_button_upgrade_speed_maxlvl", &Garage_controller::text_button_upgrade_speed_maxlvl);
+  t.add("text_shop_slot1_name", &Garage_controller::text_shop_slot1_name);
+  t.add("text_shop_slot1_prize_money_count", &Garage_controller::text_shop_slot1_prize_money_count);
+  t.add("text_shop_slot1_button", &Garage_controller::text_shop_slot1_button);
+  t.add("text_shop_slot2_name", &Garage_controller::text_shop_slot2_name);
+  t.add("text_shop_slot2_prize_money_count", &Garage_controller::text_shop_slot2_prize_money_count);
+  t.add("text_shop_slot2_button", &Garage_controller::text_shop_slot2_button);
+  t.add("text_shop_slot3_name", &Garage_controller::text_shop_slot3_name);
+  t.add("text_shop_slot3_prize_part_count", &Garage_controller::text_shop_slot3_prize_part_count);
+  t.add("text_shop_slot3_button", &Garage_controller::text_shop_slot3_button);
+  t.add("text_shop_button_back", &Garage_controller::text_shop_button_back);
+  t.add("text_changewheels", &Garage_controller::text_changewheels);
+  t.add("text_changecolors", &Garage_controller::text_changecolors);
+  t.add("text_changetinted", &Garage_controller::text_changetinted);
+  t.add("text_changesuspension", &Garage_controller::text_changesuspension);
+  t.add("text_changespoiler", &Garage_controller::text_changespoiler);
+  t.add("text_quality_graphic", &Garage_controller::text_quality_graphic);
+  t.add("text_button_quality_low", &Garage_controller::text_button_quality_low);
+  t.add("text_button_quality_high", &Garage_controller::text_button_quality_high);
+  t.add("text_language_game", &Garage_controller::text_language_game);
+  t.add("text_button_language_en", &Garage_controller::text_button_language_en);
+  t.add("text_button_language_ru", &Garage_controller::text_button_language_ru);
+  t.add("text_sound_volume", &Garage_controller::text_sound_volume);
+  t.add("text_privacypolicy", &Garage_controller::text_privacypolicy);
+  t.add("text_button_settings_back", &Garage_controller::text_button_settings_back);
+  t.add("blackout_garage", &Garage_controller::blackout_garage);
+  t.add("blackout_game", &Garage_controller::blackout_game);
+  t.add("BlackOutDisplay_action", &Garage_controller::BlackOutDisplay_action);
+  t.add("blackout_timer", &Garage_controller::blackout_timer);
+  t.add("blackout_a", &Garage_controller::blackout_a);
+  t.add("language_nomber", &Garage_controller::language_nomber);
+  t.add("add_money_forPurchaseHouse1", &Garage_controller::add_money_forPurchaseHouse1);
+  t.add("add_money_forPurchaseHouse2", &Garage_controller::add_money_forPurchaseHouse2);
+  t.add("add_money_forPurchaseHouse3", &Garage_controller::add_money_forPurchaseHouse3);
+  t.add("privacy_policy_url", &Garage_controller::privacy_policy_url);
 }

@@ -99,6 +99,7 @@ class Garage_controller : public dv::Behaviour,
   // The privacy-policy document, a web address from the configuration.
   std::string privacy_policy_url;
 
+  void fields(dv::FieldTable& t) override;
   void on_create() override;
   void on_start() override;
   void on_update() override;

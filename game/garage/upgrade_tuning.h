@@ -103,6 +103,7 @@ class Upgrade_tuning : public dv::Behaviour {
 
   std::shared_ptr<const dv::AudioClip> click_sound, purchased_sound, install_sound, painting_sound;
 
+  void fields(dv::FieldTable& t) override;
   void on_create() override;
   void on_start() override;
   void bind(dv::BindingTable& b) override;

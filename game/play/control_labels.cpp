@@ -1,6 +1,7 @@
 #include "game/play/control_labels.h"
 
 #include "game/play/language.h"
+#include "platform/fields.h"
 
 void Control_labels::on_start() { write(language_of(garage_controller.get())); }
 
@@ -13,4 +14,13 @@ void Control_labels::write(float language) {
   written_ = language;
   for (auto& l : labels)
     if (l.text) l.text->text = language == 1 ? l.russian : l.english;
+}
+
+void Control_labels::fields(dv::FieldTable& t) {
+  t.add("garage_controller", &Control_labels::garage_controller);
+  t.add("labels", &Control_labels::labels, [](dv::FieldTable& e) {
+    e.add("text", &Label::text);
+    e.add("english", &Label::english);
+    e.add("russian", &Label::russian);
+  });
 }

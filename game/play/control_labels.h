@@ -18,6 +18,7 @@ class Control_labels : public dv::Behaviour {
   dv::Ref<dv::Object> garage_controller;
   std::vector<Label> labels;
 
+  void fields(dv::FieldTable& t) override;
   void on_start() override;
   void on_update() override;
 

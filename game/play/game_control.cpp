@@ -5,6 +5,7 @@
 
 #include "game/play/language.h"
 #include "game/play/vehicle_lookup.h"
+#include "platform/fields.h"
 
 bool GameControlLink::exit_possible() const {
   return Car_noexit_collider_controll_shared::outcat_possible;
@@ -23,19 +24,6 @@ void GameControl::bind(dv::BindingTable& b) {
   b.method("Open_Car_Elements", &GameControl::Open_Car_Elements);
   b.routine("Check_camera_and_car_distance", &GameControl::Check_camera_and_car_distance);
   b.routine("Check_camera_and_car_distance2", &GameControl::Check_camera_and_car_distance2);
-}
-
-void GameControl::remap(const dv::Remap& r) {
-  for (auto* ref : {&garage_controller, &main_game_car, &main_game_camera, &getInVehicle,
-                    &button_open_carElements, &open_baggage_trigger, &open_bonnet_trigger,
-                    &open_FR_door_trigger, &open_BR_door_trigger, &open_BL_door_trigger,
-                    &car_baggage, &car_bonnet, &car_FR_door, &car_BR_door, &car_BL_door})
-    r.apply(*ref);
-  r.apply(openbut_text);
-  r.apply(button_incar_text);
-  r.apply(closeDoor);
-  r.apply(openDoor);
-  r.apply(vehicleCamera);
 }
 
 void GameControl::on_create() {
@@ -122,4 +110,42 @@ void GameControl::on_update() {
   offer_parts();
   if (close_all_elements) close_all(dt);
   if (open_element) animate_button(dt);
+}
+
+void GameControl::fields(dv::FieldTable& t) {
+  t.add("controlMode", &GameControl::controlMode);
+  t.add("garage_controller", &GameControl::garage_controller);
+  t.add("main_game_car", &GameControl::main_game_car);
+  t.add("main_game_camera", &GameControl::main_game_camera);
+  t.add("getInVehicle", &GameControl::getInVehicle);
+  t.add("button_open_carElements", &GameControl::button_open_carElements);
+  t.add("openbut_text", &GameControl::openbut_text);
+  t.add("button_incar_text", &GameControl::button_incar_text);
+  t.add("open_baggage_trigger", &GameControl::open_baggage_trigger);
+  t.add("open_bonnet_trigger", &GameControl::open_bonnet_trigger);
+  t.add("open_FR_door_trigger", &GameControl::open_FR_door_trigger);
+  t.add("open_BR_door_trigger", &GameControl::open_BR_door_trigger);
+  t.add("open_BL_door_trigger", &GameControl::open_BL_door_trigger);
+  t.add("car_baggage", &GameControl::car_baggage);
+  t.add("car_bonnet", &GameControl::car_bonnet);
+  t.add("car_FR_door", &GameControl::car_FR_door);
+  t.add("car_BR_door", &GameControl::car_BR_door);
+  t.add("car_BL_door", &GameControl::car_BL_door);
+  t.add("closeDoor", &GameControl::closeDoor);
+  t.add("openDoor", &GameControl::openDoor);
+  t.add("open_element", &GameControl::open_element);
+  t.add("close_all_elements", &GameControl::close_all_elements);
+  t.add("close_all_elements_timer", &GameControl::close_all_elements_timer);
+  t.add("open_element_timer", &GameControl::open_element_timer);
+  t.add("opencar_trigger_control", &GameControl::opencar_trigger_control);
+  t.add("bonnetOpen", &GameControl::bonnetOpen);
+  t.add("baggageOpen", &GameControl::baggageOpen);
+  t.add("FRDoorOpen", &GameControl::FRDoorOpen);
+  t.add("BRDoorOpen", &GameControl::BRDoorOpen);
+  t.add("BLDoorOpen", &GameControl::BLDoorOpen);
+  t.add("current_trigger", &GameControl::current_trigger);
+  t.add("openclose", &GameControl::openclose);
+  t.add("active_open_elements", &GameControl::active_open_elements);
+  t.add("vehicleCamera", &GameControl::vehicleCamera);
+  t.add("drivingTimer", &GameControl::drivingTimer);
 }

@@ -94,11 +94,11 @@ class GameControl : public dv::Behaviour, public GameControl_shared, public Game
   dv::Routine Check_camera_and_car_distance();
   dv::Routine Check_camera_and_car_distance2();
 
+  void fields(dv::FieldTable& t) override;
   void on_create() override;
   void on_start() override;
   void on_update() override;
   void bind(dv::BindingTable& b) override;
-  void remap(const dv::Remap& r) override;
 
   // ControlLink.
   dv::ControlMode control_mode() const override { return controlMode; }

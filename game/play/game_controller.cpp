@@ -3,7 +3,7 @@
 
 #include "game/play/pref_keys.h"
 #include "game/play/vehicle_lookup.h"
-#include "platform/log.h"
+#include "platform/fields.h"
 #include "platform/scene.h"
 #include "platform/store.h"
 
@@ -21,18 +21,6 @@ void Game_controller::bind(dv::BindingTable& b) {
 
 void Game_controller::on_create() {
   runtime().set_target_frame_rate(60);
-  // The scene must supply these; name a missing one rather than fail later without a word.
-  const std::pair<const char*, bool> required[] = {
-      {"main_camera", bool(main_camera)},
-      {"main_game_car", bool(main_game_car)},
-      {"main_game_player", bool(main_game_player)},
-      {"minimap_car_icon", bool(minimap_car_icon)},
-      {"minimap_car_backflash", bool(minimap_car_backflash)},
-      {"button_find_teleport_car", bool(button_find_teleport_car)},
-  };
-  for (auto& [name, set] : required)
-    if (!set) log().error(std::string("Game_controller: no ") + name + " in the scene");
-
   choose_character();
   restore_positions();
   if (button_find_teleport_car) button_find_teleport_car->set_active(false);
@@ -161,4 +149,33 @@ void Game_controller::on_application_quit() {
   keys::write(s, keys::maincar_posY, maincar_position.y);
   keys::write(s, keys::maincar_posZ, maincar_position.z);
   keys::write(s, keys::maincar_rotY, maincar_rotation.y);
+}
+
+void Game_controller::fields(dv::FieldTable& t) {
+  t.add("main_camera", &Game_controller::main_camera, dv::FieldFlag::required);
+  t.add("main_game_car", &Game_controller::main_game_car, dv::FieldFlag::required);
+  t.add("main_game_player", &Game_controller::main_game_player, dv::FieldFlag::required);
+  t.add("main_character_man", &Game_controller::main_character_man);
+  t.add("main_character_woman", &Game_controller::main_character_woman);
+  t.add("minimap_car_icon", &Game_controller::minimap_car_icon, dv::FieldFlag::required);
+  t.add("minimap_car_backflash", &Game_controller::minimap_car_backflash, dv::FieldFlag::required);
+  t.add("teleport_points", &Game_controller::teleport_points, dv::FieldFlag::pick_list);
+  t.add("near_teleport_points", &Game_controller::near_teleport_points);
+  t.add("button_find_teleport_car", &Game_controller::button_find_teleport_car,
+        dv::FieldFlag::required);
+  t.add("horn", &Game_controller::horn);
+  t.add("horn_2", &Game_controller::horn_2);
+  t.add("player_position", &Game_controller::player_position);
+  t.add("player_rotation", &Game_controller::player_rotation);
+  t.add("maincar_position", &Game_controller::maincar_position);
+  t.add("maincar_rotation", &Game_controller::maincar_rotation);
+  t.add("main_camera_rotation", &Game_controller::main_camera_rotation);
+  t.add("visible_button_teleport", &Game_controller::visible_button_teleport);
+  t.add("visible_button_telep_timer", &Game_controller::visible_button_telep_timer);
+  t.add("visible_animation_backflash_car", &Game_controller::visible_animation_backflash_car);
+  t.add("visible_animation_backflash_car_timer",
+        &Game_controller::visible_animation_backflash_car_timer);
+  t.add("point_player_spawn_near_car", &Game_controller::point_player_spawn_near_car);
+  t.add("temp_drop_object", &Game_controller::temp_drop_object);
+  t.add("vehicle_camera", &Game_controller::vehicle_camera_);
 }

@@ -58,6 +58,7 @@ class Game_controller : public dv::Behaviour {
   dv::Routine Check_player_and_car_distance();
   dv::Routine DelayHorn();
 
+  void fields(dv::FieldTable& t) override;
   void on_create() override;
   void on_update() override;
   void on_application_quit() override;

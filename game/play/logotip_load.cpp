@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/fields.h"
+
 void LogotipLoad::bind(dv::BindingTable& b) {
   b.method("LoadScene_event", &LogotipLoad::LoadScene_event);
   b.method("DeleteObject_event", &LogotipLoad::DeleteObject_event);
@@ -31,4 +33,19 @@ void Logo_animation::on_update() {
   // Each event fires once, in order, even when a long frame passes several.
   while (next_event_ < events.size() && elapsed >= events[next_event_].time)
     runtime().call(events[next_event_++].call);
+}
+
+void LogotipLoad::fields(dv::FieldTable& t) { t.add("text_load", &LogotipLoad::text_load); }
+
+void Logo_animation::fields(dv::FieldTable& t) {
+  t.add("logo", &Logo_animation::logo);
+  t.add("caption", &Logo_animation::caption);
+  t.add("fade_in", &Logo_animation::fade_in);
+  t.add("hold", &Logo_animation::hold);
+  t.add("fade_out", &Logo_animation::fade_out);
+  t.add("events", &Logo_animation::events, [](dv::FieldTable& e) {
+    e.add("time", &Event::time);
+    e.add("call", &Event::call);
+  });
+  t.add("elapsed", &Logo_animation::elapsed);
 }

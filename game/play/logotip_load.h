@@ -13,6 +13,7 @@ class LogotipLoad : public dv::Behaviour {
   void LoadScene_event(int scene_nomber);
   void DeleteObject_event();
 
+  void fields(dv::FieldTable& t) override;
   void on_start() override;
   void bind(dv::BindingTable& b) override;
 };
@@ -32,6 +33,7 @@ class Logo_animation : public dv::Behaviour {
   std::vector<Event> events;  // in time order
   float elapsed = 0;
 
+  void fields(dv::FieldTable& t) override;
   void on_update() override;
 
  private:

@@ -4,6 +4,7 @@
 
 #include "game/play/pref_keys.h"
 #include "game/play/shared_state.h"
+#include "platform/fields.h"
 #include "platform/physics.h"
 
 namespace {
@@ -41,4 +42,8 @@ void Prompts_trigger_controller::on_trigger_stay(dv::Collider& other) {
     raise_prompt(t->prompt, t->replacing);
   }
   object().destroy();
+}
+
+void Prompts_trigger_controller::fields(dv::FieldTable& t) {
+  t.add("prompt_nomber", &Prompts_trigger_controller::prompt_nomber);
 }

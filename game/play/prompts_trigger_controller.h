@@ -10,6 +10,7 @@ class Prompts_trigger_controller : public dv::Behaviour {
  public:
   std::int32_t prompt_nomber = 1;
 
+  void fields(dv::FieldTable& t) override;
   void on_start() override;
   void on_trigger_stay(dv::Collider& other) override;
 };

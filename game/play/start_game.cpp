@@ -7,6 +7,7 @@
 #include "game/play/pref_keys.h"
 #include "game/play/shared_state.h"
 #include "platform/device.h"
+#include "platform/fields.h"
 #include "platform/random.h"
 #include "platform/store.h"
 
@@ -138,4 +139,47 @@ void Start_game::on_update() {
   }
 
   if (choose_menu_selected) show_state(MenuState::selected);
+}
+
+void Start_game::fields(dv::FieldTable& t) {
+  t.add("Main_camera", &Start_game::Main_camera);
+  t.add("MainCharacter_man", &Start_game::MainCharacter_man);
+  t.add("MainCharacter_woman", &Start_game::MainCharacter_woman);
+  t.add("AnimController_man", &Start_game::AnimController_man);
+  t.add("AnimController_woman", &Start_game::AnimController_woman);
+  t.add("camera_default_point0", &Start_game::camera_default_point0);
+  t.add("camera_default_point1", &Start_game::camera_default_point1);
+  t.add("camera_choosemenu_point", &Start_game::camera_choosemenu_point);
+  t.add("camera_man_point", &Start_game::camera_man_point);
+  t.add("camera_woman_point", &Start_game::camera_woman_point);
+  t.add("UI_main_start", &Start_game::UI_main_start);
+  t.add("UI_choose_character", &Start_game::UI_choose_character);
+  t.add("UI_choose_character_name", &Start_game::UI_choose_character_name);
+  t.add("input_error_text", &Start_game::input_error_text);
+  t.add("name_field", &Start_game::name_field);
+  t.add("text_game_name", &Start_game::text_game_name);
+  t.add("text_button_continue", &Start_game::text_button_continue);
+  t.add("text_button_newgame", &Start_game::text_button_newgame);
+  t.add("text_button_othergames", &Start_game::text_button_othergames);
+  t.add("text_advice", &Start_game::text_advice);
+  t.add("text_choose_character", &Start_game::text_choose_character);
+  t.add("text_error_name", &Start_game::text_error_name);
+  t.add("text_header_choose_name", &Start_game::text_header_choose_name);
+  t.add("text_button_name_select", &Start_game::text_button_name_select);
+  t.add("ru_advices", &Start_game::ru_advices, dv::FieldFlag::pick_list);
+  t.add("en_advices", &Start_game::en_advices, dv::FieldFlag::pick_list);
+  t.add("main_menu", &Start_game::main_menu);
+  t.add("choose_menu", &Start_game::choose_menu);
+  t.add("choose_menu_selected", &Start_game::choose_menu_selected);
+  t.add("choose_man", &Start_game::choose_man);
+  t.add("choose_woman", &Start_game::choose_woman);
+  t.add("player_name", &Start_game::player_name);
+  t.add("input_error", &Start_game::input_error);
+  t.add("input_error_timer", &Start_game::input_error_timer);
+  t.add("input_error_text_a", &Start_game::input_error_text_a);
+  t.add("cam_move_timer", &Start_game::cam_move_timer);
+  t.add("language_nomber", &Start_game::language_nomber);
+  t.add("advice_nomber", &Start_game::advice_nomber);
+  t.add("last_advice_nomber", &Start_game::last_advice_nomber);
+  t.add("othergames_url", &Start_game::othergames_url);
 }

@@ -63,6 +63,7 @@ class Start_game : public dv::Behaviour {
   dv::Routine Animation_choose_man();
   dv::Routine Animation_choose_woman();
 
+  void fields(dv::FieldTable& t) override;
   void on_start() override;
   void on_update() override;
   void bind(dv::BindingTable& b) override;

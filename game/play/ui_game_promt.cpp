@@ -3,6 +3,7 @@
 #include <array>
 
 #include "game/play/language.h"
+#include "platform/fields.h"
 
 namespace {
 
@@ -85,4 +86,38 @@ void UIGame_promt::ChoosePrompt() {
   const bool ru = language_of(garage_controller.get()) == 1;
   if (prompt_name_text) prompt_name_text->text = this->*(ru ? p.ru_name : p.en_name);
   if (prompt_content_text) prompt_content_text->text = this->*(ru ? p.ru_content : p.en_content);
+}
+
+void UIGame_promt::fields(dv::FieldTable& t) {
+  t.add("garage_controller", &UIGame_promt::garage_controller);
+  t.add("prompt_window", &UIGame_promt::prompt_window);
+  t.add("prompt_name_text", &UIGame_promt::prompt_name_text);
+  t.add("prompt_content_text", &UIGame_promt::prompt_content_text);
+  t.add("prompt_startgame_ru_name", &UIGame_promt::prompt_startgame_ru_name);
+  t.add("prompt_startgame_en_name", &UIGame_promt::prompt_startgame_en_name);
+  t.add("prompt_startgame_ru_content", &UIGame_promt::prompt_startgame_ru_content);
+  t.add("prompt_startgame_en_content", &UIGame_promt::prompt_startgame_en_content);
+  t.add("prompt_first_nearcar_ru_name", &UIGame_promt::prompt_first_nearcar_ru_name);
+  t.add("prompt_first_nearcar_en_name", &UIGame_promt::prompt_first_nearcar_en_name);
+  t.add("prompt_first_nearcar_ru_content", &UIGame_promt::prompt_first_nearcar_ru_content);
+  t.add("prompt_first_nearcar_en_content", &UIGame_promt::prompt_first_nearcar_en_content);
+  t.add("prompt_sentence_buy_house_ru_name", &UIGame_promt::prompt_sentence_buy_house_ru_name);
+  t.add("prompt_sentence_buy_house_en_name", &UIGame_promt::prompt_sentence_buy_house_en_name);
+  t.add("prompt_sentence_buy_house_ru_content",
+        &UIGame_promt::prompt_sentence_buy_house_ru_content);
+  t.add("prompt_sentence_buy_house_en_content",
+        &UIGame_promt::prompt_sentence_buy_house_en_content);
+  t.add("prompt_lostmycar_ru_name", &UIGame_promt::prompt_lostmycar_ru_name);
+  t.add("prompt_lostmycar_en_name", &UIGame_promt::prompt_lostmycar_en_name);
+  t.add("prompt_lostmycar_ru_content", &UIGame_promt::prompt_lostmycar_ru_content);
+  t.add("prompt_lostmycar_en_content", &UIGame_promt::prompt_lostmycar_en_content);
+  t.add("prompt_purchasedhouse_ru_name", &UIGame_promt::prompt_purchasedhouse_ru_name);
+  t.add("prompt_purchasedhouse_en_name", &UIGame_promt::prompt_purchasedhouse_en_name);
+  t.add("prompt_purchasedhouse1_ru_content", &UIGame_promt::prompt_purchasedhouse1_ru_content);
+  t.add("prompt_purchasedhouse1_en_content", &UIGame_promt::prompt_purchasedhouse1_en_content);
+  t.add("prompt_purchasedhouse2_ru_content", &UIGame_promt::prompt_purchasedhouse2_ru_content);
+  t.add("prompt_purchasedhouse2_en_content", &UIGame_promt::prompt_purchasedhouse2_en_content);
+  t.add("prompt_purchasedhouse3_ru_content", &UIGame_promt::prompt_purchasedhouse3_ru_content);
+  t.add("prompt_purchasedhouse3_en_content", &UIGame_promt::prompt_purchasedhouse3_en_content);
+  t.add("prompt_visible", &UIGame_promt::prompt_visible);
 }

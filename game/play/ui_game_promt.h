@@ -38,6 +38,7 @@ class UIGame_promt : public dv::Behaviour, public UIGame_promt_shared {
   dv::Routine promptActiveBegin();
   dv::Routine promptActiveTimeToDestroy();
 
+  void fields(dv::FieldTable& t) override;
   void on_start() override;
   void on_update() override;
   void bind(dv::BindingTable& b) override;

@@ -289,6 +289,31 @@ TEST(ValidUtf8, ReplacesEachIllFormedPart) {
   for (auto& c : cases) EXPECT_EQ(valid_utf8(c.in), c.out) << ::testing::PrintToString(c.in);
 }
 
+TEST_F(AutomationFixture, GetReadsAFieldOfAComponentOnAnObject) {
+  int errors = 0;
+  auto lines =
+      run("get label.text\n"
+          "get canvas/button_ok.interactable\n"
+          "get button_ok.on_click\n"
+          "get name_field.character_limit\n"
+          "get label.color\n"
+          "get GameControl.driving\n"
+          "get label.nothing\n"
+          "get twin.text\n",
+          &errors);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0]["value"], "за руль");
+  EXPECT_EQ(lines[1]["value"], true);
+  EXPECT_EQ(lines[2]["value"], json::parse(R"([{"target": "target", "behaviour": "Recorder",
+                                               "method": "Ping", "arg": null}])"));
+  EXPECT_EQ(lines[3]["value"], 5);
+  EXPECT_EQ(lines[4]["value"], json::array({1, 0.5, 0, 1}));
+  EXPECT_EQ(lines[5]["value"], false);  // class-wide values come first
+  EXPECT_EQ(lines[6]["error"], "no field \"nothing\" on label");
+  EXPECT_TRUE(lines[7].contains("error"));  // a name two objects share
+  EXPECT_EQ(errors, 2);
+}
+
 TEST(SplitWords, QuotesAndEscapes) {
   std::vector<std::string> w;
   std::string err;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/fields.h"
 #include "platform/ui.h"
 #include "tests/core/recorder.h"
 #include "tests/support/harness.h"
@@ -129,9 +130,9 @@ struct Holder : Behaviour {
  public:
   Ref<Object> part;
   Ref<Object> outside;
-  void remap(const Remap& r) override {
-    r.apply(part);
-    r.apply(outside);
+  void fields(FieldTable& t) override {
+    t.add("part", &Holder::part);
+    t.add("outside", &Holder::outside);
   }
 };
 

@@ -31,9 +31,7 @@ TEST(CafeWalk, InThroughTheDoorAndOutAgain) {
     motor = &player.add<CharacterMotor>();
     CityParts parts;
     parts.garage = &add_fake_garage(s).object();
-    parts.game_controller = &s.create("Game_controller");
-    parts.game_controller->set_active(false);
-    parts.game_controller->add<Game_controller>().main_game_player = &player;
+    parts.game_controller = &add_play_stand_in(s, player);
     build_city_small_world(s, game_config(), parts);
   });
   Object& player = motor->object();

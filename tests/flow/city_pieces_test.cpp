@@ -35,10 +35,7 @@ class CityPieces : public ::testing::Test {
       car = &s.create("main_car");
       car->set_position(kFreshCar);
       parts.car.root = car;
-      // Only its player is read here.
-      parts.game_controller = &s.create("Game_controller");
-      parts.game_controller->set_active(false);
-      parts.game_controller->add<Game_controller>().main_game_player = player;
+      parts.game_controller = &add_play_stand_in(s, *player);  // only its player is read
       build_city_small_world(s, game_config(), parts);
     });
     h.frames(1);

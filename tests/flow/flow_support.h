@@ -3,6 +3,7 @@
 // touch trigger volumes.
 #include <string>
 
+#include "game/play/game_controller.h"
 #include "game/play/garage_link.h"
 #include "game/play/language.h"
 #include "platform/frame.h"
@@ -28,6 +29,20 @@ class FakeGarage : public Behaviour, public LanguageSource, public GarageFade {
 
 inline FakeGarage& add_fake_garage(Scene& s) {
   return s.create("Garage_controller").add<FakeGarage>();
+}
+
+// An inactive play controller whose only use is the player it names; the references the scene
+// must give it point at itself, so the build's field check passes.
+inline Object& add_play_stand_in(Scene& s, Object& player) {
+  Object& o = s.create("Game_controller");
+  o.set_active(false);
+  auto& gc = o.add<Game_controller>();
+  gc.main_game_player = &player;
+  for (auto* ref : {&gc.main_camera, &gc.main_game_car, &gc.minimap_car_icon,
+                    &gc.minimap_car_backflash, &gc.button_find_teleport_car})
+    *ref = &o;
+  gc.teleport_points.push_back(&o);
+  return o;
 }
 
 // A body with a collider, tagged as the game tags it ("Player", "Human", "Vehicle").

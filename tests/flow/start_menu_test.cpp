@@ -289,6 +289,7 @@ TEST(StartMenuError, TheColourIsTheMessageObjectsEvenWhenTheLabelIsAnotherWidget
     menu = &s.create("Start_game").add<Start_game>();
     menu->input_error_text = &message->object();
     menu->text_error_name = label;
+    menu->ru_advices = menu->en_advices = {"tip"};
   });
   h.frames(1);
   menu->InputError();
@@ -335,6 +336,7 @@ class Advice : public ::testing::Test {
       menu = &s.create("Start_game").add<Start_game>();
       menu->text_advice = shown;
       menu->en_advices = tips;
+      menu->ru_advices = {"совет"};
     });
     h.frames(1);
   }
@@ -362,6 +364,7 @@ TEST(AdviceDraws, NextAdviceDrawsAgainAtMostThreeTimes) {
       m = &s.create("Start_game").add<Start_game>();
       m->text_advice = t;
       m->en_advices = {"a", "b", "c", "d"};
+      m->ru_advices = {"совет"};
     });
     k.frames(1);
     ASSERT_EQ(t->text, "a");
@@ -378,17 +381,16 @@ TEST_F(Advice, WithOneTipTheAdviceNeverChanges) {
   EXPECT_EQ(shown->text, "only");
 }
 
-TEST_F(Advice, AnEmptyListLeavesTheLineAlone) {
-  h.build([&](Scene& s) {
-    shown = &s.create("text_advice").add<Text>();
-    shown->text = "placeholder";
-    menu = &s.create("Start_game").add<Start_game>();
-    menu->text_advice = shown;
-  });
-  h.frames(1);
-  menu->ButtonNextAdvice();
-  EXPECT_EQ(shown->text, "placeholder");
-  EXPECT_TRUE(h.errors().empty());
+TEST_F(Advice, AnEmptyListStopsTheBuildNamingIt) {
+  try {
+    h.build([&](Scene& s) {
+      auto& m = s.create("Start_game").add<Start_game>();
+      m.ru_advices = {"совет"};
+    });
+    FAIL() << "the build went through";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "object Start_game: Start_game has an empty pick list field en_advices");
+  }
 }
 
 }  // namespace

@@ -31,9 +31,7 @@ struct DoorScene {
       garage = &add_fake_garage(s);
       player = &add_body(s, "player", "Player", player_at).object();
       add_body(s, "pedestrian", "Human", {});
-      Object& gc = s.create("Game_controller");
-      gc.set_active(false);  // its own work is not under test; only its player is read
-      gc.add<Game_controller>().main_game_player = player;
+      Object& gc = add_play_stand_in(s, *player);  // only its player is read
       lights = &s.create("Int_lights");
       lights->set_position(lights_at);
       Object& arrival = s.create("arrival");

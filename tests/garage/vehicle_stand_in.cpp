@@ -2,6 +2,7 @@
 // of the build: on creation it makes the four physics wheels as direct children of the car.
 #include <array>
 
+#include "platform/fields.h"
 #include "platform/vehicle.h"
 
 namespace dv {
@@ -15,6 +16,12 @@ void VehicleController::on_create() {
   }
 }
 void VehicleController::on_fixed_update() {}
-void VehicleController::remap(const Remap&) {}
+void VehicleController::fields(FieldTable& t) {
+  t.add("engine_power", &VehicleController::engine_power);
+  t.add("max_forward_speed", &VehicleController::max_forward_speed);
+  t.add("wheels", &VehicleController::wheels_);
+  t.add("driver", &VehicleController::driver_);
+}
+void WheelCollider::fields(FieldTable&) {}
 
 }  // namespace dv

@@ -73,6 +73,11 @@ struct PlayWorld {
       g.horn = horn;
       g.horn_2 = horn_2;
       if (extra) extra(s, g);
+      if (g.teleport_points.empty()) {  // the scene must give some; this one is never in reach
+        Object& far = s.create("far_teleport_point");
+        far.set_position({-5000, 0, -5000});
+        g.teleport_points.push_back(&far);
+      }
       gc = &g;
     });
   }
@@ -197,12 +202,16 @@ TEST(GameControllerRestore, SetsTheFrameRateHidesTheFindButtonAndRemovesFoundDro
   EXPECT_TRUE(w.h.errors().empty());
 }
 
-TEST(GameControllerRestore, NamesAMissingSceneObjectInsteadOfFailing) {
+TEST(GameControllerRestore, AMissingSceneObjectStopsTheBuildNamingIt) {
   Harness h;
-  h.build([](Scene& s) { s.create("Game_controller").add<Game_controller>(); });
-  h.seconds(3);  // the routines run without the objects they read
-  ASSERT_FALSE(h.errors().empty());
-  EXPECT_EQ(h.errors()[0], "Game_controller: no main_camera in the scene");
+  try {
+    h.build([](Scene& s) { s.create("Game_controller").add<Game_controller>(); });
+    FAIL() << "the build went through";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(
+        e.what(),
+        "object Game_controller: Game_controller has no reference set in field main_camera");
+  }
 }
 
 // ---- Timed saves and checks ------------------------------------------------------------------

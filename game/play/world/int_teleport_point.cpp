@@ -3,6 +3,7 @@
 #include "game/play/game_controller.h"
 #include "game/play/garage_link.h"
 #include "game/play/shared_state.h"
+#include "platform/fields.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 
@@ -48,4 +49,14 @@ void Int_teleport_point::Teleport() {
     ambient = kCityAmbient;
     if (int_lights) int_lights->set_active(false);
   }
+}
+
+void Int_teleport_point::fields(dv::FieldTable& t) {
+  t.add("teleport_to_int", &Int_teleport_point::teleport_to_int);
+  t.add("teleport_to_city", &Int_teleport_point::teleport_to_city);
+  t.add("game_controller_object", &Int_teleport_point::game_controller_object);
+  t.add("garage_controller_object", &Int_teleport_point::garage_controller_object);
+  t.add("int_lights", &Int_teleport_point::int_lights);
+  t.add("teleport_point", &Int_teleport_point::teleport_point);
+  t.add("main_player", &Int_teleport_point::main_player);
 }

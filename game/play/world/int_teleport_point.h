@@ -21,6 +21,7 @@ class Int_teleport_point : public dv::Behaviour {
 
   void Teleport();
 
+  void fields(dv::FieldTable& t) override;
   void on_start() override;
   void on_trigger_enter(dv::Collider& other) override;
   void bind(dv::BindingTable& b) override;

@@ -9,6 +9,7 @@ class Layer_Distance : public dv::Behaviour {
  public:
   std::array<float, 32> distances{};
 
+  void fields(dv::FieldTable& t) override;
   void on_start() override { apply(); }
   void on_update() override { apply(); }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/fields.h"
+
 void Miss_check_rotate::on_update() {
   rotate_y += spin_speed * delta_time();
   object().set_euler_angles({0, rotate_y, 0});
@@ -32,4 +34,22 @@ void blackout_display::on_update() {
   if (globaltime > kHold && _guiTexture)
     _guiTexture->color.a = std::clamp(_guiTexture->color.a - kFadeRate * dt, 0.0f, 1.0f);
   if (globaltime > kLifetime) object().destroy();
+}
+
+void Miss_check_rotate::fields(dv::FieldTable& t) {
+  t.add("spin_speed", &Miss_check_rotate::spin_speed);
+  t.add("rotate_y", &Miss_check_rotate::rotate_y);
+}
+
+void Parent_to_SceneObject::fields(dv::FieldTable& t) {
+  t.add("Parent_name", &Parent_to_SceneObject::Parent_name);
+}
+
+void DestroyTimeObject::fields(dv::FieldTable& t) {
+  t.add("destroy_time", &DestroyTimeObject::destroy_time);
+}
+
+void blackout_display::fields(dv::FieldTable& t) {
+  t.add("_guiTexture", &blackout_display::_guiTexture);
+  t.add("globaltime", &blackout_display::globaltime);
 }

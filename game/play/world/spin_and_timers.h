@@ -12,6 +12,7 @@ class Miss_check_rotate : public dv::Behaviour {
   float spin_speed = 50;  // degrees per second
   float rotate_y = 0;
 
+  void fields(dv::FieldTable& t) override;
   void on_update() override;
 };
 
@@ -20,6 +21,7 @@ class Parent_to_SceneObject : public dv::Behaviour {
  public:
   std::string Parent_name;
 
+  void fields(dv::FieldTable& t) override;
   void on_start() override;
 };
 
@@ -30,6 +32,7 @@ class DestroyTimeObject : public dv::Behaviour {
 
   void Destroystart();
 
+  void fields(dv::FieldTable& t) override;
   void on_start() override;
   void bind(dv::BindingTable& b) override;
 };
@@ -42,6 +45,7 @@ class blackout_display : public dv::Behaviour {
 
   static constexpr float kHold = 0.1f, kFadeRate = 0.6f, kLifetime = 2;
 
+  void fields(dv::FieldTable& t) override;
   void on_start() override;
   void on_update() override;
 };

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/fields.h"
 #include "platform/log.h"
 #include "platform/render.h"
 
@@ -83,4 +84,27 @@ void UI_ratio_size_startmenu::on_start() {
   const float s = kStartMenuScales[static_cast<std::size_t>(ratio_type - 1)];
   for (auto* panel : {right_panel_main.get(), right_panel_advice.get()})
     if (panel) panel->set_local_scale({s, s, 1});
+}
+
+void UI_ratio_size::fields(dv::FieldTable& t) {
+  t.add("Panel_upgrade_elements", &UI_ratio_size::Panel_upgrade_elements);
+  t.add("Panel_left_feature", &UI_ratio_size::Panel_left_feature);
+  t.add("Panel_buttons_group", &UI_ratio_size::Panel_buttons_group);
+  t.add("Panel_DOWN_mainpanel_garage", &UI_ratio_size::Panel_DOWN_mainpanel_garage);
+  t.add("int_shop_panel", &UI_ratio_size::int_shop_panel);
+  t.add("int_setting_panel", &UI_ratio_size::int_setting_panel);
+  t.add("UIgamePromt", &UI_ratio_size::UIgamePromt);
+  t.add("display_ratio", &UI_ratio_size::display_ratio);
+  t.add("screen_height", &UI_ratio_size::screen_height);
+  t.add("screen_width", &UI_ratio_size::screen_width);
+  t.add("ratio_type", &UI_ratio_size::ratio_type);
+}
+
+void UI_ratio_size_startmenu::fields(dv::FieldTable& t) {
+  t.add("right_panel_main", &UI_ratio_size_startmenu::right_panel_main);
+  t.add("right_panel_advice", &UI_ratio_size_startmenu::right_panel_advice);
+  t.add("display_ratio", &UI_ratio_size_startmenu::display_ratio);
+  t.add("screen_height", &UI_ratio_size_startmenu::screen_height);
+  t.add("screen_width", &UI_ratio_size_startmenu::screen_width);
+  t.add("ratio_type", &UI_ratio_size_startmenu::ratio_type);
 }

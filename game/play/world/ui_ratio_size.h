@@ -14,6 +14,7 @@ class UI_ratio_size : public dv::Behaviour {
   float display_ratio = 0, screen_height = 0, screen_width = 0;
   std::int32_t ratio_type = 0;
 
+  void fields(dv::FieldTable& t) override;
   void on_start() override;
 };
 
@@ -24,5 +25,6 @@ class UI_ratio_size_startmenu : public dv::Behaviour {
   float display_ratio = 0, screen_height = 0, screen_width = 0;
   std::int32_t ratio_type = 0;
 
+  void fields(dv::FieldTable& t) override;
   void on_start() override;
 };
