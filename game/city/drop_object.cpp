@@ -1,0 +1,21 @@
+#include "game/city/drop_object.h"
+
+#include "game/city/economy_links.h"
+#include "game/garage/garage_controller.h"
+#include "game/play/shared_state.h"
+#include "platform/scene.h"
+
+void Drop_object::remap(const dv::Remap& r) {
+  r.apply(GarageControllerScene);
+  r.apply(ring_sound_destroy);
+}
+
+void Drop_object::on_start() { GarageControllerScene = scene().find(kGarageObjectName); }
+
+void Drop_object::on_trigger_enter(dv::Collider& other) {
+  if (taken_ || !economy::is_player_or_own_car(other)) return;
+  taken_ = true;
+  if (auto* garage = economy::garage_of(GarageControllerScene)) garage->GiveDropToMe(idetificator);
+  economy::spawn_copy(ring_sound_destroy, object().position(), object().rotation());
+  object().destroy();
+}

@@ -1,0 +1,186 @@
+#include "game/city/house_sale.h"
+
+#include <array>
+#include <string_view>
+
+#include "game/city/economy_links.h"
+#include "game/city/houses.h"
+#include "game/play/pref_keys.h"
+#include "game/play/shared_state.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/scene.h"
+
+namespace {
+
+// A text around the player's name.
+struct NamedText {
+  std::string_view before, after;
+  std::string with(const std::string& name) const {
+    return std::string(before) + name + std::string(after);
+  }
+};
+
+struct DealerTexts {
+  NamedText offer_en, offer_ru;
+  std::string_view buy_en, buy_ru;
+};
+
+// By house number 1 to 3.
+constexpr std::array<DealerTexts, 3> kDealerTexts{{
+    {{"I'm glad to see you ",
+      "! Do you prefer country life? This excellent two-floor house sells for only 10,000. Every "
+      "minute you are in the game, it will bring you 100 money."},
+     {"Рад тебя видеть ",
+      "! Предпочитаешь загородную жизнь? Этот отличиный двухэтажный дом продается всего лишь за "
+      "10,000. Каждую минуту пока ты в игре он будет приносить тебе 100 денег."},
+     "Buy for 10,000",
+     "Купить за 10,000"},
+    {{"I'm glad to see you ",
+      "! City center and excellent transport accessibility. This apartment is being sold for "
+      "7000. Every minute you are in the game, it will bring you 60 money."},
+     {"Рад тебя видеть ",
+      "! Центр города и отличная транспортная доступность. Эта квартира продается за 7,000. "
+      "Каждую минуту пока ты в игре она будет приносить тебе 60 денег."},
+     "Buy for 7,000",
+     "Купить за 7,000"},
+    {{"I'm glad to see you ",
+      "! Hmm, this is for not rich people, a dorm room for 4000. Every minute you are in the "
+      "game, it will bring you 40 money."},
+     {"Рад тебя видеть ",
+      "! Хм, вариант для не слишком богатых людей мягко говоря, комната в общежитии за 4,000. "
+      "Каждую минуту пока ты в игре она будет приносить тебе 40 денег."},
+     "Buy for 4,000",
+     "Купить за 4,000"},
+}};
+constexpr NamedText kFarewellEn{"Great deal, here are your keys. Good by ", "!"};
+constexpr NamedText kFarewellRu{"Отличная сделка, вот ваши ключи. До встречи ", "!"};
+constexpr std::string_view kNoMoneyEn = "Not enough money";
+constexpr std::string_view kNoMoneyRu = "Не хватает денег";
+constexpr std::int32_t kSoldStage = 4;
+
+const DealerTexts* texts_of(std::int32_t house) {
+  return house >= 1 && house <= 3 ? &kDealerTexts[static_cast<std::size_t>(house - 1)] : nullptr;
+}
+
+}  // namespace
+
+void house_sale::bind(dv::BindingTable& b) {
+  b.method("ButtonBuyHouse", &house_sale::ButtonBuyHouse);
+  b.method("UpdateInformation", &house_sale::UpdateInformation);
+  b.routine("Check_player_distance", &house_sale::Check_player_distance);
+  b.routine("my_destroy", &house_sale::my_destroy);
+}
+
+void house_sale::remap(const dv::Remap& r) {
+  for (auto* ref : {&UI_dealer_dialog, &UI_game_buttonBuyHouse, &mission_round, &purchased_house1,
+                    &purchased_house2, &purchased_house3, &garage_controller, &main_camera})
+    r.apply(*ref);
+  r.apply(text_dialog);
+  r.apply(UI_game_buttonBuyHouse_text);
+}
+
+void house_sale::on_start() {
+  const HouseForSale* house = house_for_sale(count_this_house);
+  if (!house) {
+    log().error("house_sale: no house " + std::to_string(count_this_house));
+    return;
+  }
+  if (keys::present(store(), house->saved)) {
+    economy::remove(UI_game_buttonBuyHouse);
+    object().destroy();
+    return;
+  }
+  dialog_stage = house->number;
+  garage_controller = scene().find(kGarageObjectName);
+  main_camera = scene().find(economy::kMainCameraName);
+  player_name = keys::read(store(), keys::playername_save);
+  economy::set_active(UI_game_buttonBuyHouse, false);
+  UpdateInformation();
+  start_routine("Check_player_distance");
+}
+
+void house_sale::UpdateInformation() {
+  const bool ru = economy::russian(garage_controller);
+  if (dialog_stage == kSoldStage) {
+    economy::write(text_dialog, (ru ? kFarewellRu : kFarewellEn).with(player_name));
+  } else if (const auto* t = texts_of(dialog_stage)) {
+    economy::write(text_dialog, (ru ? t->offer_ru : t->offer_en).with(player_name));
+  }
+}
+
+dv::Routine house_sale::Check_player_distance() {
+  for (;;) {
+    co_await dv::seconds(0.5f);
+    float d = 0;
+    const bool near = economy::distance_between(object(), main_camera, d) && d < kDialogDistance;
+    economy::set_active(UI_dealer_dialog, near);
+  }
+}
+
+void house_sale::on_trigger_stay(dv::Collider& other) {
+  if (!economy::is_player_on_foot(other)) return;
+  const HouseForSale* house = house_for_sale(count_this_house);
+  const DealerTexts* t = texts_of(count_this_house);
+  if (!house || !t) return;
+  const bool ru = economy::russian(garage_controller);
+  const bool covered = Garage_controller_shared::moneys >= house->price;
+  economy::write(
+      UI_game_buttonBuyHouse_text,
+      std::string(covered ? (ru ? t->buy_ru : t->buy_en) : (ru ? kNoMoneyRu : kNoMoneyEn)));
+  economy::set_active(UI_game_buttonBuyHouse, true);
+}
+
+void house_sale::on_trigger_exit(dv::Collider& other) {
+  if (other.object().compare_tag("Player")) economy::set_active(UI_game_buttonBuyHouse, false);
+}
+
+void house_sale::on_update() {
+  // Getting into the car inside the volume sends no leave notice.
+  if (economy::player_driving()) economy::set_active(UI_game_buttonBuyHouse, false);
+}
+
+void house_sale::play(const std::shared_ptr<const dv::AudioClip>& clip) {
+  auto* player = object().get<dv::AudioSource>();
+  if (!player) return;
+  player->clip = clip;
+  player->play();
+}
+
+void house_sale::ButtonBuyHouse() {
+  const HouseForSale* house = house_for_sale(count_this_house);
+  if (!house) return;
+  if (Garage_controller_shared::moneys < house->price) {
+    play(click);
+    rotator_reclam_shared::reclam_on_easy = true;
+    return;
+  }
+  Garage_controller_shared::moneys -= house->price;
+  keys::write(store(), keys::moneys_save, Garage_controller_shared::moneys);
+  keys::raise(store(), house->saved);
+  if (auto* garage = economy::garage_of(garage_controller)) garage->*house->income = true;
+  const std::array<const dv::Ref<dv::Object>*, 3> bought{&purchased_house1, &purchased_house2,
+                                                         &purchased_house3};
+  economy::set_active(*bought[static_cast<std::size_t>(house->number - 1)], true);
+
+  dialog_stage = kSoldStage;
+  UpdateInformation();
+  play(buy_house);
+  if (auto* box = object().get<dv::BoxCollider>()) box->set_enabled(false);
+  economy::set_active(mission_round, false);
+  economy::set_active(UI_game_buttonBuyHouse, false);
+  start_routine("my_destroy");
+  raise_prompt(house->prompt, true);
+}
+
+dv::Routine house_sale::my_destroy() {
+  for (;;) {
+    co_await dv::seconds(2.5f);
+    float d = 0;
+    if (economy::distance_between(object(), main_camera, d) && d > kRemoveDistance) {
+      economy::remove(UI_game_buttonBuyHouse);
+      object().destroy();
+      co_return;
+    }
+  }
+}

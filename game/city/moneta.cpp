@@ -1,0 +1,73 @@
+#include "game/city/moneta.h"
+
+#include "game/city/economy_links.h"
+#include "game/garage/wallet.h"
+#include "game/play/pref_keys.h"
+#include "game/play/shared_state.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+
+void moneta::bind(dv::BindingTable& b) {
+  b.routine("Check_cam_distance", &moneta::Check_cam_distance);
+}
+
+void moneta::remap(const dv::Remap& r) {
+  for (auto* ref :
+       {&moneymodel, &goldpartmodel, &moneyLight, &goldpartLight, &ring_sound_destroy, &cam})
+    r.apply(*ref);
+  r.apply(myAnim);
+}
+
+void moneta::on_start() {
+  for (auto* ref : {&goldpartmodel, &moneymodel, &moneyLight, &goldpartLight})
+    economy::set_active(*ref, false);
+  const int draw = random().range_int(kDrawFrom, kDrawTo);
+  random_chance = static_cast<float>(draw);
+  if (draw <= kEmptyUpTo) {
+    spent_ = true;
+    object().destroy();
+    return;
+  }
+  if (draw == kGoldDraw)
+    crystal_change = true;
+  else
+    money_change = true;
+  cam = scene().find(economy::kMainCameraName);
+  myAnim = object().get<dv::Animator>();
+  if (auto* anim = myAnim.get()) anim->set_enabled(false);
+  start_routine("Check_cam_distance");
+}
+
+void moneta::show(bool near) {
+  if (auto* anim = myAnim.get()) anim->set_enabled(near);
+  economy::set_active(moneymodel, near && money_change);
+  economy::set_active(moneyLight, near && money_change);
+  economy::set_active(goldpartmodel, near && crystal_change);
+  economy::set_active(goldpartLight, near && crystal_change);
+}
+
+dv::Routine moneta::Check_cam_distance() {
+  for (;;) {
+    co_await dv::seconds(kCheckInterval);
+    if (!cam) cam = scene().find(economy::kMainCameraName);
+    float d = 0;
+    if (!economy::distance_between(object(), cam, d)) continue;
+    show(d < kShowDistance);
+  }
+}
+
+void moneta::on_trigger_enter(dv::Collider& other) {
+  if (spent_ || !economy::is_player_or_own_car(other)) return;
+  spent_ = true;
+  if (money_change) {
+    Garage_controller_shared::moneys =
+        wallet_add(Garage_controller_shared::moneys, random().range_int(kPayFrom, kPayTo));
+    keys::write(store(), keys::moneys_save, Garage_controller_shared::moneys);
+  }
+  if (crystal_change) {
+    Garage_controller_shared::gold_parts = wallet_add(Garage_controller_shared::gold_parts, 1);
+    keys::write(store(), keys::goldparts_save, Garage_controller_shared::gold_parts);
+  }
+  economy::spawn_copy(ring_sound_destroy, object().position(), object().rotation());
+  object().destroy();
+}
