@@ -5,9 +5,10 @@
 #include "game/play/shared_state.h"
 #include "platform/scene.h"
 
-void Drop_object::remap(const dv::Remap& r) {
-  r.apply(GarageControllerScene);
-  r.apply(ring_sound_destroy);
+void Drop_object::fields(dv::FieldTable& t) {
+  t.add("GarageControllerScene", &Drop_object::GarageControllerScene);
+  t.add("idetificator", &Drop_object::idetificator);
+  t.add("ring_sound_destroy", &Drop_object::ring_sound_destroy);
 }
 
 void Drop_object::on_start() { GarageControllerScene = scene().find(kGarageObjectName); }

@@ -3,6 +3,7 @@
 // plays the pickup effect and goes for good.
 #include <cstdint>
 
+#include "platform/fields.h"
 #include "platform/frame.h"
 
 class Drop_object : public dv::Behaviour {
@@ -14,7 +15,7 @@ class Drop_object : public dv::Behaviour {
 
   void on_start() override;
   void on_trigger_enter(dv::Collider& other) override;
-  void remap(const dv::Remap& r) override;
+  void fields(dv::FieldTable& t) override;
 
  private:
   bool taken_ = false;

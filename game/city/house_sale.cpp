@@ -72,12 +72,20 @@ void house_sale::bind(dv::BindingTable& b) {
   b.routine("my_destroy", &house_sale::my_destroy);
 }
 
-void house_sale::remap(const dv::Remap& r) {
-  for (auto* ref : {&UI_dealer_dialog, &UI_game_buttonBuyHouse, &mission_round, &purchased_house1,
-                    &purchased_house2, &purchased_house3, &garage_controller, &main_camera})
-    r.apply(*ref);
-  r.apply(text_dialog);
-  r.apply(UI_game_buttonBuyHouse_text);
+void house_sale::fields(dv::FieldTable& t) {
+  t.add("UI_dealer_dialog", &house_sale::UI_dealer_dialog);
+  t.add("UI_game_buttonBuyHouse", &house_sale::UI_game_buttonBuyHouse);
+  t.add("mission_round", &house_sale::mission_round);
+  t.add("count_this_house", &house_sale::count_this_house);
+  t.add("text_dialog", &house_sale::text_dialog);
+  t.add("UI_game_buttonBuyHouse_text", &house_sale::UI_game_buttonBuyHouse_text);
+  t.add("purchased_house1", &house_sale::purchased_house1);
+  t.add("purchased_house2", &house_sale::purchased_house2);
+  t.add("purchased_house3", &house_sale::purchased_house3);
+  t.add("garage_controller", &house_sale::garage_controller);
+  t.add("main_camera", &house_sale::main_camera);
+  t.add("player_name", &house_sale::player_name);
+  t.add("dialog_stage", &house_sale::dialog_stage);
 }
 
 void house_sale::on_start() {

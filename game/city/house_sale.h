@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/audio.h"
+#include "platform/fields.h"
 #include "platform/frame.h"
 #include "platform/ui.h"
 
@@ -39,7 +40,7 @@ class house_sale : public dv::Behaviour {
   void on_trigger_stay(dv::Collider& other) override;
   void on_trigger_exit(dv::Collider& other) override;
   void bind(dv::BindingTable& b) override;
-  void remap(const dv::Remap& r) override;
+  void fields(dv::FieldTable& t) override;
 
  private:
   void play(const std::shared_ptr<const dv::AudioClip>& clip);

@@ -86,14 +86,26 @@ void houses_sentence_buy::bind(dv::BindingTable& b) {
   b.routine("my_destroy", &houses_sentence_buy::my_destroy);
 }
 
-void houses_sentence_buy::remap(const dv::Remap& r) {
-  for (auto* ref :
-       {&UI_dealer_dialog, &UI_game_buttonBuyHouse, &house_sale_01, &house_sale_02, &house_sale_03,
-        &purchased_house1, &purchased_house2, &purchased_house3, &garage_controller, &main_camera})
-    r.apply(*ref);
-  for (auto* ref : {&text_dialog, &UI_game_buttonBuyHouse_text, &table_purchased_house_1,
-                    &table_purchased_house_2, &table_purchased_house_3})
-    r.apply(*ref);
+void houses_sentence_buy::fields(dv::FieldTable& t) {
+  t.add("UI_dealer_dialog", &houses_sentence_buy::UI_dealer_dialog);
+  t.add("UI_game_buttonBuyHouse", &houses_sentence_buy::UI_game_buttonBuyHouse);
+  t.add("text_dialog", &houses_sentence_buy::text_dialog);
+  t.add("UI_game_buttonBuyHouse_text", &houses_sentence_buy::UI_game_buttonBuyHouse_text);
+  t.add("house_sale_01", &houses_sentence_buy::house_sale_01);
+  t.add("house_sale_02", &houses_sentence_buy::house_sale_02);
+  t.add("house_sale_03", &houses_sentence_buy::house_sale_03);
+  t.add("purchased_house1", &houses_sentence_buy::purchased_house1);
+  t.add("purchased_house2", &houses_sentence_buy::purchased_house2);
+  t.add("purchased_house3", &houses_sentence_buy::purchased_house3);
+  t.add("table_purchased_house_1", &houses_sentence_buy::table_purchased_house_1);
+  t.add("table_purchased_house_2", &houses_sentence_buy::table_purchased_house_2);
+  t.add("table_purchased_house_3", &houses_sentence_buy::table_purchased_house_3);
+  t.add("garage_controller", &houses_sentence_buy::garage_controller);
+  t.add("main_camera", &houses_sentence_buy::main_camera);
+  t.add("player_name", &houses_sentence_buy::player_name);
+  t.add("sentence_buy_house", &houses_sentence_buy::sentence_buy_house);
+  t.add("dialog_stage", &houses_sentence_buy::dialog_stage);
+  t.add("sex_charact", &houses_sentence_buy::sex_charact);
 }
 
 void houses_sentence_buy::show_dealers(bool on) {

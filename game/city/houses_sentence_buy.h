@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fields.h"
 #include "platform/frame.h"
 #include "platform/ui.h"
 
@@ -38,7 +39,7 @@ class houses_sentence_buy : public dv::Behaviour {
   void on_trigger_stay(dv::Collider& other) override;
   void on_trigger_exit(dv::Collider& other) override;
   void bind(dv::BindingTable& b) override;
-  void remap(const dv::Remap& r) override;
+  void fields(dv::FieldTable& t) override;
 
  private:
   void show_dealers(bool on);

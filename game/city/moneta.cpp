@@ -11,11 +11,17 @@ void moneta::bind(dv::BindingTable& b) {
   b.routine("Check_cam_distance", &moneta::Check_cam_distance);
 }
 
-void moneta::remap(const dv::Remap& r) {
-  for (auto* ref :
-       {&moneymodel, &goldpartmodel, &moneyLight, &goldpartLight, &ring_sound_destroy, &cam})
-    r.apply(*ref);
-  r.apply(myAnim);
+void moneta::fields(dv::FieldTable& t) {
+  t.add("moneymodel", &moneta::moneymodel);
+  t.add("goldpartmodel", &moneta::goldpartmodel);
+  t.add("moneyLight", &moneta::moneyLight);
+  t.add("goldpartLight", &moneta::goldpartLight);
+  t.add("ring_sound_destroy", &moneta::ring_sound_destroy);
+  t.add("random_chance", &moneta::random_chance);
+  t.add("crystal_change", &moneta::crystal_change);
+  t.add("money_change", &moneta::money_change);
+  t.add("myAnim", &moneta::myAnim);
+  t.add("cam", &moneta::cam);
 }
 
 void moneta::on_start() {

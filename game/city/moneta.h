@@ -2,6 +2,7 @@
 // A coin: decides at its first frame whether it is money, a gold part or nothing; shows itself
 // only near the camera; pays the player (on foot or in the own car) once and goes.
 #include "platform/animation.h"
+#include "platform/fields.h"
 #include "platform/frame.h"
 
 class moneta : public dv::Behaviour {
@@ -31,7 +32,7 @@ class moneta : public dv::Behaviour {
   void on_start() override;
   void on_trigger_enter(dv::Collider& other) override;
   void bind(dv::BindingTable& b) override;
-  void remap(const dv::Remap& r) override;
+  void fields(dv::FieldTable& t) override;
 
  private:
   // Set once the coin pays or empties itself: a second body in the same frame gets nothing.

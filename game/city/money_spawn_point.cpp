@@ -7,9 +7,11 @@ void MoneySpawnPoint::bind(dv::BindingTable& b) {
   b.routine("Check_for_new_spawn", &MoneySpawnPoint::Check_for_new_spawn);
 }
 
-void MoneySpawnPoint::remap(const dv::Remap& r) {
-  r.apply(money_pref);
-  r.apply(this_money);
+void MoneySpawnPoint::fields(dv::FieldTable& t) {
+  t.add("money_pref", &MoneySpawnPoint::money_pref, dv::FieldFlag::required);
+  t.add("this_money", &MoneySpawnPoint::this_money);
+  t.add("new_spawn_timer", &MoneySpawnPoint::new_spawn_timer);
+  t.add("new_spawn", &MoneySpawnPoint::new_spawn);
 }
 
 void MoneySpawnPoint::spawn() {

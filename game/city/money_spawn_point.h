@@ -1,6 +1,7 @@
 #pragma once
 // A coin's place: creates the first coin at its first frame and, some two minutes after a coin
 // has gone (taken or empty), a fresh one with a fresh draw.
+#include "platform/fields.h"
 #include "platform/frame.h"
 
 class MoneySpawnPoint : public dv::Behaviour {
@@ -22,7 +23,7 @@ class MoneySpawnPoint : public dv::Behaviour {
   void on_start() override;
   void on_update() override;
   void bind(dv::BindingTable& b) override;
-  void remap(const dv::Remap& r) override;
+  void fields(dv::FieldTable& t) override;
 
  private:
   void spawn();

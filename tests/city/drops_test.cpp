@@ -91,7 +91,14 @@ TEST(Drop, AFoundDropIsNotPlacedAgain) {
   w.build([&](Scene& s) {
     add_effect_template(s);
     for (int i = 0; i < 5; ++i) add_drop(s, kDropNames[i], i + 1);
-    s.create("Game_controller").add<Game_controller>();
+    // The play controller removes found drops at creation; the references it must have point
+    // at its own object, which is all this test needs of them.
+    Object& o = s.create("Game_controller");
+    auto& gc = o.add<Game_controller>();
+    for (auto* ref : {&gc.main_camera, &gc.main_game_car, &gc.main_game_player, &gc.minimap_car_icon,
+                      &gc.minimap_car_backflash, &gc.button_find_teleport_car})
+      *ref = &o;
+    gc.teleport_points.push_back(&o);
   });
   w.h.frames(1);
   w.enter(*w.find("Drop_spoiler02"), "player");
