@@ -13,8 +13,8 @@
 #include "app/automation.h"
 #include "app/session.h"
 #include "game/game.h"
-#include "scenes/scenes.h"
 #include "platform/render.h"
+#include "scenes/scenes.h"
 
 namespace {
 
@@ -105,6 +105,15 @@ bool parse_options(int argc, char** argv, dv::AppOptions* o, std::string* err) {
 // malformed value in config/ (or a misspelt binding) stops the game at start, naming it, instead
 // of when the player reaches that scene.
 bool check_scenes(const dv::Config& config, std::string* error) {
+  // The application's own values first: the session reads them only once the store is open.
+  try {
+    if (config.get_string("app", "device.package_id").empty())
+      dv::Config::fail("app", "device.package_id",
+                       "\"\" is empty: expected the store's package id");
+  } catch (const dv::ConfigError& e) {
+    *error = e.what();
+    return false;
+  }
   dv::Log quiet(false);
   dv::Services s;
   s.log = &quiet;
@@ -136,7 +145,7 @@ int main(int argc, char** argv) {
   std::optional<dv::Config> config;
   try {
     config = dv::Config::load(opts.config_dir.empty() ? dv::Config::default_dir()
-                                                       : std::filesystem::path(opts.config_dir));
+                                                      : std::filesystem::path(opts.config_dir));
   } catch (const dv::ConfigError& e) {
     std::fprintf(stderr, "drivolta: %s\n", e.what());
     return 2;
@@ -187,8 +196,7 @@ int main(int argc, char** argv) {
   } else {
     // Play until the window closes (or, headless, for --frames frames or until a signal).
     long long n = 0;
-    long long limit = opts.frames >= 0 ? opts.frames
-                      : (!opts.screenshot.empty() ? 120 : -1);
+    long long limit = opts.frames >= 0 ? opts.frames : (!opts.screenshot.empty() ? 120 : -1);
     while (!g_stop && !session->runtime().quit_requested() && (limit < 0 || n < limit)) {
       if (!session->frame()) break;
       ++n;
