@@ -158,6 +158,15 @@ bool open_script(const std::string& name, std::ifstream* in, std::string* err) {
 // list stops the game at start, naming it, instead of when the player reaches that scene. The
 // build is for checking only: no behaviour runs, so nothing the game starts happens twice.
 bool check_scenes(const dv::Config& config, std::string* error) {
+  // The application's own values first: the session reads them only once the store is open.
+  try {
+    if (config.get_string("app", "device.package_id").empty())
+      dv::Config::fail("app", "device.package_id",
+                       "\"\" is empty: expected the store's package id");
+  } catch (const dv::ConfigError& e) {
+    *error = e.what();
+    return false;
+  }
   dv::Log quiet(false);
   dv::Services s;
   s.log = &quiet;

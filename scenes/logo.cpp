@@ -65,9 +65,9 @@ void build_logo(Scene& s, const Config& c) {
   auto& anim = logo.add<Logo_animation>();
   anim.logo = &image;
   anim.caption = &caption;
-  anim.fade_in = c.get_float(f, "logo.fade_in");
-  anim.hold = c.get_float(f, "logo.hold");
-  anim.fade_out = c.get_float(f, "logo.fade_out");
+  anim.fade_in = c.get_float(f, "logo.fade_in", {0, 10});
+  anim.hold = c.get_float(f, "logo.hold", {0, 10});
+  anim.fade_out = c.get_float(f, "logo.fade_out", {0, 10});
   const float end = anim.fade_in + anim.hold + anim.fade_out;
   anim.events.push_back(
       {end, checked_call(s.runtime(), logo, "LogotipLoad", "LoadScene_event", kStartMenuScene)});

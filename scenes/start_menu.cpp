@@ -16,10 +16,15 @@ namespace {
 
 constexpr const char* kFile = "menu";
 
+using namespace ranges;
+// The stage is a small square round the origin.
+constexpr Range kStage{-200, 200};
+constexpr Count kStageCount{0, 100};
+
 Object& point(Scene& s, const Config& c, const std::string& name, const std::string& key) {
   Object& o = s.create(name);
-  o.set_position(c.get_vec3(kFile, "camera." + key));
-  o.set_euler_angles(c.get_vec3(kFile, "camera." + key + "_euler"));
+  o.set_position(c.get_vec3(kFile, "camera." + key, kStage));
+  o.set_euler_angles(c.get_vec3(kFile, "camera." + key + "_euler", kAngle));
   return o;
 }
 
@@ -29,7 +34,7 @@ Object& character(Scene& s, const Config& c, const std::string& name, Vec3 posit
                   Color shirt_color, bool hair) {
   Object& root = s.create(name);
   root.set_position(position);
-  root.set_euler_angles({0, c.get_float(kFile, "stage.characters_heading"), 0});
+  root.set_euler_angles({0, c.get_float(kFile, "stage.characters_heading", kAngle), 0});
   auto skin = make_material(name + "_skin", c.get_color(kFile, "stage.skin"));
   auto shirt = make_material(name + "_shirt", shirt_color);
   auto trousers = make_material(name + "_trousers", c.get_color(kFile, "stage.trousers"));
@@ -64,7 +69,7 @@ Object& character(Scene& s, const Config& c, const std::string& name, Vec3 posit
 // A parked car of boxes and wheels, for the street behind the square.
 void parked_car(Scene& s, const Config& c) {
   Object& car = s.create("menu_car");
-  car.set_position(c.get_vec3(kFile, "stage.car_position"));
+  car.set_position(c.get_vec3(kFile, "stage.car_position", kStage));
   car.set_euler_angles({0, 90, 0});
   auto paint = make_material("menu_car_paint", c.get_color(kFile, "stage.car_paint"));
   auto glass = make_material("menu_car_glass", {0.15f, 0.2f, 0.25f, 0.8f});
@@ -82,8 +87,8 @@ void parked_car(Scene& s, const Config& c) {
 void stage(Scene& s, const Config& c) {
   add_shape(s, "menu_ground", nullptr, plane_mesh(),
             make_material("menu_ground", c.get_color(kFile, "stage.ground")), {0, 0, 0}, {8, 1, 8});
-  const float road_z = c.get_float(kFile, "stage.road_z");
-  const float road_w = c.get_float(kFile, "stage.road_width");
+  const float road_z = c.get_float(kFile, "stage.road_z", kStage);
+  const float road_w = c.get_float(kFile, "stage.road_width", {0.5, 100});
   add_shape(s, "menu_road", nullptr, box_mesh(),
             make_material("menu_road", c.get_color(kFile, "stage.road_color")), {0, 0.01f, road_z},
             {80, 0.02f, road_w});
@@ -92,11 +97,11 @@ void stage(Scene& s, const Config& c) {
     add_shape(s, "menu_road_line_" + std::to_string(i + 1), nullptr, box_mesh(), line,
               {-36 + 8.0f * i, 0.025f, road_z}, {3, 0.01f, 0.15f});
 
-  const auto places = c.get_vec3s(kFile, "stage.buildings");
-  const auto sizes = c.get_vec3s(kFile, "stage.building_sizes");
-  const auto colors = c.get_vec3s(kFile, "stage.building_colors");
-  if (places.size() != sizes.size() || colors.empty())
-    throw ConfigError("menu.toml: stage.buildings and stage.building_sizes differ in length");
+  const auto places = c.get_vec3s(kFile, "stage.buildings", kStage, kStageCount);
+  const auto sizes = c.get_vec3s(kFile, "stage.building_sizes", kSize, kStageCount);
+  const auto colors = c.get_vec3s(kFile, "stage.building_colors", kUnit, {1, 100});
+  if (places.size() != sizes.size())
+    Config::fail(kFile, "stage.building_sizes", "one size for each of stage.buildings");
   for (std::size_t i = 0; i < places.size(); ++i) {
     const Vec3 col = colors[i % colors.size()];
     add_shape(s, "menu_building_" + std::to_string(i + 1), nullptr, box_mesh(),
@@ -106,7 +111,7 @@ void stage(Scene& s, const Config& c) {
   auto trunk = make_material("menu_tree_trunk", c.get_color(kFile, "stage.tree_trunk"));
   auto leaves = make_material("menu_tree_leaves", c.get_color(kFile, "stage.tree_leaves"));
   int n = 0;
-  for (const Vec3& p : c.get_vec3s(kFile, "stage.trees")) {
+  for (const Vec3& p : c.get_vec3s(kFile, "stage.trees", kStage, kStageCount)) {
     Object& tree = s.create("menu_tree_" + std::to_string(++n));
     tree.set_position(p);
     add_shape(s, tree.name() + "_trunk", &tree, cylinder_mesh(), trunk, {0, 1.5f, 0},
@@ -145,17 +150,19 @@ void build_start_menu(Scene& s, const Config& c) {
   cam_obj.set_position(p0.position());
   cam_obj.set_rotation(p0.rotation());
 
-  Object& man = character(s, c, "MainCharacter_man", c.get_vec3(kFile, "stage.man_position"),
-                          c.get_color(kFile, "stage.man_shirt"), false);
-  Object& woman = character(s, c, "MainCharacter_woman", c.get_vec3(kFile, "stage.woman_position"),
-                            c.get_color(kFile, "stage.woman_shirt"), true);
+  Object& man =
+      character(s, c, "MainCharacter_man", c.get_vec3(kFile, "stage.man_position", kStage),
+                c.get_color(kFile, "stage.man_shirt"), false);
+  Object& woman =
+      character(s, c, "MainCharacter_woman", c.get_vec3(kFile, "stage.woman_position", kStage),
+                c.get_color(kFile, "stage.woman_shirt"), true);
   man.set_active(false);
   woman.set_active(false);
 
-  const auto en = c.get_strings(kFile, "advices.en");
-  const auto ru = c.get_strings(kFile, "advices.ru");
-  if (en.empty() || en.size() != ru.size())
-    throw ConfigError("menu.toml: advices.en and advices.ru must hold the same tips, at least one");
+  const auto en = c.get_strings(kFile, "advices.en", {1, 1000});
+  const auto ru = c.get_strings(kFile, "advices.ru", {1, 1000});
+  if (en.size() != ru.size())
+    Config::fail(kFile, "advices.ru", "the same tips as advices.en, in the same order");
 
   // Panels.
   Object& canvas = add_canvas(s, "UI_start_menu");
@@ -198,7 +205,8 @@ void build_start_menu(Scene& s, const Config& c) {
   field_obj.set_local_position({0, 20, 0});
   auto& field = field_obj.add<TextField>();
   field.size = {420, 56};
-  field.character_limit = c.get_int(kFile, "menu.name_limit");
+  // At least the three characters a name needs.
+  field.character_limit = c.get_int(kFile, "menu.name_limit", {3, 256});
   Text* t_select;
   Button& b_select = menu_button(s, "button_name_select", &naming, {0, -60}, {240, 60},
                                  "text_button_name_select", &t_select);

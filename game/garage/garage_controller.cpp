@@ -97,7 +97,7 @@ void Garage_controller::on_start() {
   set_active(garage_camera, false);
   panelDropActive_timer = 0;
   set_active(ui_panel_find_drop, false);
-  shop_slot2_give_money = 500;
+  shop_slot2_give_money = kPartSaleMoney;
   write_shop_captions();
   BlackOutDisplay();
 }

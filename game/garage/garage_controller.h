@@ -61,6 +61,12 @@ class Garage_controller : public dv::Behaviour,
   std::int32_t current_cost_money_upgrade_maxspeed = 0;
   std::int32_t current_cost_goldparts_upgrade_maxspeed = 0;
   std::int32_t shop_slot2_give_money = 0;
+  // The exchange's sums, fixed by the game's rules; the shop's cards show them.
+  static constexpr std::int32_t kPartSaleMoney = 500;   // paid for one gold part (slot 2)
+  static constexpr std::int32_t kGoldPartPrice = 800;   // money for one gold part (slot 3)
+  static constexpr std::int32_t kPartsPerPurchase = 1;  // gold parts a purchase gives or takes
+  // What a completed rewarded video pays (slot 1); the ad controller's operation pays it.
+  static constexpr std::int32_t kRewardedVideoMoney = 400;
   float feature_power_float = 0, feature_speed_float = 0, feature_control_float = 0;
   float sound_volume = 0.7f;
   // game_quality: class-wide.

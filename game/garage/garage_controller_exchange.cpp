@@ -14,8 +14,6 @@ namespace {
 using G = Garage_controller;
 using TextField = dv::Ref<dv::Text> G::*;
 
-constexpr std::int32_t kGoldPartPrice = 800;  // money for one gold part, exchange slot 3
-
 constexpr dv::Color kChosen{0.45f, 0.45f, 0.45f, 1};
 constexpr dv::Color kOther{0.85f, 0.85f, 0.85f, 1};
 
@@ -55,12 +53,12 @@ constexpr std::array<QualityLevel, 2> kQualityLevels{{{1, 1}, {2, 0}}};
 
 void Garage_controller::button_shop_change_parts_to_money() {
   click();
-  if (gold_parts < 1) {
+  if (gold_parts < kPartsPerPurchase) {
     button_shop_enter();
     return;
   }
   moneys = wallet_add(moneys, shop_slot2_give_money);
-  gold_parts -= 1;
+  gold_parts -= kPartsPerPurchase;
   keys::write(store(), keys::moneys_save, moneys);
   keys::write(store(), keys::goldparts_save, gold_parts);
   InsertAllText();
@@ -74,7 +72,7 @@ void Garage_controller::button_shop_change_money_to_parts() {
     return;
   }
   moneys -= kGoldPartPrice;
-  gold_parts = wallet_add(gold_parts, 1);
+  gold_parts = wallet_add(gold_parts, kPartsPerPurchase);
   keys::write(store(), keys::moneys_save, moneys);
   keys::write(store(), keys::goldparts_save, gold_parts);
   InsertAllText();

@@ -78,15 +78,16 @@ constexpr std::array<ScreenName, 3> kScreenNames{{
     {4, "tuning", "тюнинг", &G::tuningmenu_icon},
 }};
 
-// The exchange slots' button captions, the same in both languages.
+// The exchange slots' button captions, the same in both languages: what each slot costs.
 struct Caption {
   TextField widget;
-  const char* text;
+  const char* text;     // a word, or
+  std::int32_t amount;  // the sum, when there is no word
 };
 constexpr std::array<Caption, 3> kShopCaptions{{
-    {&G::text_shop_slot1_button, "смотреть"},
-    {&G::text_shop_slot2_button, "1"},
-    {&G::text_shop_slot3_button, "800"},
+    {&G::text_shop_slot1_button, "смотреть", 0},
+    {&G::text_shop_slot2_button, nullptr, G::kPartsPerPurchase},
+    {&G::text_shop_slot3_button, nullptr, G::kGoldPartPrice},
 }};
 
 }  // namespace
@@ -116,5 +117,5 @@ void Garage_controller::write_texts() {
 
 void Garage_controller::write_shop_captions() {
   for (const auto& c : kShopCaptions)
-    if (auto* t = (this->*c.widget).get()) t->text = c.text;
+    if (auto* t = (this->*c.widget).get()) t->text = c.text ? c.text : std::to_string(c.amount);
 }

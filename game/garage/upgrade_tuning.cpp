@@ -80,7 +80,7 @@ void Upgrade_tuning::on_create() {
 }
 
 void Upgrade_tuning::on_start() {
-  if (auto* car = garage_car.get()) car->set_local_position({-6.35f, -1.5f, 0.3f});
+  if (auto* car = garage_car.get()) car->set_local_position(garage_car_position);
   for (const auto& item : kBoughtItems)
     write(this->*item.price_text, std::to_string(this->*item.cost));
 }

@@ -23,6 +23,8 @@ class Upgrade_tuning : public dv::Behaviour {
 
   ObjectRef main_game_car;
   ObjectRef garage_car;
+  // Where the display car stands in the garage room; the scene sets it from the room it builds.
+  dv::Vec3 garage_car_position{-6.35f, -1.5f, 0.3f};
   ObjectRef garage_car_body;
   ObjectRef game_car_wheel_FR_collider, game_car_wheel_FL_collider, game_car_wheel_BR_collider,
       game_car_wheel_BL_collider;

@@ -38,15 +38,18 @@ class Game_controller : public dv::Behaviour {
   float visible_animation_backflash_car_timer = 0;
   dv::Ref<dv::Object> point_player_spawn_near_car;
   dv::Ref<dv::Object> temp_drop_object;
+  // The city box (its x and z) and where a player or a car found outside it is put back. The
+  // scene sets them from the city it builds; these are the city's as the game ships it.
+  dv::Vec3 city_min{780, 0, 600};
+  dv::Vec3 city_max{1450, 0, 1200};
+  dv::Vec3 player_rescue_point{1124.4f, 21, 900.68f};
+  dv::Vec3 car_rescue_point{1131.07f, 21, 925.98f};
 
   // Fixed values of the city.
-  static constexpr dv::Vec3 kPlayerRescue{1124.4f, 21, 900.68f};
-  static constexpr dv::Vec3 kCarRescue{1131.07f, 21, 925.98f};
   static constexpr float kReadLift = 0.5f;
   static constexpr float kOnFootLift = 0.5f;
   static constexpr float kLowestHeight = 15;
   static constexpr float kRescueHeight = 21;
-  static constexpr float kCityMinX = 780, kCityMaxX = 1450, kCityMinZ = 600, kCityMaxZ = 1200;
   static constexpr float kMinimapIconHeight = -62.3f;
 
   void HornOn();
@@ -68,8 +71,8 @@ class Game_controller : public dv::Behaviour {
   // its falling speed and sink into the road.
   static void move_and_stop(dv::Object& o, dv::Vec3 local_position);
 
-  static bool outside_city(dv::Vec3 p) {
-    return p.x < kCityMinX || p.x > kCityMaxX || p.z < kCityMinZ || p.z > kCityMaxZ;
+  bool outside_city(dv::Vec3 p) const {
+    return p.x < city_min.x || p.x > city_max.x || p.z < city_min.z || p.z > city_max.z;
   }
 
  private:

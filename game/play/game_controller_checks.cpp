@@ -51,7 +51,7 @@ dv::Routine Game_controller::Check_player_position() {
       player_rotation = main_game_player->local_euler_angles();
       if (player_position.y < kLowestHeight)
         move_and_stop(*main_game_player, {player_position.x, kRescueHeight, player_position.z});
-      if (outside_city(player_position)) move_and_stop(*main_game_player, kPlayerRescue);
+      if (outside_city(player_position)) move_and_stop(*main_game_player, player_rescue_point);
     }
 
     if (GameControl_shared::driving) {
@@ -70,7 +70,7 @@ dv::Routine Game_controller::Check_player_position() {
     maincar_rotation = main_game_car->local_euler_angles();
     if (maincar_position.y < kLowestHeight)
       move_and_stop(*main_game_car, {maincar_position.x, kRescueHeight, maincar_position.z});
-    if (outside_city(maincar_position)) move_and_stop(*main_game_car, kCarRescue);
+    if (outside_city(maincar_position)) move_and_stop(*main_game_car, car_rescue_point);
     keys::write(s, keys::maincar_posX, maincar_position.x);
     keys::write(s, keys::maincar_posY, maincar_position.y);
     keys::write(s, keys::maincar_posZ, maincar_position.z);

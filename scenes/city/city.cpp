@@ -2,27 +2,90 @@
 // controller makes its wheels before anything reads them, the play controller restores the
 // player and the car, the garage settles the language and the wallet before anything writes a
 // text, and the control behaviour registers before the areas that rely on it.
+#include <cstdio>
+
 #include "game/play/control_labels.h"
 #include "game/play/game_control.h"
 #include "game/play/game_controller.h"
+#include "game/play/pref_keys.h"
 #include "scenes/build_util.h"
 #include "scenes/city/city_build.h"
 #include "scenes/scenes.h"
 
 namespace dv {
 
+namespace city {
+
+namespace {
+
+// A spot in config must be where a fresh game puts the thing, or the play controller would
+// move it there at once and the config would say something the game does not do.
+void expect_spot(const Placement& p, Vec3 position, float heading, const char* why) {
+  auto off = [](Vec3 a, Vec3 b) { return distance(a, b) > 1e-3f; };
+  auto show = [](Vec3 v) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "[%g, %g, %g]", v.x, v.y, v.z);
+    return std::string(buf);
+  };
+  if (off(p.position, position))
+    Config::fail(p.file(), p.key("position"),
+                 show(p.position) + " must be " + show(position) + ": " + why);
+  if (off(p.rotation, {0, heading, 0}))
+    Config::fail(p.file(), p.key("rotation"),
+                 show(p.rotation) + " must be " + show({0, heading, 0}) + ": " + why);
+}
+
+}  // namespace
+
+std::vector<Placement> read_spots(const Config& c) {
+  auto spots = read_placements(c, kCityFile, "spots", city_space(c), {3, 3});
+  expect_spot(
+      placement_named(spots, "main_game_car", kCityFile, "spots"),
+      {keys::maincar_posX.fallback, keys::maincar_posY.fallback, keys::maincar_posZ.fallback},
+      keys::maincar_rotY.fallback, "a fresh game's car stands there");
+  // On foot the player stands a lift above the height a fresh game reads.
+  expect_spot(
+      placement_named(spots, "main_character_man", kCityFile, "spots"),
+      {keys::player_posX.fallback, keys::player_posY.fallback + Game_controller::kOnFootLift,
+       keys::player_posZ.fallback},
+      keys::player_rotY.fallback, "a fresh game's player stands there");
+  return spots;
+}
+
+}  // namespace city
+
 void build_city(Scene& s, const Config& c) {
   using namespace city;
   CityParts parts;
+  const auto spots = read_spots(c);
+  auto spot = [&](const char* name) -> const Placement& {
+    return placement_named(spots, name, kCityFile, "spots");
+  };
+  Car car;
+  const PlaceKinds kinds{
+      {"car",
+       [&](Scene& sc, const Placement& p, Object*) -> Object& {
+         car = build_car(sc, c, p);
+         return *car.model.root;
+       }},
+      {"man",
+       [&](Scene& sc, const Placement& p, Object*) -> Object& {
+         return build_character(sc, c, p);
+       }},
+      {"woman",
+       [&](Scene& sc, const Placement& p, Object*) -> Object& {
+         return build_character(sc, c, p);
+       }},
+  };
 
   // The world and what moves in it.
   Ground ground = build_ground(s, c);
   Minimap minimap = build_minimap(s, c);
-  Object& main_camera = build_main_camera(s, c);
-  Car car = build_car(s, c);
+  Object& main_camera = build_main_camera(s, c, spot("main_character_man").position);
+  build_placement(s, spot("main_game_car"), kinds);
   rig_car(s, c, car);
-  Object& man = build_character(s, c, false);
-  Object& woman = build_character(s, c, true);
+  Object& man = build_placement(s, spot("main_character_man"), kinds);
+  Object& woman = build_placement(s, spot("main_character_woman"), kinds);
   rig_character(man, main_camera, car);
   rig_character(woman, main_camera, car);
   rig_cameras(s, main_camera, man, car);
@@ -48,6 +111,13 @@ void build_city(Scene& s, const Config& c) {
   gc.button_find_teleport_car = &ui.find_car->object();
   gc.horn = car.horn;
   gc.horn_2 = car.horn_2;
+  {
+    const Range3 space = city_space(c);
+    gc.city_min = {static_cast<float>(space.x.min), 0, static_cast<float>(space.z.min)};
+    gc.city_max = {static_cast<float>(space.x.max), 0, static_cast<float>(space.z.max)};
+    gc.player_rescue_point = c.get_vec3(kCityFile, "world.player_rescue", space);
+    gc.car_rescue_point = c.get_vec3(kCityFile, "world.car_rescue", space);
+  }
   parts.game_controller = &play;
 
   // The garage object; a bare one when the garage area is not built, so the language reads 0.
@@ -60,7 +130,7 @@ void build_city(Scene& s, const Config& c) {
   // The controls.
   Object& control = s.create(std::string(GameControl::kTypeName));
   auto& g = control.add<GameControl>();
-  g.controlMode = static_cast<ControlMode>(c.get_int(kCityFile, "controls.control_mode"));
+  g.controlMode = static_cast<ControlMode>(c.get_int(kCityFile, "controls.control_mode", {1, 2}));
   g.garage_controller = parts.garage;
   g.main_game_car = car.model.root;
   g.main_game_camera = &main_camera;
@@ -91,10 +161,9 @@ void build_city(Scene& s, const Config& c) {
                              "button_accel_forward", "button_accel_back", "button_hand_brake",
                              "button_shift", "button_camera_switch", "getOutVehicle"}) {
       Object* label = s.find(std::string(name) + "_text");
-      auto pair = c.get_strings(kCityFile, std::string("labels.") + name);
-      if (!label || !label->get<Text>() || pair.size() != 2)
-        throw ConfigError(std::string("config/city.toml: labels.") + name +
-                          ": expected [english, russian] for a labelled button");
+      auto pair = c.get_strings(kCityFile, std::string("labels.") + name, {2, 2});
+      if (!label || !label->get<Text>())
+        Config::fail(kCityFile, std::string("labels.") + name, "no labelled button bears it");
       labels.labels.push_back({label->get<Text>(), pair[0], pair[1]});
     }
   }

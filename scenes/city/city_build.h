@@ -8,6 +8,7 @@
 #include "platform/audio.h"
 #include "platform/ui.h"
 #include "scenes/city/city_parts.h"
+#include "scenes/placement.h"
 
 class Game_controller;
 class GameControl;
@@ -15,6 +16,14 @@ class GameControl;
 namespace dv::city {
 
 constexpr const char* kCityFile = "city";
+
+// Where things of the city may stand: x and z inside the city box ("world.min", "world.max"),
+// heights within a kilometre of sea level (the garage room and the map lie below the streets).
+Range3 city_space(const Config& c);
+
+// The list "spots": the car's spot and the two characters', checked against the fresh game's
+// places that the saved game's rules fix.
+std::vector<Placement> read_spots(const Config& c);
 
 // ---- The ground, roads, blocks, park and teleport points (city_ground.cpp) --------------------
 
@@ -32,7 +41,7 @@ Minimap build_minimap(Scene& s, const Config& c);
 // ---- The player's car (city_car.cpp) ----------------------------------------------------------
 
 struct Car {
-  CarModel model;  // model.root is "main_game_car"
+  CarModel model;           // model.root is "main_game_car"
   Object* spawn = nullptr;  // "carpoint_player_spawn"
   std::vector<Object*> views;
   // The part volumes in the order boot, bonnet, FR, BR, BL, and the handle.
@@ -43,12 +52,13 @@ struct Car {
   AudioSource* open_door = nullptr;
   AudioSource* close_door = nullptr;
 };
-Car build_car(Scene& s, const Config& c);
+// The car's spot and the two characters' are placements of the list "spots" of city.toml.
+Car build_car(Scene& s, const Config& c, const Placement& spot);
 
 // ---- People and cameras (city_people.cpp) -----------------------------------------------------
 
-Object& build_main_camera(Scene& s, const Config& c);
-Object& build_character(Scene& s, const Config& c, bool woman);
+Object& build_main_camera(Scene& s, const Config& c, Vec3 player);
+Object& build_character(Scene& s, const Config& c, const Placement& spot);
 
 // ---- Screen controls (city_controls.cpp) ------------------------------------------------------
 
@@ -64,10 +74,10 @@ struct Controls {
   Button* horn = nullptr;
   Button* camera_switch = nullptr;
   Button* jump = nullptr;
-  Button* get_in = nullptr;        // "getInVehicle"
-  Button* get_out = nullptr;       // "getOutVehicle"
-  Button* open_parts = nullptr;    // "button_open_carElements"
-  Button* find_car = nullptr;      // "button_find_teleport_car"
+  Button* get_in = nullptr;      // "getInVehicle"
+  Button* get_out = nullptr;     // "getOutVehicle"
+  Button* open_parts = nullptr;  // "button_open_carElements"
+  Button* find_car = nullptr;    // "button_find_teleport_car"
   Text* openbut_text = nullptr;
   Text* button_incar_text = nullptr;
   Text* speed_text = nullptr;

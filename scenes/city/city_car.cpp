@@ -10,69 +10,69 @@ namespace dv::city {
 
 namespace {
 
-// The part volumes by GameControl's part order, with their field names and config keys.
-struct VolumePlace {
-  const char* name;
-  const char* key;
-  bool end;  // at the boot or the bonnet: wider and deeper
-};
-constexpr VolumePlace kVolumes[5] = {
-    {"open_baggage_trigger", "car.baggage_trigger", true},
-    {"open_bonnet_trigger", "car.bonnet_trigger", true},
-    {"open_FR_door_trigger", "car.FR_door_trigger", false},
-    {"open_BR_door_trigger", "car.BR_door_trigger", false},
-    {"open_BL_door_trigger", "car.BL_door_trigger", false},
-};
+using namespace ranges;
 
-Object& volume(Scene& s, const std::string& name, const std::string& tag, Object& car, Vec3 at,
-               Vec3 size) {
-  Object& v = s.create(name, &car);
+// The part volumes by GameControl's part order, with their names; where they stand is config.
+constexpr const char* kVolumes[5] = {"open_baggage_trigger", "open_bonnet_trigger",
+                                     "open_FR_door_trigger", "open_BR_door_trigger",
+                                     "open_BL_door_trigger"};
+
+Object& volume(Scene& s, const Placement& p, Object* parent, const std::string& tag) {
+  Object& v = s.create(p.name, parent);
   v.set_tag(tag);
-  v.set_local_position(at);
   auto& box = v.add<BoxCollider>();
-  box.size = size;
+  box.size = p.vec3("size", kSize);
   box.set_trigger(true);
   return v;
 }
 
 }  // namespace
 
-Car build_car(Scene& s, const Config& c) {
+Car build_car(Scene& s, const Config& c, const Placement& spot) {
   Car car;
-  car.model = build_car_model(s, "main_game_car", nullptr, c.get_vec3(kCityFile, "car.position"));
+  car.model = build_car_model(s, spot.name, nullptr, spot.position);
   Object& root = *car.model.root;
   root.set_tag("Vehicle");
-  root.set_local_euler_angles({0, c.get_float(kCityFile, "car.heading"), 0});
+  root.set_local_euler_angles(spot.rotation);
   car.model.paint->color = c.get_color(kCityFile, "car.paint");
   car.model.glass->color = c.get_color(kCityFile, "car.glass");
 
   auto& body = root.add<Rigidbody>();
-  body.mass = c.get_float(kCityFile, "car.mass");
+  body.mass = c.get_float(kCityFile, "car.mass", {100, 100'000});
   body.angular_drag = 0.5f;
   auto& shell = root.add<BoxCollider>();
   shell.center = {0, 0.85f, 0};
   shell.size = {1.78f, 0.9f, 4.2f};
 
-  const Vec3 side_size = c.get_vec3(kCityFile, "car.trigger_size");
-  const Vec3 end_size = c.get_vec3(kCityFile, "car.end_trigger_size");
-  for (std::size_t i = 0; i < 5; ++i) {
-    const auto& place = kVolumes[i];
-    car.part_triggers[i] = &volume(s, place.name, GameControl::kParts[i].tag, root,
-                                   c.get_vec3(kCityFile, place.key), place.end ? end_size : side_size);
-  }
-  car.handle_trigger = &volume(s, "handle_trigger", GameControl::kHandleTag, root,
-                               c.get_vec3(kCityFile, "car.handle_trigger"), side_size);
-
-  Object& spawn = s.create("carpoint_player_spawn", &root);
-  spawn.set_local_position(c.get_vec3(kCityFile, "car.player_spawn"));
-  car.spawn = &spawn;
-
-  int n = 0;
-  for (Vec3 at : c.get_vec3s(kCityFile, "car.views")) {
-    Object& view = s.create("main_game_car_view" + std::to_string(++n), &root);
-    view.set_local_position(at);
-    car.views.push_back(&view);
-  }
+  // The volumes at the parts, the handle, the point beside the car and the camera's views.
+  const PlaceKinds kinds{
+      {"part_volume",
+       [](Scene& sc, const Placement& p, Object* parent) -> Object& {
+         for (std::size_t i = 0; i < 5; ++i)
+           if (p.name == kVolumes[i]) return volume(sc, p, parent, GameControl::kParts[i].tag);
+         Config::fail(p.file(), p.key("name"),
+                      "\"" + p.name + "\" is not a part volume of the car");
+       }},
+      {"handle_volume",
+       [](Scene& sc, const Placement& p, Object* parent) -> Object& {
+         return volume(sc, p, parent, GameControl::kHandleTag);
+       }},
+      {"point", make_point},
+  };
+  auto placed = build_placements(s, c, kCityFile, "car.places", kLocal, {1, 100}, kinds);
+  auto need = [&](const char* name) {
+    auto it = placed.find(name);
+    if (it == placed.end())
+      Config::fail(kCityFile, "car.places", std::string("the list places no \"") + name + "\"");
+    if (it->second->parent() != &root)
+      Config::fail(kCityFile, "car.places", std::string(name) + " must stand on main_game_car");
+    return it->second;
+  };
+  for (std::size_t i = 0; i < 5; ++i) car.part_triggers[i] = need(kVolumes[i]);
+  car.handle_trigger = need("handle_trigger");
+  car.spawn = need("carpoint_player_spawn");
+  for (int n = 1; placed.count("main_game_car_view" + std::to_string(n)); ++n)
+    car.views.push_back(placed["main_game_car_view" + std::to_string(n)]);
 
   // The horns carry across the city; the doors are heard close by.
   auto positional = [&](AudioSource& a, float max_distance) -> AudioSource& {

@@ -49,8 +49,8 @@ Controls build_controls(Scene& s, const Config&) {
   ui.open_parts = &labelled(s, "button_open_carElements", &canvas, {420, 70}, {240, 64}, kAction,
                             "openbut_text", "", &ui.openbut_text);
   ui.open_parts->object().set_active(false);
-  ui.find_car = &plain(s, "button_find_teleport_car", &canvas, {-520, 50}, {200, 60}, kWarm,
-                       "FIND CAR");
+  ui.find_car =
+      &plain(s, "button_find_teleport_car", &canvas, {-520, 50}, {200, 60}, kWarm, "FIND CAR");
   // The horn sounds on the car, so on foot it helps to find it too.
   ui.horn = &plain(s, "button_horn", &canvas, {-520, -20}, {200, 60}, kPedal, "HORN");
 
@@ -71,17 +71,19 @@ Controls build_controls(Scene& s, const Config&) {
   ui.camera_switch = &plain(s, "button_camera_switch", &panel, {580, -60}, {110, 90},
                             {kPedal.r, kPedal.g, kPedal.b, 1}, "CAM");
   ui.get_out = &plain(s, "getOutVehicle", &panel, {420, -20}, {180, 70}, kWarm, "GET OUT");
-  Object& speedo = add_panel(s, "speedometer", &panel, {0, -300}, {150, 56}, {0.05f, 0.05f, 0.07f, 0.8f});
+  Object& speedo =
+      add_panel(s, "speedometer", &panel, {0, -300}, {150, 56}, {0.05f, 0.05f, 0.07f, 0.8f});
   ui.speed_text = &add_text(s, "speed_text", &speedo, {0, 0}, "0", 34, {1, 1, 1, 1}, {150, 56});
   panel.set_active(false);
   return ui;
 }
 
-void bind_controls(const Controls& ui, const Config& c, Object& game_control, Object& game_controller) {
+void bind_controls(const Controls& ui, const Config& c, Object& game_control,
+                   Object& game_controller) {
   const char* gc = GameControl::kTypeName.data();
-  const float fwd = c.get_float(kCityFile, "controls.accel_forward");
-  const float back = c.get_float(kCityFile, "controls.accel_back");
-  const float steer = c.get_float(kCityFile, "controls.steer");
+  const float fwd = c.get_float(kCityFile, "controls.accel_forward", {-1, 1});
+  const float back = c.get_float(kCityFile, "controls.accel_back", {-1, 1});
+  const float steer = c.get_float(kCityFile, "controls.steer", {-1, 1});
   // Held controls: the value while pressed, back to rest on release.
   struct Held {
     Button* button;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/play/game_controller.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "scenes/build_util.h"
@@ -14,11 +15,16 @@ namespace dv::city {
 
 namespace {
 
-constexpr float kRoadThickness = 0.04f;   // roads stand this far proud of the ground
-constexpr float kBlockHeight = 0.12f;     // pavements and lots: a kerb the character steps over
-constexpr float kPointHeight = 0.35f;     // teleported cars land just above the road
+constexpr float kRoadThickness = 0.04f;  // roads stand this far proud of the ground
+constexpr float kBlockHeight = 0.12f;    // pavements and lots: a kerb the character steps over
+constexpr float kPointHeight = 0.35f;    // teleported cars land just above the road
+
+using namespace ranges;
 
 Color color_of(Vec3 v) { return {v.x, v.y, v.z, 1}; }
+
+constexpr Range kHeight{-1000, 1000};
+constexpr Count kRoadCount{2, 100};
 
 struct Rect {
   float x0, z0, x1, z1;
@@ -54,16 +60,20 @@ struct Layout {
 
   static Layout read(const Config& c) {
     Layout l;
-    Vec3 mn = c.get_vec3(kCityFile, "world.min"), mx = c.get_vec3(kCityFile, "world.max");
-    l.city = {mn.x, mn.z, mx.x, mx.z};
-    l.ground = c.get_float(kCityFile, "world.ground_height");
-    l.road_width = c.get_float(kCityFile, "roads.width");
-    l.pavement = c.get_float(kCityFile, "roads.pavement");
-    l.along_x = c.get_floats(kCityFile, "roads.along_x");
-    l.along_z = c.get_floats(kCityFile, "roads.along_z");
+    const Range3 space = city_space(c);
+    l.city = {static_cast<float>(space.x.min), static_cast<float>(space.z.min),
+              static_cast<float>(space.x.max), static_cast<float>(space.z.max)};
+    l.ground = c.get_float(kCityFile, "world.ground_height", kHeight);
+    l.road_width = c.get_float(kCityFile, "roads.width", {1, 100});
+    l.pavement = c.get_float(kCityFile, "roads.pavement", {0, 50});
+    l.along_x = c.get_floats(kCityFile, "roads.along_x", space.z, kRoadCount);
+    l.along_z = c.get_floats(kCityFile, "roads.along_z", space.x, kRoadCount);
     std::sort(l.along_x.begin(), l.along_x.end());
     std::sort(l.along_z.begin(), l.along_z.end());
-    Vec3 pmn = c.get_vec3(kCityFile, "park.min"), pmx = c.get_vec3(kCityFile, "park.max");
+    Vec3 pmn = c.get_vec3(kCityFile, "park.min", space),
+         pmx = c.get_vec3(kCityFile, "park.max", space);
+    if (pmn.x >= pmx.x || pmn.z >= pmx.z)
+      Config::fail(kCityFile, "park.max", "the park's max must lie beyond its min in x and z");
     l.park = {pmn.x, pmn.z, pmx.x, pmx.z};
     return l;
   }
@@ -89,18 +99,18 @@ void build_roads(Scene& s, const Config& c, const Layout& l, Object& root) {
   const float top = l.ground + kRoadThickness;
   int n = 0;
   for (float z : l.along_x) {
-    slab(s, numbered("road", ++n), &root, road, {l.city.x0, z - l.road_width / 2, l.city.x1,
-                                                 z + l.road_width / 2},
-         top, kRoadThickness + 0.2f);
-    add_shape(s, numbered("road_line", n), &root, box_mesh(), line,
-              {l.city.cx(), top + 0.005f, z}, {l.city.w(), 0.01f, 0.15f});
+    slab(s, numbered("road", ++n), &root, road,
+         {l.city.x0, z - l.road_width / 2, l.city.x1, z + l.road_width / 2}, top,
+         kRoadThickness + 0.2f);
+    add_shape(s, numbered("road_line", n), &root, box_mesh(), line, {l.city.cx(), top + 0.005f, z},
+              {l.city.w(), 0.01f, 0.15f});
   }
   for (float x : l.along_z) {
-    slab(s, numbered("road", ++n), &root, road, {x - l.road_width / 2, l.city.z0,
-                                                 x + l.road_width / 2, l.city.z1},
-         top, kRoadThickness + 0.2f);
-    add_shape(s, numbered("road_line", n), &root, box_mesh(), line,
-              {x, top + 0.005f, l.city.cz()}, {0.15f, 0.01f, l.city.d()});
+    slab(s, numbered("road", ++n), &root, road,
+         {x - l.road_width / 2, l.city.z0, x + l.road_width / 2, l.city.z1}, top,
+         kRoadThickness + 0.2f);
+    add_shape(s, numbered("road_line", n), &root, box_mesh(), line, {x, top + 0.005f, l.city.cz()},
+              {0.15f, 0.01f, l.city.d()});
   }
 }
 
@@ -117,7 +127,7 @@ void build_park(Scene& s, const Config& c, const Rect& block, float top, Object&
             {block.w(), 0.01f, pw});
   add_shape(s, "park_path_z", &park, box_mesh(), path, {block.cx(), top + 0.005f, block.cz()},
             {pw, 0.01f, block.d()});
-  const float spacing = c.get_float(kCityFile, "park.tree_spacing");
+  const float spacing = c.get_float(kCityFile, "park.tree_spacing", {1, 1000});
   int n = 0;
   for (float x = block.x0 + spacing / 2; x < block.x1; x += spacing)
     for (float z = block.z0 + spacing / 2; z < block.z1; z += spacing) {
@@ -126,7 +136,8 @@ void build_park(Scene& s, const Config& c, const Rect& block, float top, Object&
       tree.set_position({x, top, z});
       add_shape(s, tree.name() + "_trunk", &tree, cylinder_mesh(), trunk, {0, 1.5f, 0},
                 {0.35f, 1.5f, 0.35f});
-      add_shape(s, tree.name() + "_leaves", &tree, sphere_mesh(), leaves, {0, 4, 0}, {3.6f, 3.2f, 3.6f});
+      add_shape(s, tree.name() + "_leaves", &tree, sphere_mesh(), leaves, {0, 4, 0},
+                {3.6f, 3.2f, 3.6f});
       auto& solid = tree.add<BoxCollider>();
       solid.center = {0, 1.5f, 0};
       solid.size = {0.35f, 3, 0.35f};
@@ -134,9 +145,9 @@ void build_park(Scene& s, const Config& c, const Rect& block, float top, Object&
   // Benches by the crossing.
   for (int i = 0; i < 4; ++i) {
     const float sx = (i % 2 ? 1.0f : -1.0f), sz = (i / 2 ? 1.0f : -1.0f);
-    Object& bench = add_shape(s, numbered("park_bench", i + 1), &park, box_mesh(), trunk,
-                              {block.cx() + sx * 5, top + 0.45f, block.cz() + sz * 2.6f},
-                              {2, 0.1f, 0.5f});
+    Object& bench =
+        add_shape(s, numbered("park_bench", i + 1), &park, box_mesh(), trunk,
+                  {block.cx() + sx * 5, top + 0.45f, block.cz() + sz * 2.6f}, {2, 0.1f, 0.5f});
     bench.add<BoxCollider>();
   }
 }
@@ -144,14 +155,12 @@ void build_park(Scene& s, const Config& c, const Rect& block, float top, Object&
 void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
   auto pavement = make_material("pavement", c.get_color(kCityFile, "roads.pavement_color"));
   auto window = make_material("building_windows", c.get_color(kCityFile, "buildings.window_color"));
-  const auto heights = c.get_floats(kCityFile, "buildings.heights");
+  const auto heights = c.get_floats(kCityFile, "buildings.heights", {1, 500}, {1, 1000});
   std::vector<std::shared_ptr<Material>> walls;
   int k = 0;
-  for (Vec3 v : c.get_vec3s(kCityFile, "buildings.colors"))
+  for (Vec3 v : c.get_vec3s(kCityFile, "buildings.colors", kUnit, {1, 1000}))
     walls.push_back(make_material("building_wall_" + std::to_string(++k), color_of(v)));
-  if (heights.empty() || walls.empty())
-    throw ConfigError("city.toml: buildings.heights and buildings.colors need at least one entry");
-  const float gap = c.get_float(kCityFile, "buildings.lot_gap");
+  const float gap = c.get_float(kCityFile, "buildings.lot_gap", {0, 100});
   const float top = l.ground + kBlockHeight;
 
   int block_no = 0, lot_no = 0;
@@ -183,10 +192,9 @@ void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
   }
 }
 
-void build_teleport_points(Scene& s, const Config& c, const Layout& l, Object& root,
-                           Ground& out) {
-  const float spacing = c.get_float(kCityFile, "roads.teleport_spacing");
-  const float lane = c.get_float(kCityFile, "roads.teleport_lane_offset");
+void build_teleport_points(Scene& s, const Config& c, const Layout& l, Object& root, Ground& out) {
+  const float spacing = c.get_float(kCityFile, "roads.teleport_spacing", {1, 1000});
+  const float lane = c.get_float(kCityFile, "roads.teleport_lane_offset", {0, 50});
   const float y = l.ground + kRoadThickness + kPointHeight;
   Object& group = s.create("teleport_points", &root);
   int n = 0;
@@ -217,6 +225,14 @@ void build_teleport_points(Scene& s, const Config& c, const Layout& l, Object& r
 
 }  // namespace
 
+Range3 city_space(const Config& c) {
+  const Vec3 mn = c.get_vec3(kCityFile, "world.min", kWorld);
+  const Vec3 mx = c.get_vec3(kCityFile, "world.max", kWorld);
+  if (mn.x >= mx.x || mn.z >= mx.z)
+    Config::fail(kCityFile, "world.max", "the city box's max must lie beyond its min in x and z");
+  return Range3({mn.x, mx.x}, kHeight, {mn.z, mx.z});
+}
+
 Ground build_ground(Scene& s, const Config& c) {
   const Layout l = Layout::read(c);
   Ground out;
@@ -240,15 +256,15 @@ Ground build_ground(Scene& s, const Config& c) {
 
 Minimap build_minimap(Scene& s, const Config& c) {
   const Layout l = Layout::read(c);
-  const int layer = c.get_int(kCityFile, "minimap.layer");
-  const float map_y = c.get_float(kCityFile, "minimap.map_height");
-  const float icon_size = c.get_float(kCityFile, "minimap.icon_size");
+  const int layer = c.get_int(kCityFile, "minimap.layer", kLayer);
+  const float map_y = c.get_float(kCityFile, "minimap.map_height", kHeight);
+  const float icon_size = c.get_float(kCityFile, "minimap.icon_size", {1, 500});
   auto ground = make_material("minimap_ground", c.get_color(kCityFile, "minimap.ground_color"));
   auto road = make_material("minimap_road", c.get_color(kCityFile, "minimap.road_color"));
   auto park = make_material("minimap_park", c.get_color(kCityFile, "minimap.park_color"));
   auto icon_m = make_material("minimap_icon", c.get_color(kCityFile, "minimap.icon_color"));
-  auto flash_m = make_material("minimap_backflash", c.get_color(kCityFile, "minimap.backflash_color"),
-                               true);
+  auto flash_m =
+      make_material("minimap_backflash", c.get_color(kCityFile, "minimap.backflash_color"), true);
   for (auto* m : {&ground, &road, &park, &icon_m, &flash_m}) (*m)->unlit = true;
 
   Object& map = s.create("minimap");
@@ -256,10 +272,10 @@ Minimap build_minimap(Scene& s, const Config& c) {
     o.set_layer(layer);
     return o;
   };
-  on_layer(add_shape(s, "minimap_ground", &map, box_mesh(), ground, {l.city.cx(), map_y - 0.5f, l.city.cz()},
-                     {l.city.w(), 1, l.city.d()}));
-  on_layer(add_shape(s, "minimap_park", &map, box_mesh(), park, {l.park.cx(), map_y + 0.05f, l.park.cz()},
-                     {l.park.w(), 0.1f, l.park.d()}));
+  on_layer(add_shape(s, "minimap_ground", &map, box_mesh(), ground,
+                     {l.city.cx(), map_y - 0.5f, l.city.cz()}, {l.city.w(), 1, l.city.d()}));
+  on_layer(add_shape(s, "minimap_park", &map, box_mesh(), park,
+                     {l.park.cx(), map_y + 0.05f, l.park.cz()}, {l.park.w(), 0.1f, l.park.d()}));
   int n = 0;
   for (float z : l.along_x)
     on_layer(add_shape(s, numbered("minimap_road", ++n), &map, box_mesh(), road,
@@ -271,14 +287,15 @@ Minimap build_minimap(Scene& s, const Config& c) {
   // The car's icon: an arrow pointing the way the main camera looks.
   Minimap out;
   Object& icon = on_layer(s.create("minimap_car_icon"));
-  icon.set_position({l.city.cx(), -62.3f, l.city.cz()});
-  on_layer(add_shape(s, "minimap_car_icon_shaft", &icon, box_mesh(), icon_m, {0, 0, -icon_size * 0.1f},
-                     {icon_size * 0.35f, 0.2f, icon_size * 0.8f}));
+  // Where the play controller keeps it every frame.
+  icon.set_position({l.city.cx(), Game_controller::kMinimapIconHeight, l.city.cz()});
+  on_layer(add_shape(s, "minimap_car_icon_shaft", &icon, box_mesh(), icon_m,
+                     {0, 0, -icon_size * 0.1f}, {icon_size * 0.35f, 0.2f, icon_size * 0.8f}));
   for (float side : {-1.0f, 1.0f}) {
-    Object& barb = on_layer(add_shape(s, side < 0 ? "minimap_car_icon_left" : "minimap_car_icon_right",
-                                      &icon, box_mesh(), icon_m,
-                                      {side * icon_size * 0.2f, 0, icon_size * 0.2f},
-                                      {icon_size * 0.2f, 0.2f, icon_size * 0.6f}));
+    Object& barb =
+        on_layer(add_shape(s, side < 0 ? "minimap_car_icon_left" : "minimap_car_icon_right", &icon,
+                           box_mesh(), icon_m, {side * icon_size * 0.2f, 0, icon_size * 0.2f},
+                           {icon_size * 0.2f, 0.2f, icon_size * 0.6f}));
     barb.set_local_euler_angles({0, -side * 35, 0});
   }
   Object& flash = on_layer(add_shape(s, "minimap_car_backflash", &icon, cylinder_mesh(), flash_m,
@@ -289,12 +306,14 @@ Minimap build_minimap(Scene& s, const Config& c) {
 
   // The camera: straight down from above the map, north up, over the whole city.
   Object& cam = s.create("minimap_camera");
-  cam.set_position({l.city.cx(), c.get_float(kCityFile, "minimap.camera_height"), l.city.cz()});
+  cam.set_position(
+      {l.city.cx(), c.get_float(kCityFile, "minimap.camera_height", kHeight), l.city.cz()});
   cam.look_at({l.city.cx(), map_y, l.city.cz()}, {0, 0, 1});
   auto& camera = cam.add<Camera>();
   camera.orthographic = true;
-  const std::vector<float> vp = c.get_floats(kCityFile, "minimap.viewport");
-  if (vp.size() != 4) throw ConfigError("city.toml: minimap.viewport needs x, y, width, height");
+  const std::vector<float> vp = c.get_floats(kCityFile, "minimap.viewport", kUnit, {4, 4});
+  if (vp[2] <= 0 || vp[3] <= 0)
+    Config::fail(kCityFile, "minimap.viewport", "the map's width and height must be above 0");
   camera.viewport = {vp[0], vp[1], vp[2], vp[3]};
   const float aspect = (vp[2] * kUiWidth) / (vp[3] * kUiHeight);
   camera.orthographic_size = std::max(l.city.d(), l.city.w() / aspect) / 2 + 10;

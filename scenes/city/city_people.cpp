@@ -9,29 +9,31 @@
 
 namespace dv::city {
 
-Object& build_main_camera(Scene& s, const Config& c) {
+Object& build_main_camera(Scene& s, const Config& c, Vec3 player) {
   Object& cam = s.create("Main Camera");
   cam.set_tag("MainCamera");
   // Behind the default player, looking the way it faces, until the player camera takes over.
-  Vec3 player = c.get_vec3(kCityFile, "characters.man_position");
   cam.set_position(player + Vec3{-1.6f, 2.2f, -4.2f});
   cam.look_at(player + Vec3{0, 1.4f, 0});
   auto& camera = cam.add<Camera>();
   camera.field_of_view = 60;
   camera.far_clip = 600;
-  camera.culling_mask = ~(1u << c.get_int(kCityFile, "minimap.layer"));
+  camera.culling_mask = ~(1u << c.get_int(kCityFile, "minimap.layer", ranges::kLayer));
   camera.background = c.get_color(kCityFile, "world.sky_color");
   cam.add<AudioListener>();
   return cam;
 }
 
-Object& build_character(Scene& s, const Config& c, bool woman) {
-  const char* name = woman ? "main_character_woman" : "main_character_man";
+Object& build_character(Scene& s, const Config& c, const Placement& spot) {
+  if (spot.kind != "man" && spot.kind != "woman")
+    Config::fail(spot.file(), spot.key("kind"), "a character is a \"man\" or a \"woman\"");
+  const bool woman = spot.kind == "woman";
+  const std::string& name = spot.name;
   Object& body = s.create(name);
   body.set_tag("Player");
-  body.set_position(c.get_vec3(kCityFile, woman ? "characters.woman_position" : "characters.man_position"));
-  body.set_local_euler_angles({0, 21, 0});
-  auto skin = make_material(std::string(name) + "_skin", c.get_color(kCityFile, "characters.skin"));
+  body.set_position(spot.position);
+  body.set_local_euler_angles(spot.rotation);
+  auto skin = make_material(name + "_skin", c.get_color(kCityFile, "characters.skin"));
   const std::string n = name;
   if (woman) {
     auto dress = make_material(n + "_dress", c.get_color(kCityFile, "characters.woman_dress"));
@@ -40,14 +42,17 @@ Object& build_character(Scene& s, const Config& c, bool woman) {
     add_shape(s, n + "_dress", &body, cylinder_mesh(), dress, {0, 0.82f, 0}, {0.5f, 0.38f, 0.42f});
     add_shape(s, n + "_bodice", &body, box_mesh(), dress, {0, 1.3f, 0}, {0.36f, 0.34f, 0.22f});
     add_shape(s, n + "_head", &body, sphere_mesh(), skin, {0, 1.6f, 0}, {0.24f, 0.27f, 0.24f});
-    add_shape(s, n + "_hair", &body, sphere_mesh(), hair, {0, 1.63f, -0.04f}, {0.27f, 0.28f, 0.27f});
-    add_shape(s, n + "_ponytail", &body, box_mesh(), hair, {0, 1.38f, -0.13f}, {0.16f, 0.36f, 0.06f});
+    add_shape(s, n + "_hair", &body, sphere_mesh(), hair, {0, 1.63f, -0.04f},
+              {0.27f, 0.28f, 0.27f});
+    add_shape(s, n + "_ponytail", &body, box_mesh(), hair, {0, 1.38f, -0.13f},
+              {0.16f, 0.36f, 0.06f});
     for (float x : {-0.23f, 0.23f})
-      add_shape(s, n + (x < 0 ? "_arm_left" : "_arm_right"), &body, box_mesh(), skin,
-                {x, 1.2f, 0}, {0.09f, 0.5f, 0.09f});
+      add_shape(s, n + (x < 0 ? "_arm_left" : "_arm_right"), &body, box_mesh(), skin, {x, 1.2f, 0},
+                {0.09f, 0.5f, 0.09f});
   } else {
     auto shirt = make_material(n + "_shirt", c.get_color(kCityFile, "characters.man_shirt"));
-    auto trousers = make_material(n + "_trousers", c.get_color(kCityFile, "characters.man_trousers"));
+    auto trousers =
+        make_material(n + "_trousers", c.get_color(kCityFile, "characters.man_trousers"));
     for (float x : {-0.1f, 0.1f})
       add_shape(s, n + (x < 0 ? "_leg_left" : "_leg_right"), &body, box_mesh(), trousers,
                 {x, 0.45f, 0}, {0.16f, 0.9f, 0.2f});

@@ -16,6 +16,8 @@ namespace {
 // kerb of the block's corner.
 constexpr float kTurnRadius = 6;
 constexpr int kArcSteps = 3;
+// Every traffic car is a full vehicle with its own physics: a few dozen at most.
+constexpr std::size_t kMaxTraffic = 64;
 
 // The roads either side of `v` that bound a block, or false when v lies on a road or outside.
 bool between(const std::vector<float>& roads, float half_width, float v, float& lo, float& hi) {
@@ -70,7 +72,8 @@ Vec3 along(const std::vector<Vec3>& lane, float s, int& next) {
 
 float loop_length(const std::vector<Vec3>& lane) {
   float total = 0;
-  for (std::size_t i = 0; i < lane.size(); ++i) total += distance(lane[i], lane[(i + 1) % lane.size()]);
+  for (std::size_t i = 0; i < lane.size(); ++i)
+    total += distance(lane[i], lane[(i + 1) % lane.size()]);
   return total;
 }
 
@@ -83,31 +86,33 @@ std::string car_name(int n) {
 }  // namespace
 
 std::vector<Object*> build_traffic(Scene& s, const Config& c) {
-  auto along_x = c.get_floats(kCityFile, "roads.along_x");
-  auto along_z = c.get_floats(kCityFile, "roads.along_z");
+  using namespace ranges;
+  const Range3 space = city_space(c);
+  auto along_x = c.get_floats(kCityFile, "roads.along_x", space.z, {2, 100});
+  auto along_z = c.get_floats(kCityFile, "roads.along_z", space.x, {2, 100});
   std::sort(along_x.begin(), along_x.end());
   std::sort(along_z.begin(), along_z.end());
-  const float half_road = c.get_float(kCityFile, "roads.width") / 2;
-  const float lane_offset = c.get_float(kCityFile, "roads.teleport_lane_offset");
+  const float half_road = c.get_float(kCityFile, "roads.width", {1, 100}) / 2;
+  const float lane_offset = c.get_float(kCityFile, "roads.teleport_lane_offset", {0, 50});
   // They stand on the road as the player's car does.
-  const float y = c.get_vec3(kCityFile, "car.position").y;
+  const float y = placement_named(read_spots(c), "main_game_car", kCityFile, "spots").position.y;
 
   std::vector<std::vector<Vec3>> loops;
-  for (Vec3 p : c.get_vec3s(kCityFile, "traffic.blocks")) {
+  for (Vec3 p : c.get_vec3s(kCityFile, "traffic.blocks", space, {0, kMaxTraffic})) {
     float xa, xb, za, zb;
     if (!between(along_z, half_road, p.x, xa, xb) || !between(along_x, half_road, p.z, za, zb))
       throw ConfigError("config/city.toml: traffic.blocks: each point must lie inside a block");
-    loops.push_back(block_loop(xa + lane_offset, za + lane_offset, xb - lane_offset,
-                               zb - lane_offset, y));
+    loops.push_back(
+        block_loop(xa + lane_offset, za + lane_offset, xb - lane_offset, zb - lane_offset, y));
   }
-  const int count = c.get_int(kCityFile, "traffic.count");
-  const auto colors = c.get_vec3s(kCityFile, "traffic.colors");
+  const int count = c.get_int(kCityFile, "traffic.count", {0, kMaxTraffic});
+  const auto colors = c.get_vec3s(kCityFile, "traffic.colors", kUnit, {0, kMaxTraffic});
   if (count > 0 && loops.empty())
     throw ConfigError("config/city.toml: traffic.blocks: cars need at least one block");
   if (static_cast<int>(colors.size()) < count)
     throw ConfigError("config/city.toml: traffic.colors: each car needs a colour of its own");
-  const float cruise = c.get_float(kCityFile, "traffic.cruise_speed");
-  const float mass = c.get_float(kCityFile, "car.mass");
+  const float cruise = c.get_float(kCityFile, "traffic.cruise_speed", {1, 200});
+  const float mass = c.get_float(kCityFile, "car.mass", {100, 100'000});
 
   std::vector<Object*> cars;
   const int n_loops = static_cast<int>(loops.size());
@@ -116,7 +121,8 @@ std::vector<Object*> build_traffic(Scene& s, const Config& c) {
     const auto& lane = loops[static_cast<std::size_t>(k % n_loops)];
     const int sharing = count / n_loops + (k % n_loops < count % n_loops ? 1 : 0);
     int next = 0;
-    const Vec3 at = along(lane, loop_length(lane) * static_cast<float>(k / n_loops) / sharing, next);
+    const Vec3 at =
+        along(lane, loop_length(lane) * static_cast<float>(k / n_loops) / sharing, next);
     const Vec3 to = lane[static_cast<std::size_t>(next)] - at;
 
     CarModel model = build_car_model(s, car_name(k + 1), nullptr, at);

@@ -7,9 +7,9 @@
 
 #include "game/garage/garage_controller.h"
 #include "game/garage/upgrade_tuning.h"
+#include "game/play/world/ui_ratio_size.h"
 #include "platform/device.h"
 #include "scenes/build_util.h"
-#include "game/play/world/ui_ratio_size.h"
 #include "scenes/city/city_parts.h"
 #include "scenes/city/garage_build.h"
 
@@ -20,9 +20,7 @@ namespace {
 using U = Upgrade_tuning;
 
 int price(const Config& c, const std::string& key) {
-  int v = c.get_int("garage", key);
-  if (v < 0) throw ConfigError("config/garage.toml: " + key + ": a price cannot be negative");
-  return v;
+  return c.get_int("garage", key, ranges::kPrice);
 }
 
 // The city car's wheels of one set, told apart by where they sit on the car.
@@ -80,6 +78,7 @@ void build_city_garage(Scene& s, const Config& c, CityParts& parts) {
 
   t.main_game_car = parts.car.root;
   t.garage_car = room.display_car.root;
+  t.garage_car_position = room.display_car.root->local_position();
   t.garage_car_body = room.display_car.body;
   t.car_body = parts.car.paint ? parts.car.paint : room.display_car.paint;
   t.car_glass = parts.car.glass ? parts.car.glass : room.display_car.glass;
@@ -133,6 +132,15 @@ void build_city_garage(Scene& s, const Config& c, CityParts& parts) {
   t.painting_sound = sounds.painting;
 
   garage::build_screens(s, c, *canvas, *ui_game, go, g, t);
+  // The shop's cards show the exchange's own sums; a caption left in config must agree.
+  const std::pair<const char*, std::int32_t> captions[] = {
+      {"shop.slot1_prize", Garage_controller::kRewardedVideoMoney},
+      {"shop.slot2_prize", Garage_controller::kPartSaleMoney},
+      {"shop.slot3_prize", Garage_controller::kPartsPerPurchase},
+  };
+  for (const auto& [key, sum] : captions)
+    c.check_rule("garage", key, std::to_string(sum),
+                 "the shop's card shows what the exchange pays");
 
   // The garage's panels, and the prompt card, follow the screen's shape.
   auto& ratio = canvas->add<UI_ratio_size>();

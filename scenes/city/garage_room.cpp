@@ -1,23 +1,27 @@
 // The garage room: a lit box away from the city with the display car on a turntable-like floor
-// mark, and the garage camera looking at it.
+// mark, and the garage camera looking at it. Where each piece stands is the placement list
+// "room.places" of garage.toml; the shapes, materials and the display car are made here.
+#include <map>
+
+#include "game/garage/upgrade_tuning_tables.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
 #include "scenes/build_util.h"
 #include "scenes/city/garage_build.h"
+#include "scenes/placement.h"
 
 namespace dv::garage {
 
 namespace {
 
-// The display car stands here in the room; Upgrade_tuning puts it back here at the first frame.
-constexpr Vec3 kDisplaySpot{-6.35f, -1.5f, 0.3f};
-constexpr float kFloorTop = kDisplaySpot.y;
+using namespace ranges;
+
 // Where the tuning puts the display car's body at the neutral suspension. The model's parts are
 // moved the other way, so the body at this point shows the car as the model was built.
-constexpr Vec3 kBodyPivot{-0.15f, 0.78f, -0.27f};
+constexpr Vec3 kBodyPivot = tuning_tables::kSuspensions[0].body_position;
 
-CarModel build_display_car(Scene& s, Object& room) {
-  CarModel car = build_car_model(s, "garage_car", &room, kDisplaySpot);
+CarModel build_display_car(Scene& s, const Placement& p, Object& room) {
+  CarModel car = build_car_model(s, p.name, &room, p.position);
   for (Object* part : car.body->children())
     part->set_local_position(part->local_position() - kBodyPivot);
   car.body->set_local_position(kBodyPivot);
@@ -26,99 +30,93 @@ CarModel build_display_car(Scene& s, Object& room) {
   return car;
 }
 
+std::shared_ptr<const MeshData> mesh_named(const Placement& p) {
+  const std::string name = p.text("mesh");
+  if (name == "box") return box_mesh();
+  if (name == "cylinder") return cylinder_mesh();
+  if (name == "sphere") return sphere_mesh();
+  Config::fail(p.file(), p.key("mesh"), "\"" + name + "\" is not one of: box, cylinder, sphere");
+}
+
 }  // namespace
 
 Room build_room(Scene& s, const Config& c) {
   Room room;
-  Object& root = s.create("Garage_room");
-  root.set_position(c.get_vec3("garage", "room.position"));
-  room.root = &root;
-
-  auto concrete = make_material("garage_floor", {0.42f, 0.43f, 0.45f, 1});
-  auto wall = make_material("garage_wall", {0.78f, 0.76f, 0.72f, 1});
-  auto stripe = make_material("garage_stripe", {0.95f, 0.72f, 0.15f, 1});
-  auto dark = make_material("garage_dark", {0.16f, 0.17f, 0.2f, 1});
-  auto steel = make_material("garage_steel", {0.6f, 0.62f, 0.66f, 1});
-  auto lamp = make_material("garage_lamp", {1, 1, 0.95f, 1});
+  std::map<std::string, std::shared_ptr<Material>, std::less<>> materials{
+      {"garage_floor", make_material("garage_floor", {0.42f, 0.43f, 0.45f, 1})},
+      {"garage_wall", make_material("garage_wall", {0.78f, 0.76f, 0.72f, 1})},
+      {"garage_stripe", make_material("garage_stripe", {0.95f, 0.72f, 0.15f, 1})},
+      {"garage_dark", make_material("garage_dark", {0.16f, 0.17f, 0.2f, 1})},
+      {"garage_steel", make_material("garage_steel", {0.6f, 0.62f, 0.66f, 1})},
+      {"garage_lamp", make_material("garage_lamp", {1, 1, 0.95f, 1})},
+  };
+  auto& lamp = materials["garage_lamp"];
   lamp->unlit = true;
   lamp->emission = {1, 1, 0.9f, 1};
 
-  // Floor, walls and ceiling around the display spot.
-  Vec3 o = kDisplaySpot;
-  add_shape(s, "garage_floor", &root, box_mesh(), concrete, {o.x, kFloorTop - 0.1f, o.z},
-            {16, 0.2f, 16});
-  add_shape(s, "garage_floor_mark", &root, cylinder_mesh(), dark, {o.x, kFloorTop + 0.005f, o.z},
-            {6, 0.005f, 6});
-  add_shape(s, "garage_floor_ring", &root, cylinder_mesh(), stripe, {o.x, kFloorTop + 0.003f, o.z},
-            {6.3f, 0.005f, 6.3f});
-  add_shape(s, "garage_wall_back", &root, box_mesh(), wall, {o.x, kFloorTop + 3, o.z - 7},
-            {16, 6, 0.2f});
-  add_shape(s, "garage_wall_left", &root, box_mesh(), wall, {o.x - 8, kFloorTop + 3, o.z},
-            {0.2f, 6, 16});
-  add_shape(s, "garage_wall_right", &root, box_mesh(), wall, {o.x + 8, kFloorTop + 3, o.z},
-            {0.2f, 6, 16});
-  add_shape(s, "garage_wall_front", &root, box_mesh(), wall, {o.x, kFloorTop + 3, o.z + 8},
-            {16, 6, 0.2f});
-  add_shape(s, "garage_ceiling", &root, box_mesh(), dark, {o.x, kFloorTop + 6, o.z},
-            {16, 0.2f, 16});
-  add_shape(s, "garage_wall_stripe", &root, box_mesh(), stripe,
-            {o.x, kFloorTop + 1.0f, o.z - 6.88f}, {16, 0.3f, 0.05f});
-  // A roller door on the back wall and a tool board on the left.
-  add_shape(s, "garage_door", &root, box_mesh(), steel, {o.x + 2.5f, kFloorTop + 1.8f, o.z - 6.85f},
-            {4.5f, 3.6f, 0.08f});
-  for (int i = 0; i < 6; ++i)
-    add_shape(s, "garage_door_rib" + std::to_string(i), &root, box_mesh(), dark,
-              {o.x + 2.5f, kFloorTop + 0.4f + 0.55f * static_cast<float>(i), o.z - 6.8f},
-              {4.5f, 0.04f, 0.04f});
-  add_shape(s, "garage_tool_board", &root, box_mesh(), dark,
-            {o.x - 7.85f, kFloorTop + 2.2f, o.z - 2}, {0.06f, 1.6f, 3.2f});
-  add_shape(s, "garage_shelf", &root, box_mesh(), steel, {o.x - 3.5f, kFloorTop + 1.2f, o.z - 6.6f},
-            {3, 0.08f, 0.6f});
-  for (int i = 0; i < 3; ++i)
-    add_shape(s, "garage_tyre_stack" + std::to_string(i), &root, cylinder_mesh(), dark,
-              {o.x + 6.5f, kFloorTop + 0.15f + 0.3f * static_cast<float>(i), o.z - 5.5f},
-              {0.7f, 0.14f, 0.7f});
-
-  // Lamps: glowing strips and point lights over the car.
-  for (int i = 0; i < 3; ++i) {
-    float z = o.z - 3 + 3 * static_cast<float>(i);
-    add_shape(s, "garage_lamp" + std::to_string(i), &root, box_mesh(), lamp,
-              {o.x, kFloorTop + 5.85f, z}, {3, 0.06f, 0.25f});
-    Object& l = s.create("garage_light" + std::to_string(i), &root);
-    l.set_local_position({o.x, kFloorTop + 5.2f, z});
-    auto& light = l.add<Light>();
-    light.kind = Light::Kind::point;
-    light.color = {1, 0.97f, 0.9f, 1};
-    light.intensity = 1.6f;
-    light.range = 12;
-  }
-
-  // The floor under the display car holds it when it hops.
-  Object& floor_body = s.create("garage_floor_collider", &root);
-  floor_body.set_local_position({o.x, kFloorTop - 0.1f, o.z});
-  floor_body.add<BoxCollider>().size = {16, 0.2f, 16};
-
-  // The display car. It hops on every change (the tuning lifts it) and falls back onto the floor.
-  room.display_car = build_display_car(s, root);
-  auto& rb = room.display_car.root->add<Rigidbody>();
-  rb.mass = 1200;
-  rb.angular_drag = 5;
-  auto& box = room.display_car.root->add<BoxCollider>();
-  box.center = {0, 0.55f, 0};
-  box.size = {1.8f, 1.1f, 4.2f};
-
-  // The garage camera: a three-quarter view of the car, from the front right.
-  Object& cam = s.create("garage_camera", &root);
-  cam.set_local_position(o + Vec3{4.2f, 1.55f, 4.9f});
-  cam.look_at(root.transform_point(o + Vec3{-0.6f, 0.55f, 0}));
-  auto& camera = cam.add<Camera>();
-  camera.field_of_view = 50;
-  camera.near_clip = 0.1f;
-  camera.far_clip = 60;
-  camera.background = {0.08f, 0.09f, 0.11f, 1};
-  // The game camera's listener is off while the garage is open.
-  cam.add<AudioListener>();
-  room.camera = &cam;
+  const PlaceKinds kinds{
+      {"room",
+       [&](Scene& sc, const Placement& p, Object* parent) -> Object& {
+         room.root = &sc.create(p.name, parent);
+         return *room.root;
+       }},
+      {"shape",
+       [&](Scene& sc, const Placement& p, Object* parent) -> Object& {
+         const std::string m = p.text("material");
+         auto it = materials.find(m);
+         if (it == materials.end())
+           Config::fail(p.file(), p.key("material"), "\"" + m + "\" is not a material of the room");
+         return add_shape(sc, p.name, parent, mesh_named(p), it->second, p.position, p.scale);
+       }},
+      {"light",
+       [&](Scene& sc, const Placement& p, Object* parent) -> Object& {
+         Object& o = sc.create(p.name, parent);
+         auto& light = o.add<Light>();
+         light.kind = Light::Kind::point;
+         light.color = p.color("color");
+         light.intensity = p.number("intensity", {0, 100});
+         light.range = p.number("range", {0.1, 1000});
+         return o;
+       }},
+      {"collider",
+       [&](Scene& sc, const Placement& p, Object* parent) -> Object& {
+         Object& o = sc.create(p.name, parent);
+         o.add<BoxCollider>().size = p.vec3("size", kSize);
+         return o;
+       }},
+      // It hops on every change (the tuning lifts it) and falls back onto the floor.
+      {"display_car",
+       [&](Scene& sc, const Placement& p, Object* parent) -> Object& {
+         if (!parent) Config::fail(p.file(), p.key("parent"), "the display car stands in the room");
+         room.display_car = build_display_car(sc, p, *parent);
+         auto& rb = room.display_car.root->add<Rigidbody>();
+         rb.mass = 1200;
+         rb.angular_drag = 5;
+         auto& box = room.display_car.root->add<BoxCollider>();
+         box.center = {0, 0.55f, 0};
+         box.size = {1.8f, 1.1f, 4.2f};
+         return *room.display_car.root;
+       }},
+      {"camera",
+       [&](Scene& sc, const Placement& p, Object* parent) -> Object& {
+         Object& cam = sc.create(p.name, parent);
+         cam.set_local_position(p.position);
+         const Vec3 target = p.vec3("look_at", kLocal);
+         cam.look_at(parent ? parent->transform_point(target) : target);
+         auto& camera = cam.add<Camera>();
+         camera.field_of_view = 50;
+         camera.near_clip = 0.1f;
+         camera.far_clip = 60;
+         camera.background = {0.08f, 0.09f, 0.11f, 1};
+         // The game camera's listener is off while the garage is open.
+         cam.add<AudioListener>();
+         room.camera = &cam;
+         return cam;
+       }},
+  };
+  build_placements(s, c, "garage", "room.places", kWorld, {1, 1000}, kinds);
+  if (!room.root || !room.display_car.root || !room.camera)
+    Config::fail("garage", "room.places", "the room needs its room, display car and camera");
   return room;
 }
 

@@ -579,7 +579,7 @@ void build_tuning_panel(Ui& ui, Object& ui_garage, const Config& c, G& g, U& t) 
 
 // ---- Shop and settings ------------------------------------------------------------------------
 
-void build_shop(Ui& ui, Object& ui_garage, const Config& c, G& g) {
+void build_shop(Ui& ui, Object& ui_garage, G& g) {
   Object& backdrop = ui.panel(ui_garage, "ui_shoppanel", {0, -38}, {1280, 644}, kBackdrop);
   g.ui_shoppanel = &backdrop;
   Object& p = ui.panel(backdrop, "shop_window", {0, 18}, {1000, 540}, kWindow);
@@ -588,18 +588,18 @@ void build_shop(Ui& ui, Object& ui_garage, const Config& c, G& g) {
     Pic big;
     Pic prize_icon;
     const char* prize_name;
-    const char* prize_config;
+    std::int32_t gives;  // what the slot gives, as the exchange pays it
     dv::Ref<Text> G::*name;
     dv::Ref<Text> G::*prize;
     dv::Ref<Text> G::*button_caption;
   };
   const std::array<Card, 3> cards{{
-      {"slot1", Pic::video, Pic::money, "text_shop_slot1_prize_money_count", "shop.slot1_prize",
+      {"slot1", Pic::video, Pic::money, "text_shop_slot1_prize_money_count", G::kRewardedVideoMoney,
        &G::text_shop_slot1_name, &G::text_shop_slot1_prize_money_count, &G::text_shop_slot1_button},
-      {"slot2", Pic::money, Pic::money, "text_shop_slot2_prize_money_count", "shop.slot2_prize",
+      {"slot2", Pic::money, Pic::money, "text_shop_slot2_prize_money_count", G::kPartSaleMoney,
        &G::text_shop_slot2_name, &G::text_shop_slot2_prize_money_count, &G::text_shop_slot2_button},
       {"slot3", Pic::gold_part, Pic::gold_part, "text_shop_slot3_prize_part_count",
-       "shop.slot3_prize", &G::text_shop_slot3_name, &G::text_shop_slot3_prize_part_count,
+       G::kPartsPerPurchase, &G::text_shop_slot3_name, &G::text_shop_slot3_prize_part_count,
        &G::text_shop_slot3_button},
   }};
   for (std::size_t i = 0; i < cards.size(); ++i) {
@@ -609,8 +609,8 @@ void build_shop(Ui& ui, Object& ui_garage, const Config& c, G& g) {
         ui.panel(p, "shop_" + key, {(static_cast<float>(i) - 1) * 320, 30}, {290, 400}, kCard);
     g.*d.name = ui.text(card, "text_shop_" + key + "_name", {0, 165}, {270, 40}, 26);
     ui.image(card, "shop_" + key + "_picture", {0, 75}, {110, 110}, picture(d.big));
-    g.*d.prize = ui.amount(card, d.prize_name, {-10, -35}, d.prize_icon, 30,
-                           c.get_string("garage", d.prize_config));
+    g.*d.prize =
+        ui.amount(card, d.prize_name, {-10, -35}, d.prize_icon, 30, std::to_string(d.gives));
     Button* b = nullptr;
     Pic pay_icon = Pic::video;
     switch (i) {
@@ -717,7 +717,7 @@ void build_screens(Scene& s, const Config& c, Object& canvas, Object& ui_game, O
   build_main_panel(ui, ui_garage, g);
   build_upgrade_panel(ui, ui_garage, g);
   build_tuning_panel(ui, ui_garage, c, g, t);
-  build_shop(ui, ui_garage, c, g);
+  build_shop(ui, ui_garage, g);
   build_settings(ui, ui_garage, g);
   // The covers go last, over everything of their screen.
   g.blackout_garage = &cover(ui, ui_garage, "blackout_garage");

@@ -8,7 +8,8 @@
 #include "game/play/ui_game_promt.h"
 #include "platform/physics.h"
 #include "scenes/build_util.h"
-#include "scenes/city/city_parts.h"
+#include "scenes/city/city_build.h"
+#include "scenes/placement.h"
 
 namespace dv {
 
@@ -51,14 +52,14 @@ constexpr std::array<PromptText, 24> kPromptTexts{{
 }};
 #undef DV_PROMPT_TEXT
 
-void tip_volume(Scene& s, const Config& c, const std::string& name, const std::string& key,
-                int own_number) {
-  Object& o = s.create(name);
-  o.set_position(c.get_vec3(kFile, "triggers." + key + "_center"));
+// A tip volume: a box trigger that shows its prompt once.
+Object& tip_volume(Scene& s, const Placement& p, Object* parent) {
+  Object& o = s.create(p.name, parent);
   auto& box = o.add<BoxCollider>();
-  box.size = c.get_vec3(kFile, "triggers." + key + "_size");
+  box.size = p.vec3("size", ranges::kSize);
   box.set_trigger(true);
-  o.add<Prompts_trigger_controller>().prompt_nomber = own_number;
+  o.add<Prompts_trigger_controller>().prompt_nomber = p.whole("prompt", {1, 2});
+  return o;
 }
 
 }  // namespace
@@ -71,13 +72,11 @@ void build_city_prompts(Scene& s, const Config& c, CityParts& parts) {
   // a prompt's delay and time on screen run on meanwhile.
   Object* game_screen = canvas->child("ui_game");
   Object& window = s.create("UI_game_prompt", game_screen ? game_screen : canvas);
-  const auto pos = c.get_floats(kFile, "panel.card_position");
-  const auto size = c.get_floats(kFile, "panel.card_size");
-  if (pos.size() != 2 || size.size() != 2 || size[0] <= 60 || size[1] <= 60)
-    throw ConfigError("prompts.toml: panel.card_position and panel.card_size take [x, y]");
-  const Vec2 card_size{size[0], size[1]};
-  Object& card = add_panel(s, "prompt_card", &window, {pos[0], pos[1]}, card_size,
-                           c.get_color(kFile, "panel.card_color"));
+  const Vec2 pos = c.get_vec2(kFile, "panel.card_position", ranges::kScreen);
+  // Room for the title and a line of text inside the card.
+  const Vec2 card_size = c.get_vec2(kFile, "panel.card_size", {61, 2000});
+  Object& card =
+      add_panel(s, "prompt_card", &window, pos, card_size, c.get_color(kFile, "panel.card_color"));
   Text& title = add_text(s, "prompt_name_text", &card, {0, card_size.y / 2 - 28}, "", 26,
                          c.get_color(kFile, "panel.title_color"), {card_size.x - 30, 36});
   Text& content = add_text(s, "prompt_content_text", &card, {0, -18}, "", 19, {1, 1, 1, 1},
@@ -96,8 +95,7 @@ void build_city_prompts(Scene& s, const Config& c, CityParts& parts) {
   prompt.promptNotification = synth_clip("notification");
   window.set_active(false);
 
-  tip_volume(s, c, "Prompts_trigger_start", "start", 1);
-  tip_volume(s, c, "Prompts_trigger_nearcar", "nearcar", 2);
+  build_placements(s, c, kFile, "places", city::city_space(c), {0, 100}, {{"tip", tip_volume}});
 }
 
 }  // namespace dv

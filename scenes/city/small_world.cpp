@@ -10,15 +10,16 @@
 #include "game/play/world/spin_and_timers.h"
 #include "platform/physics.h"
 #include "scenes/build_util.h"
-#include "scenes/city/city_parts.h"
+#include "scenes/city/city_build.h"
+#include "scenes/placement.h"
 
 namespace dv {
 
 namespace {
 
-constexpr const char* kFile = "world";
+using namespace ranges;
 
-Vec3 v3(const Config& c, const std::string& key) { return c.get_vec3(kFile, key); }
+constexpr const char* kFile = "world";
 
 // A solid block: drawn, and stood on or bumped into.
 Object& block(Scene& s, const std::string& name, Object* parent, Vec3 world_center, Vec3 size,
@@ -30,29 +31,36 @@ Object& block(Scene& s, const std::string& name, Object* parent, Vec3 world_cent
   return o;
 }
 
-Object& trigger_box(Scene& s, const std::string& name, Vec3 center, Vec3 size) {
-  Object& o = s.create(name);
-  o.set_position(center);
+Object& trigger_box(Scene& s, const std::string& name, Object* parent, Vec3 size) {
+  Object& o = s.create(name, parent);
   auto& box = o.add<BoxCollider>();
   box.size = size;
   box.set_trigger(true);
   return o;
 }
 
-Object& arrival_point(Scene& s, const std::string& name, Vec3 position, float heading) {
-  Object& o = s.create(name);
-  o.set_position(position);
-  o.set_euler_angles({0, heading, 0});
-  return o;
+Object& spinning_marker(Scene& s, const std::string& name, Object* parent, float spin, Color color,
+                        std::shared_ptr<const MeshData> mesh, Vec3 size) {
+  Object& marker = s.create(name, parent);
+  marker.add<Miss_check_rotate>().spin_speed = spin;
+  auto m = make_material(name, color);
+  m->unlit = true;
+  // Tilted inside the spinning object, which keeps only its turn about y.
+  Object& shape = add_shape(s, name + "_shape", &marker, mesh, m, {}, size);
+  shape.set_local_euler_angles({0, 0, 45});
+  return marker;
 }
 
-// The cafe's front in the park: a solid block with a door and a sign on the wall that faces
+// The cafe's front in the park: a solid block, with a door and a sign on the wall that faces
 // the door's trigger.
-void cafe_front(Scene& s, const Config& c) {
-  const Vec3 ground = v3(c, "cafe.front_center"), size = v3(c, "cafe.front_size");
-  block(s, "Cafe_front", nullptr, ground + Vec3{0, size.y / 2, 0}, size,
-        make_material("cafe_front", c.get_color(kFile, "cafe.front_color")), 0);
-  const Vec3 door = v3(c, "cafe.door_in_center"), door_size = v3(c, "cafe.door_size");
+Object& cafe_front(Scene& s, const Config& c, const Placement& p, const Placement& door_in) {
+  const Vec3 size = p.scale;
+  const Vec3 ground = p.position - Vec3{0, size.y / 2, 0};
+  Object& front =
+      add_shape(s, p.name, nullptr, box_mesh(),
+                make_material("cafe_front", c.get_color(kFile, "cafe.front_color")), {}, size);
+  front.add<BoxCollider>();
+  const Vec3 door = door_in.position, door_size = door_in.vec3("size", kSize);
   const float dx = door.x - ground.x, dz = door.z - ground.z;
   const bool x_face = std::abs(dx) / size.x > std::abs(dz) / size.z;
   // Just proud of the wall, in the door's plane.
@@ -71,18 +79,19 @@ void cafe_front(Scene& s, const Config& c) {
   sign->unlit = true;
   add_shape(s, "Cafe_front_sign", nullptr, box_mesh(), sign,
             on_wall(0.08f, ground.y + size.y - 0.7f), flat(door_width * 2.5f, 0.6f));
+  return front;
 }
 
-// The room high above the park, on the interior layer.
-Object& cafe_room(Scene& s, const Config& c) {
-  const int layer = c.get_int(kFile, "cafe.layer");
-  const Vec3 floor = v3(c, "cafe.room_center"), size = v3(c, "cafe.room_size");
-  Object& room = s.create("Interior_cafe");
+// The room high above the park, on the interior layer: its floor, ceiling and walls round the
+// centre of its floor, and the way out on the wall of its door out.
+Object& cafe_room(Scene& s, const Config& c, const Placement& p, const Placement& door_out) {
+  const int layer = c.get_int(kFile, "cafe.layer", kLayer);
+  const Vec3 floor = p.position, size = p.vec3("size", kSize);
+  Object& room = s.create(p.name);
   room.set_position(floor);
   room.set_layer(layer);
   auto floor_m = make_material("cafe_floor", c.get_color(kFile, "cafe.room_floor_color"));
   auto wall_m = make_material("cafe_wall", c.get_color(kFile, "cafe.room_wall_color"));
-  auto wood = make_material("cafe_furniture", c.get_color(kFile, "cafe.furniture_color"));
   const float t = 0.3f, hx = size.x / 2, hz = size.z / 2;
   struct Piece {
     const char* name;
@@ -96,13 +105,10 @@ Object& cafe_room(Scene& s, const Config& c) {
       {"cafe_wall_south", {0, size.y / 2, -hz - t / 2}, {size.x, size.y, t}, &wall_m},
       {"cafe_wall_west", {-hx - t / 2, size.y / 2, 0}, {t, size.y, size.z}, &wall_m},
       {"cafe_wall_east", {hx + t / 2, size.y / 2, 0}, {t, size.y, size.z}, &wall_m},
-      {"cafe_counter", {-hx + 1.5f, 0.55f, 0}, {1.0f, 1.1f, size.z * 0.6f}, &wood},
-      {"cafe_table_1", {-1.5f, 0.4f, -hz + 2.5f}, {1.2f, 0.8f, 1.2f}, &wood},
-      {"cafe_table_2", {1.5f, 0.4f, -hz + 2.5f}, {1.2f, 0.8f, 1.2f}, &wood},
-      {"cafe_table_3", {0, 0.4f, hz - 2.5f}, {1.2f, 0.8f, 1.2f}, &wood},
   };
-  for (const auto& p : pieces) block(s, p.name, &room, floor + p.offset, p.size, *p.m, layer);
-  const Vec3 door = v3(c, "cafe.door_out_center"), door_size = v3(c, "cafe.door_out_size");
+  for (const auto& piece : pieces)
+    block(s, piece.name, &room, floor + piece.offset, piece.size, *piece.m, layer);
+  const Vec3 door = door_out.position, door_size = door_out.vec3("size", kSize);
   Object& exit_door = add_shape(s, "cafe_exit_door", &room, box_mesh(),
                                 make_material("cafe_exit", {0.2f, 0.5f, 0.3f, 1}), {},
                                 {0.06f, door_size.y, door_size.z});
@@ -111,99 +117,98 @@ Object& cafe_room(Scene& s, const Config& c) {
   return room;
 }
 
-// The room's lights: built in world space, then made part of the room at the first frame.
-Object& cafe_lights(Scene& s, const Config& c) {
-  Object& lights = s.create("Int_lights_cafe");
-  lights.set_position(v3(c, "cafe.room_center") + Vec3{0, v3(c, "cafe.room_size").y - 1, 0});
-  int n = 0;
-  for (const Vec3& p : c.get_vec3s(kFile, "cafe.lights")) {
-    Object& bulb = s.create("Int_light_cafe_" + std::to_string(++n), &lights);
-    bulb.set_position(p);
-    auto& light = bulb.add<Light>();
-    light.color = c.get_color(kFile, "cafe.light_color");
-    light.range = c.get_float(kFile, "cafe.light_range");
-  }
-  lights.add<Parent_to_SceneObject>().Parent_name = "Interior_cafe";
-  return lights;
-}
-
-Object& spinning_marker(Scene& s, const std::string& name, Object* parent, Vec3 local_position,
-                        float spin, Color color, std::shared_ptr<const MeshData> mesh, Vec3 size) {
-  Object& marker = s.create(name, parent);
-  marker.set_local_position(local_position);
-  marker.add<Miss_check_rotate>().spin_speed = spin;
-  auto m = make_material(name, color);
-  m->unlit = true;
-  // Tilted inside the spinning object, which keeps only its turn about y.
-  Object& shape = add_shape(s, name + "_shape", &marker, mesh, m, {}, size);
-  shape.set_local_euler_angles({0, 0, 45});
-  return marker;
-}
-
-void cafe(Scene& s, const Config& c, CityParts& parts) {
-  cafe_front(s, c);
-  cafe_room(s, c);
-  Object& lights = cafe_lights(s, c);
-  Object* garage = parts.garage ? parts.garage : s.find(kGarageObjectName);
-
-  Object& inside = arrival_point(s, "Int_arrival_cafe", v3(c, "cafe.arrival_room"),
-                                 c.get_float(kFile, "cafe.arrival_room_heading"));
-  Object& outside = arrival_point(s, "Int_arrival_city_cafe", v3(c, "cafe.arrival_city"),
-                                  c.get_float(kFile, "cafe.arrival_city_heading"));
-  struct Door {
-    const char* name;
-    const char* center_key;
-    const char* size_key;
-    bool to_int;
-    Object* arrival;
+void cafe_and_world(Scene& s, const Config& c, CityParts& parts) {
+  const auto places = read_placements(c, kFile, "places", city::city_space(c), {0, 1000});
+  auto named = [&](const char* name) -> const Placement& {
+    return placement_named(places, name, kFile, "places");
   };
-  const Door doors[] = {
-      {"Int_door_in_cafe", "cafe.door_in_center", "cafe.door_size", true, &inside},
-      {"Int_door_out_cafe", "cafe.door_out_center", "cafe.door_out_size", false, &outside}};
-  for (const auto& d : doors) {
-    Object& o = trigger_box(s, d.name, v3(c, d.center_key), v3(c, d.size_key));
-    auto& door = o.add<Int_teleport_point>();
-    door.teleport_to_int = d.to_int;
-    door.teleport_to_city = !d.to_int;
-    door.game_controller_object = parts.game_controller;
-    door.garage_controller_object = garage;
-    door.int_lights = &lights;
-    door.teleport_point = d.arrival;
-  }
-  spinning_marker(
-      s, "Int_marker_cafe", nullptr,
-      v3(c, "cafe.door_in_center") + Vec3{0, c.get_float(kFile, "cafe.marker_height"), 0},
-      c.get_float(kFile, "cafe.marker_spin"), c.get_color(kFile, "cafe.sign_color"), box_mesh(),
-      {0.45f, 0.45f, 0.12f});
-}
+  Object* garage = parts.garage ? parts.garage : s.find(kGarageObjectName);
+  const int layer = c.get_int(kFile, "cafe.layer", kLayer);
+  auto wood = make_material("cafe_furniture", c.get_color(kFile, "cafe.furniture_color"));
+  const Color light_color = c.get_color(kFile, "cafe.light_color");
+  const float light_range = c.get_float(kFile, "cafe.light_range", {0.1, 1000});
 
-void no_exit_volumes(Scene& s, const Config& c) {
-  const auto centers = c.get_vec3s(kFile, "noexit.centers");
-  const auto sizes = c.get_vec3s(kFile, "noexit.sizes");
-  if (centers.size() != sizes.size())
-    throw ConfigError("world.toml: noexit.centers and noexit.sizes differ in length");
-  for (std::size_t i = 0; i < centers.size(); ++i)
-    trigger_box(s, "Car_noexit_collider_" + std::to_string(i + 1), centers[i], sizes[i])
-        .add<Car_noexit_collider_controll>();
+  const PlaceKinds kinds{
+      {"point", make_point},
+      {"cafe_front",
+       [&](Scene& sc, const Placement& p, Object*) -> Object& {
+         return cafe_front(sc, c, p, named("Int_door_in_cafe"));
+       }},
+      {"cafe_room",
+       [&](Scene& sc, const Placement& p, Object*) -> Object& {
+         return cafe_room(sc, c, p, named("Int_door_out_cafe"));
+       }},
+      // Tables and counters: solid, on the room's layer.
+      {"furniture",
+       [&](Scene& sc, const Placement& p, Object* parent) -> Object& {
+         Object& o = add_shape(sc, p.name, parent, box_mesh(), wood, {}, p.scale);
+         o.set_layer(layer);
+         o.add<BoxCollider>();
+         return o;
+       }},
+      // The room's lights: built beside it, then made part of it at the first frame.
+      {"lights",
+       [&](Scene& sc, const Placement& p, Object* parent) -> Object& {
+         Object& o = sc.create(p.name, parent);
+         o.add<Parent_to_SceneObject>().Parent_name = p.text("room");
+         return o;
+       }},
+      {"light",
+       [&](Scene& sc, const Placement& p, Object* parent) -> Object& {
+         Object& o = sc.create(p.name, parent);
+         auto& light = o.add<Light>();
+         light.color = light_color;
+         light.range = light_range;
+         return o;
+       }},
+      // A door's trigger takes the player to its arrival point, into the interior or out of it.
+      {"door",
+       [&](Scene& sc, const Placement& p, Object* parent) -> Object& {
+         Object& o = trigger_box(sc, p.name, parent, p.vec3("size", kSize));
+         Object* arrival = sc.find(p.text("arrival"));
+         if (!arrival) Config::fail(kFile, p.key("arrival"), "no such object is placed before it");
+         Object* lights = sc.find(p.text("lights"));
+         if (!lights) Config::fail(kFile, p.key("lights"), "no such object is placed before it");
+         auto& door = o.add<Int_teleport_point>();
+         door.teleport_to_int = p.flag("into_interior");
+         door.teleport_to_city = !door.teleport_to_int;
+         door.game_controller_object = parts.game_controller;
+         door.garage_controller_object = garage;
+         door.int_lights = lights;
+         door.teleport_point = arrival;
+         return o;
+       }},
+      {"marker",
+       [&](Scene& sc, const Placement& p, Object* parent) -> Object& {
+         return spinning_marker(sc, p.name, parent, p.number("spin", {-3600, 3600}),
+                                p.color("color"), box_mesh(), p.vec3("size", kSize));
+       }},
+      // Where the player may not get out of the car.
+      {"noexit",
+       [&](Scene& sc, const Placement& p, Object* parent) -> Object& {
+         Object& o = trigger_box(sc, p.name, parent, p.vec3("size", kSize));
+         o.add<Car_noexit_collider_controll>();
+         return o;
+       }},
+  };
+  for (const Placement& p : places) build_placement(s, p, kinds);
 }
 
 void camera_distances(const Config& c, CityParts& parts) {
   if (!parts.main_camera) return;
-  const auto d = c.get_floats(kFile, "camera.layer_distances");
   auto& layers = parts.main_camera->add<Layer_Distance>();
-  if (d.size() != layers.distances.size())
-    throw ConfigError(
-        "world.toml: camera.layer_distances needs one distance for each of the 32 layers");
+  const auto d = c.get_floats(kFile, "camera.layer_distances", {0, 100'000},
+                              {layers.distances.size(), layers.distances.size()});
   std::copy(d.begin(), d.end(), layers.distances.begin());
 }
 
 void car_marker(Scene& s, const Config& c, CityParts& parts) {
   if (!parts.car.root) return;
   Object& marker = spinning_marker(
-      s, "car_marker", parts.car.root, {0, c.get_float(kFile, "car_marker.height"), 0},
-      c.get_float(kFile, "car_marker.spin"), c.get_color(kFile, "car_marker.color"), box_mesh(),
-      {0.5f, 0.5f, 0.12f});
-  marker.add<DestroyTimeObject>().destroy_time = c.get_float(kFile, "car_marker.seconds");
+      s, "car_marker", parts.car.root, c.get_float(kFile, "car_marker.spin", {-3600, 3600}),
+      c.get_color(kFile, "car_marker.color"), box_mesh(), {0.5f, 0.5f, 0.12f});
+  marker.set_local_position({0, c.get_float(kFile, "car_marker.height", {0, 100}), 0});
+  marker.add<DestroyTimeObject>().destroy_time = c.get_float(kFile, "car_marker.seconds", kSeconds);
 }
 
 void fade_from_black(Scene& s) {
@@ -216,8 +221,7 @@ void fade_from_black(Scene& s) {
 }  // namespace
 
 void build_city_small_world(Scene& s, const Config& c, CityParts& parts) {
-  cafe(s, c, parts);
-  no_exit_volumes(s, c);
+  cafe_and_world(s, c, parts);
   camera_distances(c, parts);
   car_marker(s, c, parts);
   fade_from_black(s);

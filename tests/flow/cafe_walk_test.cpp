@@ -8,6 +8,7 @@
 #include "platform/character.h"
 #include "platform/render.h"
 #include "scenes/city/city_parts.h"
+#include "scenes/placement.h"
 #include "tests/flow/flow_support.h"
 #include "tests/support/harness.h"
 
@@ -19,7 +20,11 @@ TEST(CafeWalk, InThroughTheDoorAndOutAgain) {
   BulletPhysics physics(h.rt);
   h.rt.use({.physics = &physics});
   h.rt.add_system(&physics);
-  const Vec3 street = game_config().get_vec3("world", "cafe.arrival_city");
+  // Where the way out puts the player, as config places it.
+  const Vec3 street =
+      placement_named(read_placements(game_config(), "world", "places", ranges::kWorld, {0, 1000}),
+                      "Int_arrival_city_cafe", "world", "places")
+          .position;
   CharacterMotor* motor = nullptr;
   h.build([&](Scene& s) {
     Object& ground = s.create("ground");
@@ -53,9 +58,8 @@ TEST(CafeWalk, InThroughTheDoorAndOutAgain) {
     d.y = 0;
     return d.normalized() * 2;
   };
-  const auto& c = game_config();
-  walk_until(towards(street, c.get_vec3("world", "cafe.door_in_center")),
-             [&] { return player.position().y > 50; });
+  auto at = [&](const char* name) { return h.scene().find(name)->position(); };
+  walk_until(towards(street, at("Int_door_in_cafe")), [&] { return player.position().y > 50; });
   ASSERT_GT(player.position().y, 50) << "the door was never reached";
   EXPECT_TRUE(lights.active_self());
   EXPECT_EQ(h.renderer().settings().ambient, Int_teleport_point::kInteriorAmbient);
@@ -63,8 +67,7 @@ TEST(CafeWalk, InThroughTheDoorAndOutAgain) {
   const float floor = h.scene().find("Interior_cafe")->position().y;
   EXPECT_NEAR(player.position().y, floor, 0.5f) << "the player does not stand on the floor";
 
-  walk_until(towards(c.get_vec3("world", "cafe.arrival_room"),
-                     c.get_vec3("world", "cafe.door_out_center")),
+  walk_until(towards(at("Int_arrival_cafe"), at("Int_door_out_cafe")),
              [&] { return player.position().y < 30; });
   ASSERT_LT(player.position().y, 30) << "the way out was never reached";
   EXPECT_FALSE(lights.active_self());

@@ -8,6 +8,7 @@
 #include "game/play/world/int_teleport_point.h"
 #include "platform/render.h"
 #include "scenes/city/city_parts.h"
+#include "scenes/placement.h"
 #include "tests/flow/flow_support.h"
 #include "tests/support/harness.h"
 
@@ -61,7 +62,10 @@ TEST_F(CityPieces, TheCafeTakesThePlayerInAndOutWithoutBouncing) {
   EXPECT_FALSE(inside_box(obj("Int_door_in_cafe"), inside));
   // Within the room's walls and above its floor.
   const Vec3 room = obj("Interior_cafe").position();
-  const Vec3 size = game_config().get_vec3("world", "cafe.room_size");
+  const Vec3 size =
+      placement_named(read_placements(game_config(), "world", "places", ranges::kWorld, {0, 1000}),
+                      "Interior_cafe", "world", "places")
+          .vec3("size", ranges::kSize);
   EXPECT_LT(std::abs(inside.x - room.x), size.x / 2);
   EXPECT_LT(std::abs(inside.z - room.z), size.z / 2);
   EXPECT_GT(inside.y, room.y);
@@ -84,8 +88,12 @@ TEST_F(CityPieces, TheRoomCountsAsNearTheCarAndInsideTheCity) {
   EXPECT_LT(distance(inside, kFreshCar), 80);  // no lost-car prompt
   EXPECT_LT(distance(inside, kFreshPlayer), 80);
   EXPECT_GT(inside.y, Game_controller::kLowestHeight);
-  EXPECT_FALSE(Game_controller::outside_city(inside));
-  EXPECT_FALSE(Game_controller::outside_city(obj("Int_arrival_city_cafe").position()));
+  // The city box as the city sets it.
+  Game_controller box;
+  box.city_min = game_config().get_vec3("city", "world.min", ranges::kWorld);
+  box.city_max = game_config().get_vec3("city", "world.max", ranges::kWorld);
+  EXPECT_FALSE(box.outside_city(inside));
+  EXPECT_FALSE(box.outside_city(obj("Int_arrival_city_cafe").position()));
 }
 
 TEST_F(CityPieces, TheRoomIsCulledFromTheStreetButDrawnInside) {
@@ -114,7 +122,7 @@ TEST_F(CityPieces, TheCarMarkerRidesTheCarForItsTime) {
   car->set_position({900, 30, 700});
   h.frames(1);
   EXPECT_LT(std::abs(marker.position().x - 900), 1e-3f);
-  h.seconds(game_config().get_float("world", "car_marker.seconds") + 0.1f);
+  h.seconds(game_config().get_float("world", "car_marker.seconds", ranges::kSeconds) + 0.1f);
   EXPECT_EQ(h.scene().find("car_marker"), nullptr);
   EXPECT_NE(h.scene().find("main_car"), nullptr);
 }

@@ -15,8 +15,10 @@ TEST(Logo, FadesThenShowsTheLoadingLineAndOpensTheStartMenu) {
   h.rt.register_scene(kStartMenuScene, [&](Scene&) { menu_built = true; });
   h.build([](Scene& s) { build_logo(s, game_config()); }, kLogoScene);
   const auto& c = game_config();
-  const double length = c.get_float("menu", "logo.fade_in") + c.get_float("menu", "logo.hold") +
-                        c.get_float("menu", "logo.fade_out");
+  const Range any{0, 100};
+  const double length = c.get_float("menu", "logo.fade_in", any) +
+                        c.get_float("menu", "logo.hold", any) +
+                        c.get_float("menu", "logo.fade_out", any);
   h.frames(1);
   EXPECT_FALSE(h.scene().find("text_load")->active_self());
   h.seconds(length / 2);

@@ -161,11 +161,12 @@ TEST(TuningState, FirstFramePlacesTheDisplayCarAndWritesThePrices) {
   expect_vec(w.obj("garage_car").local_position(), {-6.35f, -1.5f, 0.3f});
   for (int k = 2; k <= 5; ++k)
     EXPECT_EQ(w.text("text_cost_moneys_wheel" + std::to_string(k)),
-              std::to_string(w.config.get_int("garage", "tuning.cost_wheel" + std::to_string(k))));
+              std::to_string(w.config.get_int("garage", "tuning.cost_wheel" + std::to_string(k),
+                                              ranges::kPrice)));
   for (int k = 1; k <= 3; ++k)
-    EXPECT_EQ(
-        w.text("text_cost_moneys_spoiler" + std::to_string(k)),
-        std::to_string(w.config.get_int("garage", "tuning.cost_spoiler" + std::to_string(k))));
+    EXPECT_EQ(w.text("text_cost_moneys_spoiler" + std::to_string(k)),
+              std::to_string(w.config.get_int("garage", "tuning.cost_spoiler" + std::to_string(k),
+                                              ranges::kPrice)));
   EXPECT_EQ(w.text("text_cost_moneys_colorrandom"), std::to_string(w.t->cost_all_colors));
   EXPECT_EQ(w.text("text_cost_moneys_tinted50"), std::to_string(w.t->cost_all_tinted));
   EXPECT_EQ(w.text("text_cost_moneys_suspens_up"), std::to_string(w.t->cost_all_suspens));

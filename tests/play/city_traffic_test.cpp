@@ -55,7 +55,8 @@ float off_lane(const std::vector<Vec3>& lane, Vec3 p) {
 }
 
 bool in_city(Vec3 p) {
-  const Vec3 mn = config().get_vec3(kCity, "world.min"), mx = config().get_vec3(kCity, "world.max");
+  const Vec3 mn = config().get_vec3(kCity, "world.min", ranges::kWorld);
+  const Vec3 mx = config().get_vec3(kCity, "world.max", ranges::kWorld);
   return p.x >= mn.x && p.x <= mx.x && p.z >= mn.z && p.z <= mx.z;
 }
 
@@ -64,7 +65,7 @@ TEST(CityTraffic, EachConfiguredCarIsARiggedVehicleWithItsOwnPaint) {
   h.build([](Scene& s) { build_city(s, config()); }, kCityScene);
   ASSERT_TRUE(h.errors().empty()) << h.errors().front();
   const auto cars = traffic(h.scene());
-  ASSERT_EQ(static_cast<int>(cars.size()), config().get_int(kCity, "traffic.count"));
+  ASSERT_EQ(static_cast<int>(cars.size()), config().get_int(kCity, "traffic.count", {0, 100}));
   std::set<const Material*> materials;
   std::set<std::tuple<float, float, float>> colours;
   for (TrafficCar* tc : cars) {
@@ -83,8 +84,7 @@ TEST(CityTraffic, EachConfiguredCarIsARiggedVehicleWithItsOwnPaint) {
     colours.insert({col.r, col.g, col.b});
     // What shows is the car's own paint, on the shell and the opening parts alike.
     for (const char* part : {"_roof", "_car_bonnet_panel", "_car_FR_door_panel"})
-      EXPECT_EQ(h.scene().find(car.name() + part)->get<MeshRenderer>()->material,
-                tc->body_material)
+      EXPECT_EQ(h.scene().find(car.name() + part)->get<MeshRenderer>()->material, tc->body_material)
           << part;
   }
   EXPECT_EQ(materials.size(), cars.size());
@@ -95,9 +95,9 @@ TEST(CityTraffic, LoopsRunOnRoadsAndKeepClearOfWhereThePlayerIsSent) {
   Harness h;
   h.build([](Scene& s) { build_city(s, config()); }, kCityScene);
   const auto& c = config();
-  const float half_road = c.get_float(kCity, "roads.width") / 2;
-  const auto along_x = c.get_floats(kCity, "roads.along_x");
-  const auto along_z = c.get_floats(kCity, "roads.along_z");
+  const float half_road = c.get_float(kCity, "roads.width", {0, 100}) / 2;
+  const auto along_x = c.get_floats(kCity, "roads.along_x", ranges::kWorld, {0, 100});
+  const auto along_z = c.get_floats(kCity, "roads.along_z", ranges::kWorld, {0, 100});
   auto on_road = [&](Vec3 p) {
     return std::any_of(along_x.begin(), along_x.end(),
                        [&](float z) { return std::fabs(p.z - z) <= half_road; }) ||
@@ -106,11 +106,15 @@ TEST(CityTraffic, LoopsRunOnRoadsAndKeepClearOfWhereThePlayerIsSent) {
   };
   // The start, the parking place, the cafe and its no-exit volume, and the spots the game's
   // scripts put the player: the road west of the car, the lost-car walk, the quit on foot.
-  std::vector<Vec3> keep_clear = {
-      c.get_vec3(kCity, "characters.man_position"), c.get_vec3(kCity, "characters.woman_position"),
-      c.get_vec3(kCity, "car.position"), c.get_vec3("world", "cafe.front_center"),
-      {1095, 20, 926}, {1300, 20, 1090}, {1030, 20, 1000}};
-  for (Vec3 v : c.get_vec3s("world", "noexit.centers")) keep_clear.push_back(v);
+  auto at = [&](const char* name) { return h.scene().find(name)->position(); };
+  std::vector<Vec3> keep_clear = {at("main_character_man"),
+                                  at("main_character_woman"),
+                                  at("main_game_car"),
+                                  at("Cafe_front"),
+                                  at("Car_noexit_collider_1"),
+                                  {1095, 20, 926},
+                                  {1300, 20, 1090},
+                                  {1030, 20, 1000}};
 
   const auto cars = traffic(h.scene());
   ASSERT_FALSE(cars.empty());
