@@ -1,41 +1,47 @@
 #pragma once
 // The vehicle package: the player's car (controller and four physics wheels), the player camera,
-// the vehicle camera, the car-entry logic, the in-car panel and the city traffic. It reads the
-// game's control state and reports back through ControlLink, which the game implements.
+// the vehicle camera, the car-entry logic, the in-car panel and the city traffic. A car's
+// controller holds data: whoever drives it (the player's keys or on-screen controls, traffic)
+// fills its drive intent, and the vehicle system turns that into wheel torques every physics
+// step. Car entry and the in-car panel reach the game through CarEntryLink.
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/frame.h"
+#include "platform/input.h"
 
 namespace dv {
 
 class Text;
 struct Material;
 
-enum class ControlMode { simple = 1, touch = 2 };
-
-// The game's side of the package: its control state and the car-entry hooks.
-class ControlLink {
+// The game's side of getting into and out of the car.
+class CarEntryLink {
  public:
-  virtual ~ControlLink() = default;
-  virtual ControlMode control_mode() const = 0;
-  virtual float accel_fwd() const = 0;
-  virtual float accel_back() const = 0;
-  virtual float steer_amount() const = 0;
-  virtual bool shift() const = 0;
-  virtual bool brake() const = 0;
+  virtual ~CarEntryLink() = default;
+  // The player wants to be, or is, in the car.
   virtual bool driving() const = 0;
-  // Takes the one pending jump request, setting it back to false.
-  virtual bool take_jump() = 0;
   // A part of the car is being opened or closed by its button.
   virtual bool open_element() const = 0;
+  // Where at the car the player stands: 0 nowhere, 1 to 5 the opening parts, 6 the handle.
   virtual void set_opencar_trigger_control(int value) = 0;
   // The get-in button, shown and hidden by the car-entry logic.
   virtual Object* get_in_vehicle_button() const = 0;
   // The player may get out of the car.
   virtual bool exit_possible() const = 0;
+};
+
+// What the driver of a car wants this physics step. Drivers only fill it.
+struct DriveIntent {
+  float throttle = 0;  // -1 to 1, forward positive; against the motion it brakes
+  float reverse = 0;   // the reverse pedal, 0 to 1, taken while `throttle` is 0
+  float steer = 0;     // the steering wanted, -1 to 1, positive to the right
+  bool handbrake = false;
+  bool shift = false;  // boost: more power, within the speed limit
 };
 
 class WheelCollider : public Component {
@@ -62,7 +68,10 @@ class WheelCollider : public Component {
 
 class CarEntry;
 
-class VehicleController : public Behaviour {
+// A car's drive settings, its intent and what the vehicle system made of it. When the system
+// first steps a controller it gives the car its body (mass, and a chassis box when it has none)
+// and the four wheels that are missing.
+class VehicleController : public Component {
   DV_COMPONENT(VehicleController)
  public:
   // Set by the garage: the engine power (60 to 185, kW) and the forward speed limit in km/h, as
@@ -74,43 +83,66 @@ class VehicleController : public Behaviour {
   float mass = 1200;
   // Where the wheels go, in the car's local space.
   float front_axle_z = 1.35f, rear_axle_z = -1.3f, half_track = 0.8f, wheel_y = 0.35f;
-  // Reads the control state (player's car) or is driven by `set_inputs` (traffic).
+  // The player's car drives only while its driver is seated; traffic drives by itself.
   bool player_controlled = true;
+  // Filled by whoever drives.
+  DriveIntent intent;
 
-  // The inputs in force this step.
-  float throttle = 0;  // -1 to 1; against the motion it brakes
-  float steer = 0;     // -1 to 1, moved towards the wanted value by at most kSteerStep a step
+  // The inputs in force this step, written by the vehicle system.
+  float throttle = 0;  // -1 to 1
+  float steer = 0;     // -1 to 1, moved towards the intent by at most kSteerStep a step
   bool handbrake = false;
-  bool shift = false;  // boost: more power, within the speed limit
+  bool shift = false;
   static constexpr float kSteerStep = 0.07f;
-  // The wanted inputs when not player controlled.
-  void set_inputs(float throttle_in, float steer_in, bool handbrake_in) {
-    throttle = throttle_in;
-    wanted_steer_ = steer_in;
-    handbrake = handbrake_in;
+
+  // The four physics wheels: direct children of the car by these names.
+  struct WheelPlace {
+    const char* name;
+    bool front, left;
+  };
+  static constexpr std::array<WheelPlace, 4> kWheelPlaces{{
+      {"wheel_FRWheelCollider", true, false},
+      {"wheel_FLWheelCollider", true, true},
+      {"wheel_BRWheelCollider", false, false},
+      {"wheel_BLWheelCollider", false, true},
+  }};
+  Vec3 wheel_position(const WheelPlace& p) const {
+    return {p.left ? -half_track : half_track, wheel_y, p.front ? front_axle_z : rear_axle_z};
   }
+
   // Signed speed in km/h along the car, as the in-car panel shows it.
   float speed_kmh() const { return speed_kmh_; }
   const std::vector<Ref<WheelCollider>>& wheels() const { return wheels_; }
-  Ref<WheelCollider> wheel(std::string_view name) const;
-  // The player seated in the car, set by CarEntry. The player's car drives only while seated.
-  void set_driver(CarEntry* entry);
-  bool has_driver() const;
+  Ref<WheelCollider> wheel(std::string_view name) const {
+    for (auto& w : wheels_)
+      if (w && w->object().name() == name) return w;
+    return {};
+  }
+  // The player seated in the car, set by CarEntry.
+  void set_driver(CarEntry* entry) { driver_ = Ref<CarEntry>(entry); }
+  inline bool has_driver() const;
 
-  void on_create() override;
-  void on_fixed_update() override;
-  void remap(const Remap& r) override;
+  void remap(const Remap& r) override {
+    for (auto& w : wheels_) r.apply(w);
+    r.apply(driver_);
+  }
 
-  // For the backend.
+  // For the vehicle system and the physics backend.
   void set_speed_kmh(float v) { speed_kmh_ = v; }
+  void set_wheels(std::vector<Ref<WheelCollider>> w) { wheels_ = std::move(w); }
 
  private:
-  void read_player_inputs();
-  void apply_drive();
   float speed_kmh_ = 0;
-  float wanted_steer_ = 0;
   std::vector<Ref<WheelCollider>> wheels_;
   Ref<CarEntry> driver_;
+};
+
+// On the player's car in the simple control mode: the vehicle system fills the car's intent from
+// the keyboard and gamepad (W or Up and S or Down, else the vertical axis; Left and Right, else
+// the horizontal axis; Space the hand brake; Left Shift the boost). In the touch mode the game
+// fills the intent from its on-screen controls and this is switched off.
+class KeyboardDriver : public Component {
+  DV_COMPONENT(KeyboardDriver)
 };
 
 // On the main camera: follows its target from behind and above.
@@ -183,6 +215,11 @@ class CarEntry : public Behaviour {
   std::vector<Ref<Component>> switched_off_;  // what seating switched off, to switch on again
 };
 
+inline bool VehicleController::has_driver() const {
+  CarEntry* d = driver_.get();
+  return d && d->seated();
+}
+
 // Speed readout and the get-out button while driving.
 class InCarPanel : public Behaviour {
   DV_COMPONENT(InCarPanel)
@@ -195,7 +232,8 @@ class InCarPanel : public Behaviour {
   void remap(const Remap& r) override;
 };
 
-// A city car that follows a loop of lane points and brakes for what is ahead.
+// The driver of a city car: follows a loop of lane points and brakes for what is ahead, filling
+// the car's intent every physics step.
 class TrafficCar : public Behaviour {
   DV_COMPONENT(TrafficCar)
  public:

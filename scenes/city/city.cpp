@@ -1,5 +1,5 @@
-// The city scene. Creation calls run in build order, so the order below is the game's: the car's
-// controller makes its wheels before anything reads them, the play controller restores the
+// The city scene. Creation calls run in build order, so the order below is the game's: the car
+// comes with its wheels before anything reads them, the play controller restores the
 // player and the car, the garage settles the language and the wallet before anything writes a
 // text, and the control behaviour registers before the areas that rely on it.
 #include "game/play/control_labels.h"
@@ -23,8 +23,8 @@ void build_city(Scene& s, const Config& c) {
   rig_car(s, c, car);
   Object& man = build_character(s, c, false);
   Object& woman = build_character(s, c, true);
-  rig_character(man, main_camera, car);
-  rig_character(woman, main_camera, car);
+  rig_character(c, man, main_camera, car);
+  rig_character(c, woman, main_camera, car);
   rig_cameras(s, main_camera, man, car);
   build_traffic(s, c);
   Controls ui = build_controls(s, c);

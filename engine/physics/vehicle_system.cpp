@@ -1,4 +1,6 @@
-// The car's drive: inputs from the player's controls or from traffic, turned into wheel torques.
+// The car's drive: the intent its driver filled, turned into wheel torques.
+#include "engine/physics/vehicle_system.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,17 +11,6 @@
 namespace dv {
 
 namespace {
-
-struct WheelPlace {
-  const char* name;
-  bool front, left;
-};
-constexpr WheelPlace kWheels[] = {
-    {"wheel_FRWheelCollider", true, false},
-    {"wheel_FLWheelCollider", true, true},
-    {"wheel_BRWheelCollider", false, false},
-    {"wheel_BLWheelCollider", false, true},
-};
 
 // The drive model. The engine power is in kW: at low speed the thrust is capped (a tyre can
 // only take so much), above that the power divided by the speed. 60 kW pulls 3.3 kN, 185 kW
@@ -42,24 +33,42 @@ float move_towards(float from, float to, float max_delta) {
 
 }  // namespace
 
-Ref<WheelCollider> VehicleController::wheel(std::string_view name) const {
-  for (auto& w : wheels_)
-    if (w && w->object().name() == name) return w;
-  return {};
+VehicleSystem::VehicleSystem(Runtime& runtime) : runtime_(runtime) {
+  // A scene that is already there is followed from now on.
+  for (Object* o : runtime.scene().objects())
+    for (auto& c : o->components()) component_added(*c);
 }
 
-void VehicleController::set_driver(CarEntry* entry) { driver_ = Ref<CarEntry>(entry); }
+VehicleSystem::~VehicleSystem() { runtime_.remove_system(this); }
 
-bool VehicleController::has_driver() const {
-  CarEntry* d = driver_.get();
-  return d && d->seated();
+void VehicleSystem::component_added(Component& c) {
+  if (auto* vc = dynamic_cast<VehicleController*>(&c)) cars_.push_back({vc});
 }
 
-void VehicleController::on_create() {
-  Object& car = object();
+void VehicleSystem::component_removed(Component& c) {
+  std::erase_if(cars_, [&](const Car& car) { return car.vc == &c; });
+}
+
+void VehicleSystem::scene_unloading(Scene&) { cars_.clear(); }
+
+void VehicleSystem::physics_step(float dt) {
+  for (Car& car : cars_) {
+    VehicleController& vc = *car.vc;
+    if (!vc.active_and_enabled()) continue;
+    if (!car.set_up) {
+      set_up(vc);
+      car.set_up = true;
+    }
+    if (auto* keys = vc.object().get<KeyboardDriver>(); keys && keys->enabled()) read_keys(vc);
+    drive(vc, dt);
+  }
+}
+
+void VehicleSystem::set_up(VehicleController& vc) {
+  Object& car = vc.object();
   auto* rb = car.get<Rigidbody>();
   if (!rb) rb = &car.add<Rigidbody>();
-  rb->mass = mass;
+  rb->mass = vc.mass;
 
   std::vector<Collider*> colliders;
   car.get_all_in_children(colliders);
@@ -68,19 +77,18 @@ void VehicleController::on_create() {
   });
   if (!has_chassis) {
     auto& box = car.add<BoxCollider>();
-    box.size = {2 * half_track + 0.2f, 1.1f, front_axle_z - rear_axle_z + 1.4f};
-    box.center = {0, wheel_y + 0.45f, (front_axle_z + rear_axle_z) / 2};
+    box.size = {2 * vc.half_track + 0.2f, 1.1f, vc.front_axle_z - vc.rear_axle_z + 1.4f};
+    box.center = {0, vc.wheel_y + 0.45f, (vc.front_axle_z + vc.rear_axle_z) / 2};
   }
 
-  // A copy of a car brings its wheels along; only missing ones are made.
-  wheels_.clear();
-  for (const WheelPlace& p : kWheels) {
+  // The scene (or a copied car) usually brings the wheels along; only missing ones are made.
+  std::vector<Ref<WheelCollider>> wheels;
+  for (const auto& p : VehicleController::kWheelPlaces) {
     Object* w = car.child(p.name);
     if (!w) {
-      w = &scene().create(p.name, &car);
+      w = &car.scene().create(p.name, &car);
       w->set_layer(car.layer());
-      w->set_local_position(
-          {p.left ? -half_track : half_track, wheel_y, p.front ? front_axle_z : rear_axle_z});
+      w->set_local_position(vc.wheel_position(p));
     }
     auto* wc = w->get<WheelCollider>();
     if (!wc) {
@@ -88,55 +96,43 @@ void VehicleController::on_create() {
       wc->front = p.front;
       wc->left = p.left;
     }
-    wheels_.emplace_back(wc);
+    wheels.emplace_back(wc);
   }
+  vc.set_wheels(std::move(wheels));
 }
 
-void VehicleController::on_fixed_update() {
-  if (player_controlled) read_player_inputs();
-  throttle = std::clamp(throttle, -1.0f, 1.0f);
-  steer = move_towards(steer, std::clamp(wanted_steer_, -1.0f, 1.0f), kSteerStep);
-  apply_drive();
-}
-
-void VehicleController::read_player_inputs() {
-  if (!has_driver()) {
-    throttle = 0;
-    wanted_steer_ = 0;
-    handbrake = shift = false;
-    return;
-  }
-  ControlLink* link = runtime().control_link();
-  if (link && link->control_mode() == ControlMode::touch) {
-    float fwd = link->accel_fwd();
-    throttle = fwd != 0 ? fwd : link->accel_back();
-    wanted_steer_ = link->steer_amount();
-    handbrake = link->brake();
-    shift = link->shift();
-    return;
-  }
-  const Input& in = runtime().input();
+void VehicleSystem::read_keys(VehicleController& vc) const {
+  const Input& in = runtime_.input();
   auto key = [&](Key a, Key b) { return in.held(a) || in.held(b) ? 1.0f : 0.0f; };
   float t = key(Key::w, Key::up) - key(Key::s, Key::down);
   float s = (in.held(Key::right) ? 1.0f : 0.0f) - (in.held(Key::left) ? 1.0f : 0.0f);
-  throttle = t != 0 ? t : in.vertical;
-  wanted_steer_ = s != 0 ? s : in.horizontal;
-  handbrake = in.held(Key::space);
-  shift = in.held(Key::left_shift);
+  vc.intent.throttle = t != 0 ? t : in.vertical;
+  vc.intent.reverse = 0;
+  vc.intent.steer = s != 0 ? s : in.horizontal;
+  vc.intent.handbrake = in.held(Key::space);
+  vc.intent.shift = in.held(Key::left_shift);
 }
 
-void VehicleController::apply_drive() {
-  Rigidbody* rb = object().get<Rigidbody>();
-  const float m = rb ? std::max(rb->mass, 1.0f) : mass;
-  const float dt = runtime().fixed_delta_time();
-  const float v = speed_kmh_ / 3.6f;
-  const bool parked = player_controlled && !has_driver();
+void VehicleSystem::drive(VehicleController& vc, float dt) const {
+  // The player's car with nobody seated is parked, whatever its intent says.
+  const bool parked = vc.player_controlled && !vc.has_driver();
+  const DriveIntent in = parked ? DriveIntent{} : vc.intent;
+  vc.throttle = std::clamp(in.throttle != 0 ? in.throttle : -in.reverse, -1.0f, 1.0f);
+  vc.steer =
+      move_towards(vc.steer, std::clamp(in.steer, -1.0f, 1.0f), VehicleController::kSteerStep);
+  vc.handbrake = in.handbrake;
+  vc.shift = in.shift;
+
+  Rigidbody* rb = vc.object().get<Rigidbody>();
+  const float m = rb ? std::max(rb->mass, 1.0f) : vc.mass;
+  const float v = vc.speed_kmh() / 3.6f;
+  const float throttle = vc.throttle;
 
   // Thrust at this speed, so that the next step cannot pass the limit.
   auto thrust = [&](float speed, float limit_kmh) {
     float limit = limit_kmh / 3.6f;
     if (speed >= limit) return 0.0f;
-    float kw = engine_power * (shift ? kBoost : 1.0f);
+    float kw = vc.engine_power * (vc.shift ? kBoost : 1.0f);
     float f = std::min(kw * kThrustPerKw, kw * 1000 / std::max(speed, 1.0f));
     return std::min(f, (limit - speed) * m / dt);
   };
@@ -147,12 +143,12 @@ void VehicleController::apply_drive() {
     if (v < -0.5f)
       brake = throttle * kBrakeDecel * m;
     else
-      drive = throttle * thrust(std::max(v, 0.0f), max_forward_speed);
+      drive = throttle * thrust(std::max(v, 0.0f), vc.max_forward_speed);
   } else if (throttle < 0) {
     if (v > 0.5f)
       brake = -throttle * kBrakeDecel * m;
     else
-      drive = throttle * thrust(std::max(-v, 0.0f), max_reverse_speed);
+      drive = throttle * thrust(std::max(-v, 0.0f), vc.max_reverse_speed);
   }
 
   // Air and rolling resistance, against the motion over the ground.
@@ -163,28 +159,24 @@ void VehicleController::apply_drive() {
     if (sp > 0.1f) rb->add_force(vel * (-(kAero * sp * sp + kRolling * m * kGravity) / sp));
   }
 
-  const float steer_deg = steer * max_steer_angle / (1 + std::fabs(v) / kSteerFadeSpeed);
+  const auto& wheels = vc.wheels();
+  const float steer_deg = vc.steer * vc.max_steer_angle / (1 + std::fabs(v) / kSteerFadeSpeed);
   int driven = 0;
-  for (auto& w : wheels_)
+  for (auto& w : wheels)
     if (w && !w->front) ++driven;
-  for (auto& ref : wheels_) {
+  for (auto& ref : wheels) {
     WheelCollider* w = ref.get();
     if (!w) continue;
     w->steer_angle = w->front ? steer_deg : 0;
     w->motor_torque = !w->front && driven ? drive / static_cast<float>(driven) * w->radius : 0;
-    w->brake_torque = brake / static_cast<float>(wheels_.size()) * w->radius;
+    w->brake_torque = brake / static_cast<float>(wheels.size()) * w->radius;
     w->grip = 1;
-    if (handbrake && !w->front) {
+    if (vc.handbrake && !w->front) {
       w->motor_torque = 0;
       w->brake_torque += kHandbrakeDecel * m / 2 * w->radius;
       w->grip = kHandbrakeGrip;
     }
   }
-}
-
-void VehicleController::remap(const Remap& r) {
-  for (auto& w : wheels_) r.apply(w);
-  r.apply(driver_);
 }
 
 }  // namespace dv
