@@ -145,8 +145,9 @@ class KeyboardDriver : public Component {
   DV_COMPONENT(KeyboardDriver)
 };
 
-// On the main camera: follows its target from behind and above.
-class PlayerCamera : public Behaviour {
+// On the main camera: follows its target from behind and above. The vehicle system places it
+// behind the target the first frame it runs, and moves it after every frame's calls.
+class PlayerCamera : public Component {
   DV_COMPONENT(PlayerCamera)
  public:
   Ref<Object> target;
@@ -154,13 +155,12 @@ class PlayerCamera : public Behaviour {
   float height = 2.2f;
   float look_height = 1.4f;
   float smoothing = 8;  // how fast it catches up, per second
-  void on_start() override;
-  void on_late_update() override;
-  void remap(const Remap& r) override;
+  void remap(const Remap& r) override { r.apply(target); }
 };
 
 // Follows the car while driving. View 0 is the default follow view; view k is views[k - 1].
-class VehicleCamera : public Behaviour {
+// The vehicle system moves it after every frame's calls while it is enabled.
+class VehicleCamera : public Component {
   DV_COMPONENT(VehicleCamera)
  public:
   Ref<Object> target;
@@ -170,21 +170,30 @@ class VehicleCamera : public Behaviour {
   Ref<Object> camera;       // the camera object it moves; its own object when unset
   float distance = 6, height = 2.4f, look_height = 1.0f;
   float smoothing = 6;
-  void on_late_update() override;
-  void remap(const Remap& r) override;
+  void remap(const Remap& r) override {
+    r.apply(target);
+    for (auto& v : views) r.apply(v);
+    r.apply(front_glass);
+    r.apply(camera);
+  }
 };
 
-// Reaches the package's cameras.
-class VehicleManager : public Behaviour {
+// Reaches the package's cameras. When the vehicle system first runs it finds the cameras the
+// scene left unset and, the game starting on foot, switches the vehicle camera off.
+class VehicleManager : public Component {
   DV_COMPONENT(VehicleManager)
  public:
   Ref<VehicleCamera> vehicle_camera;
   Ref<PlayerCamera> player_camera;
-  // Finds the cameras the scene left unset; the game starts on foot, so the vehicle camera is off.
-  void on_create() override;
   // Switches between driving and walking.
-  void set_driving(bool on);
-  void remap(const Remap& r) override;
+  void set_driving(bool on) {
+    if (VehicleCamera* v = vehicle_camera.get()) v->set_enabled(on);
+    if (PlayerCamera* p = player_camera.get()) p->set_enabled(!on);
+  }
+  void remap(const Remap& r) override {
+    r.apply(vehicle_camera);
+    r.apply(player_camera);
+  }
 };
 
 // On the player's character: the car's trigger volumes, seating and unseating.

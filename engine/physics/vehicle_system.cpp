@@ -42,16 +42,32 @@ VehicleSystem::VehicleSystem(Runtime& runtime) : runtime_(runtime) {
 VehicleSystem::~VehicleSystem() { runtime_.remove_system(this); }
 
 void VehicleSystem::component_added(Component& c) {
-  if (auto* vc = dynamic_cast<VehicleController*>(&c)) cars_.push_back({vc});
+  if (auto* vc = dynamic_cast<VehicleController*>(&c))
+    cars_.push_back({vc});
+  else if (auto* pc = dynamic_cast<PlayerCamera*>(&c))
+    player_cameras_.push_back({pc});
+  else if (auto* vcam = dynamic_cast<VehicleCamera*>(&c))
+    vehicle_cameras_.push_back(vcam);
+  else if (auto* m = dynamic_cast<VehicleManager*>(&c))
+    new_managers_.push_back(m);
 }
 
 void VehicleSystem::component_removed(Component& c) {
   std::erase_if(cars_, [&](const Car& car) { return car.vc == &c; });
+  std::erase_if(player_cameras_, [&](const Follower& f) { return f.cam == &c; });
+  std::erase(vehicle_cameras_, &c);
+  std::erase(new_managers_, &c);
 }
 
-void VehicleSystem::scene_unloading(Scene&) { cars_.clear(); }
+void VehicleSystem::scene_unloading(Scene&) {
+  cars_.clear();
+  player_cameras_.clear();
+  vehicle_cameras_.clear();
+  new_managers_.clear();
+}
 
 void VehicleSystem::physics_step(float dt) {
+  set_up_managers();
   for (Car& car : cars_) {
     VehicleController& vc = *car.vc;
     if (!vc.active_and_enabled()) continue;

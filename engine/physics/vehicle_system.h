@@ -1,6 +1,7 @@
 #pragma once
 // The vehicle package's system: every physics step it turns each enabled, active controller's
-// drive intent into wheel torques, brakes and steering, which the physics backend applies.
+// drive intent into wheel torques, brakes and steering, which the physics backend applies; after
+// every frame's calls it moves the player camera and the vehicle camera.
 //
 //   VehicleSystem vehicles(runtime);
 //   BulletPhysics phys(runtime);
@@ -16,6 +17,9 @@
 namespace dv {
 
 class VehicleController;
+class PlayerCamera;
+class VehicleCamera;
+class VehicleManager;
 
 class VehicleSystem : public System {
  public:
@@ -27,6 +31,7 @@ class VehicleSystem : public System {
   void component_added(Component& c) override;
   void component_removed(Component& c) override;
   void physics_step(float dt) override;
+  void late_frame(float dt) override;
   void scene_unloading(Scene& scene) override;
 
  private:
@@ -37,9 +42,19 @@ class VehicleSystem : public System {
   void set_up(VehicleController& vc);
   void read_keys(VehicleController& vc) const;
   void drive(VehicleController& vc, float dt) const;
+  void set_up_managers();
+  static void follow(PlayerCamera& cam, bool snap, float dt);
+  static void follow(VehicleCamera& cam, float dt);
 
   Runtime& runtime_;
-  std::vector<Car> cars_;  // in the order they were added
+  std::vector<Car> cars_;  // each list in the order the components were added
+  struct Follower {
+    PlayerCamera* cam;
+    bool placed = false;
+  };
+  std::vector<Follower> player_cameras_;
+  std::vector<VehicleCamera*> vehicle_cameras_;
+  std::vector<VehicleManager*> new_managers_;  // not yet set up
 };
 
 }  // namespace dv

@@ -70,6 +70,7 @@ void rig_cameras(Scene& s, Object& main_camera, Object& player, Car& car) {
   auto& m = manager.add<VehicleManager>();
   m.vehicle_camera = &vehicle_camera;
   m.player_camera = &player_camera;
+  m.set_driving(false);  // the game starts on foot
 }
 
 void rig_in_car_panel(Scene& s, const Controls& ui, Car& car) {
