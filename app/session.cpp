@@ -11,6 +11,7 @@
 
 #ifdef DV_HAS_PHYSICS
 #include "engine/physics/bullet_physics.h"
+#include "engine/physics/vehicle_system.h"
 #endif
 #ifdef DV_HAS_DEVICE
 #include "engine/device/desktop_device.h"
@@ -48,6 +49,7 @@ struct Session::Backends {
   NullDevice device;
 #endif
 #ifdef DV_HAS_PHYSICS
+  std::unique_ptr<VehicleSystem> vehicles;
   std::unique_ptr<BulletPhysics> physics;
 #endif
 #ifdef DV_HAS_WINDOW
@@ -94,8 +96,11 @@ bool Session::open_backends(std::string* error) {
   Runtime& rt = *runtime_;
 
 #ifdef DV_HAS_PHYSICS
+  // The cars' drive before the physics, so each step drives on that step's intent.
+  b.vehicles = std::make_unique<VehicleSystem>(rt);
   b.physics = std::make_unique<BulletPhysics>(rt);
   rt.use({.physics = b.physics.get()});
+  rt.add_system(b.vehicles.get());
   rt.add_system(b.physics.get());
 #endif
 
@@ -164,6 +169,7 @@ void Session::close() {
   // runtime, which tells them of the scene's end; the store closes last.
 #ifdef DV_HAS_PHYSICS
   backends_->physics.reset();
+  backends_->vehicles.reset();
 #endif
   runtime_.reset();
   backends_.reset();  // the store's last frame is written as it closes

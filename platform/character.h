@@ -2,6 +2,7 @@
 // The character package: a capsule motor moved from a desired velocity, with crouch and jump,
 // and a user control that reads the movement axes relative to the camera.
 #include "platform/frame.h"
+#include "platform/input.h"
 
 namespace dv {
 
@@ -56,12 +57,15 @@ class CharacterMotor : public Behaviour {
 };
 
 // Simple mode: the input's horizontal and vertical axes, Space to jump, C to crouch, Left Shift
-// to walk. Touch mode: the on-screen joystick and the game's jump request.
+// to walk. Touch mode: the on-screen joystick, and the game's one jump request, which it takes
+// and sets back to false.
 class CharacterUserControl : public Behaviour {
   DV_COMPONENT(CharacterUserControl)
  public:
   void fields(FieldTable& t) override;
   Ref<Object> camera;  // movement is relative to its heading; world axes when unset
+  ControlMode mode = ControlMode::simple;
+  bool* jump_request = nullptr;  // the game's class-wide request; none when unset
   void on_update() override;
 };
 

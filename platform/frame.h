@@ -32,7 +32,7 @@ class Web;
 class Navigation;
 class AdsNetworks;
 class ReviewService;
-class ControlLink;
+class CarEntryLink;
 
 // Game time counts in integer ticks, so 1/60 s and 1/50 s steps add up exactly.
 using Ticks = std::int64_t;
@@ -288,9 +288,9 @@ class Runtime {
   ClassValues& class_values() { return class_values_; }
   // Puts in the backends that are set in `s`; the others stay as they are.
   void use(const Services& s);
-  // The game's control state, for the vehicle and character packages; null until set.
-  ControlLink* control_link() const { return control_link_; }
-  void set_control_link(ControlLink* link) { control_link_ = link; }
+  // The game's side of car entry, for the vehicle package; null until set.
+  CarEntryLink* car_entry_link() const { return car_entry_link_; }
+  void set_car_entry_link(CarEntryLink* link) { car_entry_link_ = link; }
   void add_system(System* system);
   void remove_system(System* system);
 
@@ -406,7 +406,7 @@ class Runtime {
   Ticks step_now();
 
   Services services_;
-  ControlLink* control_link_ = nullptr;
+  CarEntryLink* car_entry_link_ = nullptr;
   std::unique_ptr<struct NullBackends> nulls_;
   ClassValues class_values_;
   std::vector<System*> systems_;

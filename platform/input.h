@@ -7,6 +7,9 @@
 
 namespace dv {
 
+// Which of the player's controls are read: the keyboard, mouse and gamepad, or the on-screen ones.
+enum class ControlMode { simple = 1, touch = 2 };
+
 enum class Key {
   w, a, s, d, up, down, left, right, space, left_shift, left_ctrl, e, f, h, c, q, r, escape,
   f11, enter, backspace, count

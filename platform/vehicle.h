@@ -1,36 +1,34 @@
 #pragma once
 // The vehicle package: the player's car (controller and four physics wheels), the player camera,
-// the vehicle camera, the car-entry logic, the in-car panel and the city traffic. It reads the
-// game's control state and reports back through ControlLink, which the game implements.
+// the vehicle camera, the car-entry logic, the in-car panel and the city traffic. A car's
+// controller holds data: whoever drives it (the player's keys or on-screen controls, traffic)
+// fills its drive intent, and the vehicle system turns that into wheel torques every physics
+// step. Car entry and the in-car panel reach the game through CarEntryLink.
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/fields.h"
 #include "platform/frame.h"
+#include "platform/input.h"
 
 namespace dv {
 
 class Text;
 struct Material;
 
-enum class ControlMode { simple = 1, touch = 2 };
-
-// The game's side of the package: its control state and the car-entry hooks.
-class ControlLink {
+// The game's side of getting into and out of the car.
+class CarEntryLink {
  public:
-  virtual ~ControlLink() = default;
-  virtual ControlMode control_mode() const = 0;
-  virtual float accel_fwd() const = 0;
-  virtual float accel_back() const = 0;
-  virtual float steer_amount() const = 0;
-  virtual bool shift() const = 0;
-  virtual bool brake() const = 0;
+  virtual ~CarEntryLink() = default;
+  // The player wants to be, or is, in the car.
   virtual bool driving() const = 0;
-  // Takes the one pending jump request, setting it back to false.
-  virtual bool take_jump() = 0;
   // A part of the car is being opened or closed by its button.
   virtual bool open_element() const = 0;
+  // Where at the car the player stands: 0 nowhere, 1 to 5 the opening parts, 6 the handle.
   virtual void set_opencar_trigger_control(int value) = 0;
   // The get-in button, shown and hidden by the car-entry logic.
   virtual Object* get_in_vehicle_button() const = 0;
@@ -38,10 +36,18 @@ class ControlLink {
   virtual bool exit_possible() const = 0;
 };
 
+// What the driver of a car wants this physics step. Drivers only fill it.
+struct DriveIntent {
+  float throttle = 0;  // -1 to 1, forward positive; against the motion it brakes
+  float reverse = 0;   // the reverse pedal, 0 to 1, taken while `throttle` is 0
+  float steer = 0;     // the steering wanted, -1 to 1, positive to the right
+  bool handbrake = false;
+  bool shift = false;  // boost: more power, within the speed limit
+};
+
 class WheelCollider : public Component {
   DV_COMPONENT(WheelCollider)
  public:
-  void fields(FieldTable& t) override;
   float radius = 0.34f;
   // How far the wheel hangs below its anchor when the spring is fully out; read every step, so
   // the tuning can change it while driving.
@@ -59,14 +65,25 @@ class WheelCollider : public Component {
   bool grounded = false;
   float compression = 0;  // 0 fully extended, 1 fully compressed
   float rpm = 0;
+  void fields(FieldTable& t) override {
+    t.add("radius", &WheelCollider::radius);
+    t.add("suspension_distance", &WheelCollider::suspension_distance);
+    t.add("spring", &WheelCollider::spring);
+    t.add("damper", &WheelCollider::damper);
+    t.add("grip", &WheelCollider::grip);
+    t.add("front", &WheelCollider::front);
+    t.add("left", &WheelCollider::left);
+  }
 };
 
 class CarEntry;
 
-class VehicleController : public Behaviour {
+// A car's drive settings, its intent and what the vehicle system made of it. When the system
+// first steps a controller it gives the car its body (mass, and a chassis box when it has none)
+// and the four wheels that are missing.
+class VehicleController : public Component {
   DV_COMPONENT(VehicleController)
  public:
-  void fields(FieldTable& t) override;
   // Set by the garage: the engine power (60 to 185, kW) and the forward speed limit in km/h, as
   // the in-car panel shows it (100 to 210).
   float engine_power = 60;
@@ -76,63 +93,106 @@ class VehicleController : public Behaviour {
   float mass = 1200;
   // Where the wheels go, in the car's local space.
   float front_axle_z = 1.35f, rear_axle_z = -1.3f, half_track = 0.8f, wheel_y = 0.35f;
-  // Reads the control state (player's car) or is driven by `set_inputs` (traffic).
+  // The player's car drives only while its driver is seated; traffic drives by itself.
   bool player_controlled = true;
+  // Filled by whoever drives.
+  DriveIntent intent;
 
-  // The inputs in force this step.
-  float throttle = 0;  // -1 to 1; against the motion it brakes
-  float steer = 0;     // -1 to 1, moved towards the wanted value by at most kSteerStep a step
+  // The inputs in force this step, written by the vehicle system.
+  float throttle = 0;  // -1 to 1
+  float steer = 0;     // -1 to 1, moved towards the intent by at most kSteerStep a step
   bool handbrake = false;
-  bool shift = false;  // boost: more power, within the speed limit
+  bool shift = false;
   static constexpr float kSteerStep = 0.07f;
-  // The wanted inputs when not player controlled.
-  void set_inputs(float throttle_in, float steer_in, bool handbrake_in) {
-    throttle = throttle_in;
-    wanted_steer_ = steer_in;
-    handbrake = handbrake_in;
+
+  // The four physics wheels: direct children of the car by these names.
+  struct WheelPlace {
+    const char* name;
+    bool front, left;
+  };
+  static constexpr std::array<WheelPlace, 4> kWheelPlaces{{
+      {"wheel_FRWheelCollider", true, false},
+      {"wheel_FLWheelCollider", true, true},
+      {"wheel_BRWheelCollider", false, false},
+      {"wheel_BLWheelCollider", false, true},
+  }};
+  Vec3 wheel_position(const WheelPlace& p) const {
+    return {p.left ? -half_track : half_track, wheel_y, p.front ? front_axle_z : rear_axle_z};
   }
+
   // Signed speed in km/h along the car, as the in-car panel shows it.
   float speed_kmh() const { return speed_kmh_; }
   const std::vector<Ref<WheelCollider>>& wheels() const { return wheels_; }
-  Ref<WheelCollider> wheel(std::string_view name) const;
-  // The player seated in the car, set by CarEntry. The player's car drives only while seated.
-  void set_driver(CarEntry* entry);
-  bool has_driver() const;
+  Ref<WheelCollider> wheel(std::string_view name) const {
+    for (auto& w : wheels_)
+      if (w && w->object().name() == name) return w;
+    return {};
+  }
+  // The player seated in the car, set by CarEntry.
+  void set_driver(CarEntry* entry) { driver_ = Ref<CarEntry>(entry); }
+  inline bool has_driver() const;
 
-  void on_create() override;
-  void on_fixed_update() override;
+  void fields(FieldTable& t) override {
+    t.add("engine_power", &VehicleController::engine_power);
+    t.add("max_forward_speed", &VehicleController::max_forward_speed);
+    t.add("max_reverse_speed", &VehicleController::max_reverse_speed);
+    t.add("max_steer_angle", &VehicleController::max_steer_angle);
+    t.add("mass", &VehicleController::mass);
+    t.add("front_axle_z", &VehicleController::front_axle_z);
+    t.add("rear_axle_z", &VehicleController::rear_axle_z);
+    t.add("half_track", &VehicleController::half_track);
+    t.add("wheel_y", &VehicleController::wheel_y);
+    t.add("player_controlled", &VehicleController::player_controlled);
+    t.add("throttle", &VehicleController::throttle);
+    t.add("steer", &VehicleController::steer);
+    t.add("handbrake", &VehicleController::handbrake);
+    t.add("shift", &VehicleController::shift);
+    t.add("wheels", &VehicleController::wheels_);
+    t.add("driver", &VehicleController::driver_);
+  }
 
-  // For the backend.
+  // For the vehicle system and the physics backend.
   void set_speed_kmh(float v) { speed_kmh_ = v; }
+  void set_wheels(std::vector<Ref<WheelCollider>> w) { wheels_ = std::move(w); }
 
  private:
-  void read_player_inputs();
-  void apply_drive();
   float speed_kmh_ = 0;
-  float wanted_steer_ = 0;
   std::vector<Ref<WheelCollider>> wheels_;
   Ref<CarEntry> driver_;
 };
 
-// On the main camera: follows its target from behind and above.
-class PlayerCamera : public Behaviour {
+// On the player's car in the simple control mode: the vehicle system fills the car's intent from
+// the keyboard and gamepad (W or Up and S or Down, else the vertical axis; Left and Right, else
+// the horizontal axis; Space the hand brake; Left Shift the boost). In the touch mode the game
+// fills the intent from its on-screen controls and this is switched off.
+class KeyboardDriver : public Component {
+  DV_COMPONENT(KeyboardDriver)
+};
+
+// On the main camera: follows its target from behind and above. The vehicle system places it
+// behind the target the first frame it runs, and moves it after every frame's calls.
+class PlayerCamera : public Component {
   DV_COMPONENT(PlayerCamera)
  public:
-  void fields(FieldTable& t) override;
   Ref<Object> target;
   float distance = 4.5f;
   float height = 2.2f;
   float look_height = 1.4f;
   float smoothing = 8;  // how fast it catches up, per second
-  void on_start() override;
-  void on_late_update() override;
+  void fields(FieldTable& t) override {
+    t.add("target", &PlayerCamera::target);
+    t.add("distance", &PlayerCamera::distance);
+    t.add("height", &PlayerCamera::height);
+    t.add("look_height", &PlayerCamera::look_height);
+    t.add("smoothing", &PlayerCamera::smoothing);
+  }
 };
 
 // Follows the car while driving. View 0 is the default follow view; view k is views[k - 1].
-class VehicleCamera : public Behaviour {
+// The vehicle system moves it after every frame's calls while it is enabled.
+class VehicleCamera : public Component {
   DV_COMPONENT(VehicleCamera)
  public:
-  void fields(FieldTable& t) override;
   Ref<Object> target;
   std::vector<Ref<Object>> views;  // points in the car's space the camera sits at
   int view_index = 0;
@@ -140,27 +200,41 @@ class VehicleCamera : public Behaviour {
   Ref<Object> camera;       // the camera object it moves; its own object when unset
   float distance = 6, height = 2.4f, look_height = 1.0f;
   float smoothing = 6;
-  void on_late_update() override;
+  void fields(FieldTable& t) override {
+    t.add("target", &VehicleCamera::target);
+    t.add("views", &VehicleCamera::views);
+    t.add("view_index", &VehicleCamera::view_index);
+    t.add("front_glass", &VehicleCamera::front_glass);
+    t.add("camera", &VehicleCamera::camera);
+    t.add("distance", &VehicleCamera::distance);
+    t.add("height", &VehicleCamera::height);
+    t.add("look_height", &VehicleCamera::look_height);
+    t.add("smoothing", &VehicleCamera::smoothing);
+  }
 };
 
-// Reaches the package's cameras.
-class VehicleManager : public Behaviour {
+// Reaches the package's cameras. When the vehicle system first runs it finds the cameras the
+// scene left unset and, the game starting on foot, switches the vehicle camera off.
+class VehicleManager : public Component {
   DV_COMPONENT(VehicleManager)
  public:
-  void fields(FieldTable& t) override;
   Ref<VehicleCamera> vehicle_camera;
   Ref<PlayerCamera> player_camera;
-  // Finds the cameras the scene left unset; the game starts on foot, so the vehicle camera is off.
-  void on_create() override;
   // Switches between driving and walking.
-  void set_driving(bool on);
+  void set_driving(bool on) {
+    if (VehicleCamera* v = vehicle_camera.get()) v->set_enabled(on);
+    if (PlayerCamera* p = player_camera.get()) p->set_enabled(!on);
+  }
+  void fields(FieldTable& t) override {
+    t.add("vehicle_camera", &VehicleManager::vehicle_camera);
+    t.add("player_camera", &VehicleManager::player_camera);
+  }
 };
 
 // On the player's character: the car's trigger volumes, seating and unseating.
 class CarEntry : public Behaviour {
   DV_COMPONENT(CarEntry)
  public:
-  void fields(FieldTable& t) override;
   Ref<Object> car;
   Ref<Object> seat;        // where the seated character rides; the car when unset
   Ref<Object> exit_point;  // where it stands after getting out; beside the driver's door when unset
@@ -170,6 +244,7 @@ class CarEntry : public Behaviour {
   void on_trigger_enter(Collider& other) override;
   void on_trigger_stay(Collider& other) override;
   void on_trigger_exit(Collider& other) override;
+  void fields(FieldTable& t) override;
 
   // The car's volumes by tag and the place each gives: 1 to 5 for the opening parts, 6 the handle.
   static int volume_value(std::string_view tag);
@@ -184,23 +259,28 @@ class CarEntry : public Behaviour {
   std::vector<Ref<Component>> switched_off_;  // what seating switched off, to switch on again
 };
 
+inline bool VehicleController::has_driver() const {
+  CarEntry* d = driver_.get();
+  return d && d->seated();
+}
+
 // Speed readout and the get-out button while driving.
 class InCarPanel : public Behaviour {
   DV_COMPONENT(InCarPanel)
  public:
-  void fields(FieldTable& t) override;
   Ref<VehicleController> vehicle;
   Ref<Text> speed_text;
   Ref<Object> get_out_button;
   Ref<Object> panel;  // shown while driving
   void on_update() override;
+  void fields(FieldTable& t) override;
 };
 
-// A city car that follows a loop of lane points and brakes for what is ahead.
+// The driver of a city car: follows a loop of lane points and brakes for what is ahead, filling
+// the car's intent every physics step.
 class TrafficCar : public Behaviour {
   DV_COMPONENT(TrafficCar)
  public:
-  void fields(FieldTable& t) override;
   std::vector<Vec3> lane;  // world points, driven in order and round again
   float cruise_speed_kmh = 40;
   float look_ahead = 12;
@@ -211,6 +291,7 @@ class TrafficCar : public Behaviour {
   bool braking = false;
   void on_create() override;
   void on_fixed_update() override;
+  void fields(FieldTable& t) override;
 };
 
 }  // namespace dv

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/physics/bullet_physics.h"
+#include "engine/physics/vehicle_system.h"
 #include "platform/character.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -15,17 +16,10 @@
 namespace dv {
 namespace {
 
-class DriveLink : public ControlLink {
+class DriveLink : public CarEntryLink {
  public:
   bool drive = false;
-  ControlMode control_mode() const override { return ControlMode::touch; }
-  float accel_fwd() const override { return 0.6f; }
-  float accel_back() const override { return 0; }
-  float steer_amount() const override { return 0.35f; }
-  bool shift() const override { return false; }
-  bool brake() const override { return false; }
   bool driving() const override { return drive; }
-  bool take_jump() override { return false; }
   bool open_element() const override { return false; }
   void set_opencar_trigger_control(int) override {}
   Object* get_in_vehicle_button() const override { return nullptr; }
@@ -60,12 +54,14 @@ struct City {
   Random random{7};
   DriveLink link;
   Runtime rt{Services{.log = &log, .random = &random}};
+  VehicleSystem vehicles{rt};
   BulletPhysics phys{rt};
 
   City() {
     rt.use({.physics = &phys});
+    rt.add_system(&vehicles);
     rt.add_system(&phys);
-    rt.set_control_link(&link);
+    rt.set_car_entry_link(&link);
     rt.register_scene(0, [this](Scene& s) { build(s); });
     rt.load_scene_now(0);
   }
@@ -107,7 +103,8 @@ struct City {
     Object& car = s.create("car");
     car.set_tag("Vehicle");
     car.set_position({300, 0.3f, 0});
-    car.add<VehicleController>();
+    // Held on the pedal and a little steering, as the on-screen controls would.
+    car.add<VehicleController>().intent = {.throttle = 0.6f, .steer = 0.35f};
     Object& handle = s.create("handle", &car);
     handle.set_tag("HandleTrigger");
     handle.set_local_position({-1.3f, 1, 0.4f});

@@ -46,7 +46,7 @@ void CarEntry::on_trigger_enter(Collider& other) { in_volume(other); }
 void CarEntry::on_trigger_stay(Collider& other) { in_volume(other); }
 
 void CarEntry::in_volume(Collider& other) {
-  ControlLink* link = runtime().control_link();
+  CarEntryLink* link = runtime().car_entry_link();
   if (!link || seated_ || !is_car_volume(other)) return;
   int value = volume_value(other.object().tag());
   if (value == kHandle) {
@@ -59,7 +59,7 @@ void CarEntry::in_volume(Collider& other) {
 }
 
 void CarEntry::on_trigger_exit(Collider& other) {
-  ControlLink* link = runtime().control_link();
+  CarEntryLink* link = runtime().car_entry_link();
   if (!link || seated_ || !is_car_volume(other)) return;
   link->set_opencar_trigger_control(0);
   if (volume_value(other.object().tag()) == kHandle) {
@@ -69,7 +69,7 @@ void CarEntry::on_trigger_exit(Collider& other) {
 }
 
 void CarEntry::on_update() {
-  ControlLink* link = runtime().control_link();
+  CarEntryLink* link = runtime().car_entry_link();
   if (!link) return;
   if (!seated_ && in_handle_ && link->driving())
     seat_character(true);
@@ -81,7 +81,7 @@ void CarEntry::seat_character(bool in) {
   Object* car_obj = car.get();
   if (!car_obj) return;
   Object& me = object();
-  ControlLink* link = runtime().control_link();
+  CarEntryLink* link = runtime().car_entry_link();
   auto* vc = car_obj->get<VehicleController>();
   auto* manager = scene().find_component<VehicleManager>();
   auto* rb = me.get<Rigidbody>();

@@ -1,24 +1,23 @@
 // Reads the player's movement for the character motor, relative to where the camera looks.
+#include <utility>
+
 #include "platform/character.h"
 #include "platform/fields.h"
 #include "platform/input.h"
-#include "platform/vehicle.h"
 
 namespace dv {
 
 void CharacterUserControl::on_update() {
   auto* motor = object().get<CharacterMotor>();
   if (!motor || !motor->enabled()) return;
-  ControlLink* link = runtime().control_link();
-  const bool touch = link && link->control_mode() == ControlMode::touch;
   const Input& in = runtime().input();
 
   float h, v;
   bool jump, crouch = false, walk = false;
-  if (touch) {
+  if (mode == ControlMode::touch) {
     h = in.joystick.x;
     v = in.joystick.y;
-    jump = link->take_jump();
+    jump = jump_request && std::exchange(*jump_request, false);
   } else {
     h = in.horizontal;
     v = in.vertical;

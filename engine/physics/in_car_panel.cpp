@@ -12,7 +12,7 @@ namespace dv {
 constexpr int kExitSpeedKmh = 20;
 
 void InCarPanel::on_update() {
-  ControlLink* link = runtime().control_link();
+  CarEntryLink* link = runtime().car_entry_link();
   bool driving = link && link->driving();
   if (Object* p = panel.get()) p->set_active(driving);
   VehicleController* vc = vehicle.get();

@@ -1,4 +1,5 @@
-// City traffic: a car that drives round its lane points and stops for what is in front of it.
+// City traffic: a driver that takes its car round its lane points and stops for what is in
+// front of it, by filling the car's intent.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -43,7 +44,7 @@ void TrafficCar::on_fixed_update() {
   if (!vc) return;
   if (lane.empty()) {
     braking = true;
-    vc->set_inputs(0, 0, true);
+    vc->intent = {.handbrake = true};
     return;
   }
   Object& car = object();
@@ -70,12 +71,12 @@ void TrafficCar::on_fixed_update() {
 
   float speed = vc->speed_kmh();
   if (braking) {
-    vc->set_inputs(speed > 1 ? -1.0f : 0.0f, steer, speed <= 1);
+    vc->intent = {.throttle = speed > 1 ? -1.0f : 0.0f, .steer = steer, .handbrake = speed <= 1};
     return;
   }
   // Slower into turns.
   float want = cruise_speed_kmh * (1 - 0.5f * std::fabs(steer));
-  vc->set_inputs(std::clamp((want - speed) / 10, -1.0f, 1.0f), steer, false);
+  vc->intent = {.throttle = std::clamp((want - speed) / 10, -1.0f, 1.0f), .steer = steer};
 }
 
 void TrafficCar::fields(FieldTable& t) {

@@ -7,8 +7,33 @@
 #include "game/play/vehicle_lookup.h"
 #include "platform/fields.h"
 
-bool GameControlLink::exit_possible() const {
-  return Car_noexit_collider_controll_shared::outcat_possible;
+namespace {
+
+// Answers for whichever GameControl is the manager; with none, nobody stands at the car.
+class ControlCarEntryLink final : public dv::CarEntryLink {
+ public:
+  bool driving() const override { return GameControl::driving; }
+  bool open_element() const override {
+    GameControl* g = GameControl::manager.get();
+    return g && g->open_element;
+  }
+  void set_opencar_trigger_control(int value) override {
+    if (GameControl* g = GameControl::manager.get()) g->opencar_trigger_control = value;
+  }
+  dv::Object* get_in_vehicle_button() const override {
+    GameControl* g = GameControl::manager.get();
+    return g ? g->getInVehicle.get() : nullptr;
+  }
+  bool exit_possible() const override {
+    return Car_noexit_collider_controll_shared::outcat_possible;
+  }
+};
+
+}  // namespace
+
+dv::CarEntryLink& GameControl::car_entry_link() {
+  static ControlCarEntryLink link;
+  return link;
 }
 
 void GameControl::bind(dv::BindingTable& b) {
@@ -28,13 +53,7 @@ void GameControl::bind(dv::BindingTable& b) {
 
 void GameControl::on_create() {
   manager = this;
-  linked_.runtime = &runtime();
-  runtime().set_control_link(this);
-}
-
-GameControl::~GameControl() {
-  if (linked_.runtime && linked_.runtime->control_link() == static_cast<dv::ControlLink*>(this))
-    linked_.runtime->set_control_link(nullptr);
+  runtime().set_car_entry_link(&car_entry_link());
 }
 
 void GameControl::on_start() {
@@ -102,6 +121,16 @@ dv::Routine GameControl::Check_camera_and_car_distance2() {
       close_all_elements = true;
     }
   }
+}
+
+void GameControl::on_fixed_update() {
+  if (controlMode != dv::ControlMode::touch || !main_game_car) return;
+  if (auto* car = package_component<dv::VehicleController>(*main_game_car))
+    car->intent = {.throttle = accelFwd,
+                   .reverse = -accelBack,  // the pedal passes its value signed, backwards negative
+                   .steer = steerAmount,
+                   .handbrake = brake,
+                   .shift = shift};
 }
 
 void GameControl::on_update() {

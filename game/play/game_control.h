@@ -2,8 +2,7 @@
 // The on-screen controls of walking and driving, the get-in/get-out lock, and the car's opening
 // parts (boot, bonnet, three doors) offered while the player stands beside the parked car.
 #include <array>
-#include <string_view>
-#include <utility>
+#include <cstdint>
 
 #include "game/play/shared_state.h"
 #include "platform/audio.h"
@@ -11,34 +10,18 @@
 #include "platform/ui.h"
 #include "platform/vehicle.h"
 
-// The package's view of the control state. Its names clash with the game's own (`driving`,
-// `shift`, `brake`, `open_element`), so the overrides live here and forward under other names.
-class GameControlLink : public dv::ControlLink {
- public:
-  float accel_fwd() const final { return GameControl_shared::accelFwd; }
-  float accel_back() const final { return GameControl_shared::accelBack; }
-  float steer_amount() const final { return GameControl_shared::steerAmount; }
-  bool shift() const final { return GameControl_shared::shift; }
-  bool brake() const final { return GameControl_shared::brake; }
-  bool driving() const final { return GameControl_shared::driving; }
-  bool take_jump() final { return std::exchange(GameControl_shared::jump, false); }
-  bool exit_possible() const final;
-  bool open_element() const final { return link_open_element(); }
-
- protected:
-  virtual bool link_open_element() const = 0;
-};
-
-class GameControl : public dv::Behaviour, public GameControl_shared, public GameControlLink {
+class GameControl : public dv::Behaviour {
   DV_COMPONENT(GameControl)
  public:
-  using GameControl_shared::brake;
-  using GameControl_shared::driving;
-  using GameControl_shared::shift;
-
-  GameControl() = default;
-  GameControl(const GameControl&) = default;
-  ~GameControl() override;
+  // The class-wide control state, kept in game/play/shared_state.h for the other behaviours.
+  static inline dv::Ref<GameControl>& manager = GameControl_shared::manager;
+  static inline float& accelFwd = GameControl_shared::accelFwd;
+  static inline float& accelBack = GameControl_shared::accelBack;
+  static inline float& steerAmount = GameControl_shared::steerAmount;
+  static inline bool& shift = GameControl_shared::shift;
+  static inline bool& brake = GameControl_shared::brake;
+  static inline bool& driving = GameControl_shared::driving;
+  static inline bool& jump = GameControl_shared::jump;
 
   dv::ControlMode controlMode = dv::ControlMode::simple;
   dv::Ref<dv::Object> garage_controller;
@@ -98,12 +81,9 @@ class GameControl : public dv::Behaviour, public GameControl_shared, public Game
   void on_create() override;
   void on_start() override;
   void on_update() override;
+  // In the touch mode the on-screen controls drive the car: they fill its intent every step.
+  void on_fixed_update() override;
   void bind(dv::BindingTable& b) override;
-
-  // ControlLink.
-  dv::ControlMode control_mode() const override { return controlMode; }
-  void set_opencar_trigger_control(int value) override { opencar_trigger_control = value; }
-  dv::Object* get_in_vehicle_button() const override { return getInVehicle.get(); }
 
   // One opening part: where the player stands for it, its volume, object, flag, pose and labels.
   struct Part {
@@ -125,8 +105,9 @@ class GameControl : public dv::Behaviour, public GameControl_shared, public Game
   // Sets `part` one frame's turn closer to `pose` at `speed` degrees per second.
   static void turn_towards(dv::Object& part, dv::Vec3 pose, float speed, float dt);
 
- protected:
-  bool link_open_element() const override { return open_element; }
+  // Car entry's side of the game: `driving`, the exit permission, and the `manager` instance's
+  // get-in button, part animation and `opencar_trigger_control`.
+  static dv::CarEntryLink& car_entry_link();
 
  private:
   bool russian() const;
@@ -134,12 +115,4 @@ class GameControl : public dv::Behaviour, public GameControl_shared, public Game
   void close_all(float dt);
   void animate_button(float dt);
   static const Part* part_of(std::int32_t trigger);
-  // The runtime this instance registered with, so it can withdraw; copies register afresh.
-  struct LinkedRuntime {
-    dv::Runtime* runtime = nullptr;
-    LinkedRuntime() = default;
-    LinkedRuntime(const LinkedRuntime&) {}
-    LinkedRuntime& operator=(const LinkedRuntime&) = delete;
-  };
-  LinkedRuntime linked_;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The values that the behaviours of the game share: one copy for the whole running game, kept
-// across scene loads and reset when the application starts. Each group is inherited by the class
-// that owns it, so `Garage_controller::moneys` and `GameControl::driving` name them as the game does.
+// across scene loads and reset when the application starts. Each group belongs to the class named
+// in it, which reaches the values by their own names (`GameControl::driving`); other behaviours
+// include only this header.
 #include <cstdint>
 #include <string_view>
 

@@ -1,5 +1,5 @@
-// The city scene. Creation calls run in build order, so the order below is the game's: the car's
-// controller makes its wheels before anything reads them, the play controller restores the
+// The city scene. Creation calls run in build order, so the order below is the game's: the car
+// comes with its wheels before anything reads them, the play controller restores the
 // player and the car, the garage settles the language and the wallet before anything writes a
 // text, and the control behaviour registers before the areas that rely on it.
 #include <cstdio>
@@ -86,8 +86,8 @@ void build_city(Scene& s, const Config& c) {
   rig_car(s, c, car);
   Object& man = build_placement(s, spot("main_character_man"), kinds);
   Object& woman = build_placement(s, spot("main_character_woman"), kinds);
-  rig_character(man, main_camera, car);
-  rig_character(woman, main_camera, car);
+  rig_character(c, man, main_camera, car);
+  rig_character(c, woman, main_camera, car);
   rig_cameras(s, main_camera, man, car);
   build_traffic(s, c);
   Controls ui = build_controls(s, c);

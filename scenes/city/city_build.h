@@ -94,7 +94,7 @@ std::vector<Object*> build_traffic(Scene& s, const Config& c);
 // ---- The vehicle and character packages (package_rig.cpp) -------------------------------------
 
 void rig_car(Scene& s, const Config& c, Car& car);
-void rig_character(Object& character, Object& main_camera, Car& car);
+void rig_character(const Config& c, Object& character, Object& main_camera, Car& car);
 void rig_cameras(Scene& s, Object& main_camera, Object& player, Car& car);
 void rig_in_car_panel(Scene& s, const Controls& ui, Car& car);
 

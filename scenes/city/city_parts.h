@@ -25,6 +25,11 @@ struct CarModel {
 };
 CarModel build_car_model(Scene& s, std::string name, Object* parent, Vec3 local_position);
 
+class VehicleController;
+// Gives a car its controller and the controller's four physics wheels at once, as direct
+// children, so that whatever is built after the car finds them at its creation call.
+VehicleController& add_vehicle_controller(Object& car);
+
 struct CityParts {
   CarModel car;                       // the player's car (VehicleController on car.root)
   Object* main_camera = nullptr;      // "Main Camera"

@@ -138,7 +138,7 @@ std::vector<Object*> build_traffic(Scene& s, const Config& c) {
     auto& shell = car.add<BoxCollider>();
     shell.center = {0, 0.85f, 0};
     shell.size = {1.78f, 0.9f, 4.2f};
-    auto& controller = car.add<VehicleController>();
+    auto& controller = add_vehicle_controller(car);
     controller.player_controlled = false;
     controller.mass = mass;
     auto& traffic = car.add<TrafficCar>();

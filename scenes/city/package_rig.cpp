@@ -1,20 +1,56 @@
-// The vehicle and character packages' components in the city: the car's controller, the
-// characters' motors, user control and car entry, the player and vehicle cameras, the in-car
-// panel.
+// The vehicle and character packages' components in the city: the car's controller and wheels,
+// its keyboard driver, the characters' motors, user control and car entry, the player and vehicle
+// cameras, the in-car panel.
+#include <utility>
+#include <vector>
+
+#include "game/play/game_control.h"
 #include "platform/character.h"
+#include "platform/physics.h"
 #include "platform/vehicle.h"
 #include "scenes/city/city_build.h"
 
-namespace dv::city {
+namespace dv {
 
-void rig_car(Scene&, const Config&, Car& car) {
-  auto& controller = car.model.root->add<VehicleController>();
-  controller.player_controlled = true;
+VehicleController& add_vehicle_controller(Object& car) {
+  auto& controller = car.add<VehicleController>();
+  std::vector<Ref<WheelCollider>> wheels;
+  for (const auto& p : VehicleController::kWheelPlaces) {
+    Object& w = car.scene().create(p.name, &car);
+    w.set_layer(car.layer());
+    w.set_local_position(controller.wheel_position(p));
+    auto& wheel = w.add<WheelCollider>();
+    wheel.front = p.front;
+    wheel.left = p.left;
+    wheels.emplace_back(wheel);
+  }
+  controller.set_wheels(std::move(wheels));
+  return controller;
 }
 
-void rig_character(Object& character, Object& main_camera, Car& car) {
+}  // namespace dv
+
+namespace dv::city {
+
+namespace {
+ControlMode control_mode(const Config& c) {
+  return static_cast<ControlMode>(c.get_int(kCityFile, "controls.control_mode", {1, 2}));
+}
+}  // namespace
+
+void rig_car(Scene&, const Config& c, Car& car) {
+  auto& controller = add_vehicle_controller(*car.model.root);
+  controller.player_controlled = true;
+  // The keys drive in the simple mode; in the touch mode GameControl fills the intent.
+  car.model.root->add<KeyboardDriver>().set_enabled(control_mode(c) == ControlMode::simple);
+}
+
+void rig_character(const Config& c, Object& character, Object& main_camera, Car& car) {
   character.add<CharacterMotor>();
-  character.add<CharacterUserControl>().camera = &main_camera;
+  auto& control = character.add<CharacterUserControl>();
+  control.camera = &main_camera;
+  control.mode = control_mode(c);
+  control.jump_request = &GameControl::jump;
   auto& entry = character.add<CarEntry>();
   entry.car = car.model.root;
   entry.exit_point = car.spawn;
@@ -34,6 +70,7 @@ void rig_cameras(Scene& s, Object& main_camera, Object& player, Car& car) {
   auto& m = manager.add<VehicleManager>();
   m.vehicle_camera = &vehicle_camera;
   m.player_camera = &player_camera;
+  m.set_driving(false);  // the game starts on foot
 }
 
 void rig_in_car_panel(Scene& s, const Controls& ui, Car& car) {

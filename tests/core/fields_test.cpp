@@ -145,7 +145,7 @@ TEST(Fields, TheStartUpCheckOfTheRealScenesRunsNoGameCode) {
     for (auto* b : h.scene().find_components<Behaviour>()) EXPECT_FALSE(b->created());
     EXPECT_TRUE(h.web().requested.empty());
     EXPECT_FALSE(h.store().has_key("language"));  // written at once by the menu and the garage
-    EXPECT_EQ(h.rt.control_link(), nullptr);
+    EXPECT_EQ(h.rt.car_entry_link(), nullptr);
   }
 }
 

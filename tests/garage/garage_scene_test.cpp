@@ -1,6 +1,7 @@
 // The garage area as the city builds it: its one object, its names and bindings, its
 // configuration checks and a walk through the screens by their buttons.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -99,8 +100,8 @@ struct EditedConfig {
   std::filesystem::path dir;
   EditedConfig(const std::string& from, const std::string& to) {
     dir = std::filesystem::temp_directory_path() /
-          ("dv_garage_config_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-           "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+          ("dv_garage_config_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     for (auto& e : std::filesystem::directory_iterator(Config::default_dir()))

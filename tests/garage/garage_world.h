@@ -1,6 +1,6 @@
 #pragma once
-// The garage as the city builds it, with a stand-in city car, a game camera and a canvas; and
-// small readers for its widgets by name.
+// The garage as the city builds it, with the city car and its physics wheels, a game camera and
+// a canvas; and small readers for its widgets by name.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -40,7 +40,7 @@ struct GarageWorld {
           parts.main_camera = &cam;
           parts.canvas = &add_canvas(s, "City_canvas");
           parts.car = build_car_model(s, "main_game_car", nullptr, {1131, 20, 926});
-          car = &parts.car.root->add<VehicleController>();
+          car = &add_vehicle_controller(*parts.car.root);
           if (city) city(s, parts);
           build_city_garage(s, config, parts);
           g = parts.garage->get<Garage_controller>();

@@ -106,12 +106,12 @@ TEST_F(CarEntryTest, SeatsAtTheHandleAndGetsOutAtTheExitPoint) {
   EXPECT_EQ(w.link.trigger_control, 0) << "nothing is offered from the seat";
   EXPECT_FALSE(button->active_self());
 
-  w.link.fwd = 1;
+  vc->intent.throttle = 1;
   w.seconds(2);
   EXPECT_GT(car->position().z, 3);
   EXPECT_LT(distance(player->position(), car->position()), 0.01f) << "rides along";
 
-  w.link.fwd = 0;
+  vc->intent.throttle = 0;
   w.seconds(4);
   w.link.drive = false;
   w.steps(1);

@@ -135,6 +135,9 @@ TEST(CharacterUserControl, ReadsItsModesAxesRelativeToTheCamera) {
   });
   Object& o = w.find("walker");
   auto* m = o.get<CharacterMotor>();
+  auto* control = o.get<CharacterUserControl>();
+  bool request = false;  // the game's class-wide jump request
+  control->jump_request = &request;
   struct Case {
     const char* what;
     ControlMode mode;
@@ -149,7 +152,7 @@ TEST(CharacterUserControl, ReadsItsModesAxesRelativeToTheCamera) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    w.link.mode = c.mode;
+    control->mode = c.mode;
     w.input.horizontal = c.axis_h;
     w.input.vertical = c.axis_v;
     w.input.joystick = c.stick;
@@ -174,13 +177,15 @@ TEST(CharacterUserControl, ReadsItsModesAxesRelativeToTheCamera) {
     w.seconds(1);
     return top > start + 0.5f;
   };
-  w.link.mode = ControlMode::simple;
+  control->mode = ControlMode::simple;
   EXPECT_TRUE(jumps([&] { w.input.set_held(Key::space, true); }));
   w.input.set_held(Key::space, false);
-  w.link.mode = ControlMode::touch;
+  control->mode = ControlMode::touch;
   EXPECT_FALSE(jumps([] {})) << "no request, no jump";
-  EXPECT_TRUE(jumps([&] { w.link.jump = true; }));
-  EXPECT_FALSE(w.link.jump) << "taken";
+  EXPECT_TRUE(jumps([&] { request = true; }));
+  EXPECT_FALSE(request) << "taken";
+  control->jump_request = nullptr;
+  EXPECT_FALSE(jumps([] {})) << "no request to take";
 }
 
 }  // namespace

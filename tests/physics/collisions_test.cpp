@@ -18,6 +18,7 @@ struct Crash : PhysicsWorld {
     car = &find("car");
     crate = &find("crate");
     car->get<VehicleController>()->player_controlled = false;
+    steps(1);  // the vehicle system gives the car its body
     auto* rb = car->get<Rigidbody>();
     find("driver").get<EachStep>()->fn = [rb, speed] {
       rb->set_velocity({0, rb->velocity().y, speed});

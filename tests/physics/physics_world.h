@@ -1,6 +1,6 @@
 #pragma once
-// A small world for physics tests: the runtime with the Bullet backend, a fake control link, a
-// behaviour that records what it is told, and scene pieces.
+// A small world for physics tests: the runtime with the vehicle system and the Bullet backend, a
+// fake car-entry link, a behaviour that records what it is told, and scene pieces.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/physics/bullet_physics.h"
+#include "engine/physics/vehicle_system.h"
 #include "platform/character.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -16,23 +17,14 @@
 
 namespace dv::test {
 
-class FakeLink : public ControlLink {
+class FakeLink : public CarEntryLink {
  public:
-  ControlMode mode = ControlMode::touch;
-  float fwd = 0, back = 0, steer = 0;
-  bool shift_held = false, brake_held = false, drive = false, jump = false, opening = false;
+  bool drive = false, opening = false;
   bool exit_ok = true;
   int trigger_control = -1;
   Object* button = nullptr;
 
-  ControlMode control_mode() const override { return mode; }
-  float accel_fwd() const override { return fwd; }
-  float accel_back() const override { return back; }
-  float steer_amount() const override { return steer; }
-  bool shift() const override { return shift_held; }
-  bool brake() const override { return brake_held; }
   bool driving() const override { return drive; }
-  bool take_jump() override { return std::exchange(jump, false); }
   bool open_element() const override { return opening; }
   void set_opencar_trigger_control(int value) override { trigger_control = value; }
   Object* get_in_vehicle_button() const override { return button; }
@@ -75,15 +67,17 @@ class EachStep : public Behaviour {
 
 class PhysicsWorld {
  public:
-  PhysicsWorld() : rt(Services{.log = &log, .input = &input}), phys(rt) {
+  PhysicsWorld() : rt(Services{.log = &log, .input = &input}), vehicles(rt), phys(rt) {
     rt.use({.physics = &phys});
+    rt.add_system(&vehicles);
     rt.add_system(&phys);
-    rt.set_control_link(&link);
+    rt.set_car_entry_link(&link);
   }
   Log log{false};
   Input input;
   FakeLink link;
   Runtime rt;
+  VehicleSystem vehicles;
   BulletPhysics phys;
 
   Scene& build(std::function<void(Scene&)> builder) {
@@ -121,7 +115,7 @@ inline Object& add_box(Scene& s, std::string name, Vec3 at, Vec3 size, float mas
   return b;
 }
 
-// A car whose controller makes its body and wheels at creation.
+// A car whose body and wheels the vehicle system makes when it first steps it.
 inline Object& add_car(Scene& s, Vec3 at, float heading = 0, std::string name = "car") {
   Object& car = s.create(std::move(name));
   car.set_tag("Vehicle");

@@ -1,4 +1,5 @@
-// The car's drive: engine power and speed limit, steering rate, live suspension, inputs.
+// The car's drive through the vehicle system: engine power and speed limit, steering rate, the
+// intent in force, the keyboard driver, live suspension.
 #include <algorithm>
 #include <cmath>
 
@@ -22,7 +23,7 @@ float speed_after(float engine_power, float limit, float seconds) {
   vc->engine_power = engine_power;
   vc->max_forward_speed = limit;
   w.seconds(0.5f);
-  vc->set_inputs(1, 0, false);
+  vc->intent.throttle = 1;
   w.seconds(seconds);
   return vc->speed_kmh();
 }
@@ -57,7 +58,7 @@ TEST(VehicleController, NeverBeyondTheSpeedLimit) {
     vc->engine_power = 185;
     vc->max_forward_speed = c.limit;
     w.seconds(0.5f);
-    vc->set_inputs(c.throttle, 0, false);
+    vc->intent.throttle = c.throttle;
     float top = 0;
     for (int i = 0; i < 25 * 50; ++i) {
       w.steps(1);
@@ -76,8 +77,6 @@ class DrivenCar : public ::testing::Test {
       Object& car = add_car(s, {0, 0.3f, 0});
       add_volume(s, car, "HandleTrigger", kHandleAt);
       add_player(s, car, {-10, 0.1f, 0});
-      Object& probe = s.create("probe");
-      probe.add<EachStep>();
     });
     car = &w.find("car");
     vc = car->get<VehicleController>();
@@ -91,11 +90,15 @@ class DrivenCar : public ::testing::Test {
 TEST_F(DrivenCar, SteeringMovesAtMostOneStepAtATime) {
   seat_player(w, *car, w.find("player"));
   std::vector<float> seen;
-  w.find("probe").get<EachStep>()->fn = [&] { seen.push_back(vc->steer); };
-  w.link.steer = 1;
-  w.steps(20);
-  w.link.steer = -0.3f;
-  w.steps(30);
+  auto hold = [&](float wanted, int steps) {
+    vc->intent.steer = wanted;
+    for (int i = 0; i < steps; ++i) {
+      w.steps(1);
+      seen.push_back(vc->steer);
+    }
+  };
+  hold(1, 20);
+  hold(-0.3f, 30);
   ASSERT_EQ(seen.size(), 50u);
   float last = 0;
   for (std::size_t i = 0; i < seen.size(); ++i) {
@@ -108,45 +111,107 @@ TEST_F(DrivenCar, SteeringMovesAtMostOneStepAtATime) {
   EXPECT_GT(seen[19 + 18], -0.3f);
 }
 
-TEST_F(DrivenCar, ReadsTheControlsOfItsMode) {
+TEST_F(DrivenCar, TheIntentInForceSetsTheWheels) {
   struct Case {
     const char* what;
-    ControlMode mode;
-    float fwd, back;
-    bool brake, shift;
-    Key key;
-    float throttle;
-    bool handbrake, boost;
+    DriveIntent intent;
+    float throttle;     // in force
+    int rear_motor;     // sign of the rear wheels' torque
+    bool rear_braking;  // and grip let go
   } cases[] = {
-      {"forward pedal", ControlMode::touch, 0.8f, -1, false, false, Key::count, 0.8f, false, false},
-      {"reverse pedal when no forward", ControlMode::touch, 0, -0.6f, false, false, Key::count,
-       -0.6f, false, false},
-      {"hand brake and shift", ControlMode::touch, 0, 0, true, true, Key::count, 0, true, true},
-      {"w key", ControlMode::simple, 0.3f, 0, false, false, Key::w, 1, false, false},
-      {"down key", ControlMode::simple, 0, 0, false, false, Key::down, -1, false, false},
-      {"space", ControlMode::simple, 0, 0, true, false, Key::space, 0, true, false},
+      {"throttle", {.throttle = 0.8f}, 0.8f, 1, false},
+      {"throttle over the pedal's range", {.throttle = 1.7f}, 1, 1, false},
+      {"reverse while no throttle", {.reverse = 0.6f}, -0.6f, -1, false},
+      {"throttle wins over reverse", {.throttle = 0.5f, .reverse = 1}, 0.5f, 1, false},
+      {"hand brake", {.throttle = 1, .handbrake = true}, 1, 0, true},
   };
   seat_player(w, *car, w.find("player"));
+  WheelCollider* rear = vc->wheel("wheel_BLWheelCollider").get();
+  WheelCollider* front = vc->wheel("wheel_FLWheelCollider").get();
+  ASSERT_TRUE(rear && front);
   for (const Case& c : cases) {
-    w.link.mode = c.mode;
-    w.link.fwd = c.fwd;
-    w.link.back = c.back;
-    w.link.brake_held = c.brake;
-    w.link.shift_held = c.shift;
-    if (c.key != Key::count) w.input.set_held(c.key, true);
+    SCOPED_TRACE(c.what);
+    vc->intent = c.intent;
     w.steps(1);
-    EXPECT_FLOAT_EQ(vc->throttle, c.throttle) << c.what;
-    EXPECT_EQ(vc->handbrake, c.handbrake) << c.what;
-    EXPECT_EQ(vc->shift, c.boost) << c.what;
-    if (c.key != Key::count) w.input.set_held(c.key, false);
+    EXPECT_FLOAT_EQ(vc->throttle, c.throttle);
+    EXPECT_EQ(vc->handbrake, c.rear_braking);
+    EXPECT_EQ((rear->motor_torque > 0) - (rear->motor_torque < 0), c.rear_motor);
+    EXPECT_EQ(front->motor_torque, 0) << "rear-wheel drive";
+    EXPECT_EQ(rear->brake_torque > 0, c.rear_braking);
+    EXPECT_FLOAT_EQ(rear->grip, c.rear_braking ? 0.6f : 1.0f);
+    EXPECT_FLOAT_EQ(front->grip, 1);
   }
+  // Shift boosts the engine's pull.
+  vc->intent = {.throttle = 1};
+  w.steps(1);
+  float plain = rear->motor_torque;
+  vc->intent.shift = true;
+  w.steps(1);
+  EXPECT_TRUE(vc->shift);
+  EXPECT_NEAR(rear->motor_torque, plain * 1.3f, plain * 0.01f);
+
+  // Reverse takes the car backwards; then the throttle against the motion brakes it.
+  vc->intent = {.reverse = 1};
+  w.seconds(2);
+  EXPECT_LT(vc->speed_kmh(), -5);
+  vc->intent = {.throttle = 1};
+  w.steps(1);
+  EXPECT_EQ(rear->motor_torque, 0);
+  EXPECT_GT(rear->brake_torque, 0);
+}
+
+TEST_F(DrivenCar, TheKeyboardDriverFillsTheIntentFromTheKeys) {
+  struct Case {
+    const char* what;
+    Key key;  // Key::count: none
+    float vertical, horizontal;
+    DriveIntent want;
+  } cases[] = {
+      {"w", Key::w, 0, 0, {.throttle = 1}},
+      {"up over the axis", Key::up, -0.4f, 0, {.throttle = 1}},
+      {"s", Key::s, 0, 0, {.throttle = -1}},
+      {"down", Key::down, 0, 0, {.throttle = -1}},
+      {"the axes without keys", Key::count, 0.5f, -0.25f, {.throttle = 0.5f, .steer = -0.25f}},
+      {"right arrow", Key::right, 0, -1, {.steer = 1}},
+      {"left arrow", Key::left, 0, 0, {.steer = -1}},
+      {"space", Key::space, 0, 0, {.handbrake = true}},
+      {"left shift", Key::left_shift, 0, 0, {.shift = true}},
+  };
+  auto& keys = car->add<KeyboardDriver>();
+  seat_player(w, *car, w.find("player"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w.input = Input{};
+    vc->intent = {.reverse = 0.7f};  // left by someone else: the keys replace all of it
+    if (c.key != Key::count) w.input.set_held(c.key, true);
+    w.input.vertical = c.vertical;
+    w.input.horizontal = c.horizontal;
+    w.steps(1);
+    EXPECT_FLOAT_EQ(vc->intent.throttle, c.want.throttle);
+    EXPECT_FLOAT_EQ(vc->intent.reverse, 0);
+    EXPECT_FLOAT_EQ(vc->intent.steer, c.want.steer);
+    EXPECT_EQ(vc->intent.handbrake, c.want.handbrake);
+    EXPECT_EQ(vc->intent.shift, c.want.shift);
+  }
+  // Switched off (the touch mode), it leaves the intent to the game.
+  keys.set_enabled(false);
+  w.input = Input{};
+  w.input.set_held(Key::w, true);
+  vc->intent = {.reverse = 0.7f};
+  w.steps(1);
+  EXPECT_FLOAT_EQ(vc->intent.throttle, 0);
+  EXPECT_FLOAT_EQ(vc->throttle, -0.7f);
 }
 
 TEST_F(DrivenCar, DrivesOnlyWithThePlayerSeated) {
-  w.link.fwd = 1;
+  vc->intent = {.throttle = 1, .steer = 1, .handbrake = true, .shift = true};
+  car->add<KeyboardDriver>();
+  w.input.set_held(Key::w, true);
   w.seconds(2);
   EXPECT_LT(std::fabs(vc->speed_kmh()), 0.5f) << "no one at the wheel";
   EXPECT_FLOAT_EQ(vc->throttle, 0);
+  EXPECT_FLOAT_EQ(vc->steer, 0);
+  EXPECT_FALSE(vc->handbrake || vc->shift);
 
   seat_player(w, *car, w.find("player"));
   w.seconds(3);
@@ -170,6 +235,7 @@ TEST(WheelCollider, SuspensionDistanceTakesEffectOnAllFourWheels) {
     add_car(s, {0, 0.5f, 0});
   });
   Object& car = w.find("car");
+  w.steps(1);  // the system makes the missing wheels when it first steps the car
   for (const char* name : kWheelNames) ASSERT_TRUE(car.child(name)) << name;
   auto rest_height = [&](float travel) {
     // As the tuning does it: the four wheels found by name.

@@ -62,7 +62,7 @@ TEST_F(CityScene, EveryFieldTheControllersReadIsWired) {
               control->button_incar_text && control->openDoor && control->closeDoor);
   EXPECT_EQ(control->garage_controller->name(), "Garage_controller");
   EXPECT_EQ(control->controlMode, ControlMode::touch);
-  EXPECT_EQ(scene().runtime().control_link(), static_cast<ControlLink*>(control));
+  EXPECT_EQ(scene().runtime().car_entry_link(), &GameControl::car_entry_link());
   for (auto& p : GameControl::kParts) {
     SCOPED_TRACE(p.tag);
     Object* volume = (control->*p.volume).get();

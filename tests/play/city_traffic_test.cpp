@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "engine/physics/bullet_physics.h"
+#include "engine/physics/vehicle_system.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/vehicle.h"
@@ -140,8 +141,10 @@ TEST(CityTraffic, LoopsRunOnRoadsAndKeepClearOfWhereThePlayerIsSent) {
 
 TEST(CityTraffic, WithRealPhysicsTheCarsDriveRoundAndStayInTheCity) {
   Harness h;
+  VehicleSystem vehicles(h.rt);
   BulletPhysics physics(h.rt);
   h.rt.use({.physics = &physics});
+  h.rt.add_system(&vehicles);
   h.rt.add_system(&physics);
   h.build([](Scene& s) { build_city(s, config()); }, kCityScene);
   const auto cars = traffic(h.scene());

@@ -27,6 +27,7 @@ struct ControlWorld {
   Ref<Object> car, camera, open_button, get_in;
   Ref<Text> openbut_text, button_incar_text;
   Ref<VehicleCamera> vehicle_camera;
+  Ref<VehicleController> controller;
   Ref<FakeLanguage> language;
   Ref<AudioSource> open_sound, close_sound;
 
@@ -41,6 +42,7 @@ struct ControlWorld {
       rig.add<VehicleManager>().vehicle_camera = vehicle_camera;
       car = &s.create("car");
       car->set_position({1131, 20, 926});
+      controller = &car->add<VehicleController>();
       camera = &s.create("Main Camera");
       camera->set_position({1131, 22, 916});  // 10.2 from the car
       open_button = &s.create("button_open_carElements");
@@ -82,55 +84,101 @@ struct ControlWorld {
   // Past the first 2.5-second distance check, with the player standing at a part.
   void stand_at(int trigger) {
     if (h.rt.time() < 2.5) h.seconds(2.55 - h.rt.time());
-    h.rt.control_link()->set_opencar_trigger_control(trigger);
+    h.rt.car_entry_link()->set_opencar_trigger_control(trigger);
     h.frames(1);
   }
 };
 
-// ---- Controls and the package's link --------------------------------------------------------
+// ---- Controls, the car's intent and the car-entry link ------------------------------------------
 
-TEST(GameControlLink, RegistersAtCreationAndWithdrawsWhenRemoved) {
+TEST(GameControl, CarEntryLinkAnswersForTheManager) {
   ControlWorld w;
-  ASSERT_NE(w.h.rt.control_link(), nullptr);
-  EXPECT_EQ(GameControl_shared::manager.get(), w.gc.get());
-  EXPECT_EQ(w.h.rt.control_link()->control_mode(), ControlMode::touch);
-  EXPECT_EQ(w.h.rt.control_link()->get_in_vehicle_button(), w.get_in.get());
+  CarEntryLink* link = w.h.rt.car_entry_link();
+  ASSERT_EQ(link, &GameControl::car_entry_link()) << "registered at creation";
+  EXPECT_EQ(GameControl::manager.get(), w.gc.get());
+  EXPECT_EQ(link->get_in_vehicle_button(), w.get_in.get());
+  link->set_opencar_trigger_control(4);
+  EXPECT_EQ(w.gc->opencar_trigger_control, 4);
+  w.gc->open_element = true;
+  EXPECT_TRUE(link->open_element());
+  Car_noexit_collider_controll_shared::outcat_possible = true;
+  EXPECT_TRUE(link->exit_possible());
+
+  // With the instance gone nobody stands at the car; the class-wide values still answer.
   w.h.scene().destroy(w.gc->object());
   w.h.frames(1);
-  EXPECT_EQ(w.h.rt.control_link(), nullptr);
-  EXPECT_FALSE(GameControl_shared::manager);
+  EXPECT_FALSE(GameControl::manager);
+  EXPECT_EQ(link->get_in_vehicle_button(), nullptr);
+  EXPECT_FALSE(link->open_element());
+  link->set_opencar_trigger_control(6);
+  GameControl::driving = true;
+  EXPECT_TRUE(link->driving());
 }
 
-TEST(GameControlLink, BoundHandlersWriteTheControlStateThePackageReads) {
+TEST(GameControl, BoundHandlersWriteTheControlState) {
   ControlWorld w;
-  ControlLink& link = *w.h.rt.control_link();
   w.call("VehicleAccelForward", 0.8f);
   w.call("VehicleAccelBack", -0.5f);
   w.call("VehicleSteer", -1.0f);
   w.call("VehicleHandBrake", true);
   w.call("VehicleShift", true);
-  EXPECT_FLOAT_EQ(link.accel_fwd(), 0.8f);
-  EXPECT_FLOAT_EQ(link.accel_back(), -0.5f);
-  EXPECT_FLOAT_EQ(link.steer_amount(), -1.0f);
-  EXPECT_TRUE(link.brake());
-  EXPECT_TRUE(link.shift());
+  EXPECT_FLOAT_EQ(GameControl::accelFwd, 0.8f);
+  EXPECT_FLOAT_EQ(GameControl::accelBack, -0.5f);
+  EXPECT_FLOAT_EQ(GameControl::steerAmount, -1.0f);
+  EXPECT_TRUE(GameControl::brake);
+  EXPECT_TRUE(GameControl::shift);
   w.call("VehicleHandBrake", false);
-  EXPECT_FALSE(GameControl_shared::brake);
+  EXPECT_FALSE(GameControl_shared::brake) << "one value, under either name";
 
-  EXPECT_FALSE(link.take_jump());
+  EXPECT_FALSE(GameControl::jump);
   w.call("Jumping");
   EXPECT_TRUE(GameControl_shared::jump);
-  EXPECT_TRUE(link.take_jump());  // one request, taken once
-  EXPECT_FALSE(link.take_jump());
 }
 
-TEST(GameControlLink, GetInAndGetOutShareAThreeSecondLock) {
+// In the touch mode the on-screen controls are the car's driver: every physics step the pedals
+// become the intent, the reverse pedal standing in while the forward one is 0.
+TEST(GameControl, TouchModeFillsTheCarsIntentEachPhysicsStep) {
+  struct Case {
+    const char* what;
+    float fwd, back, steer;
+    bool brake, shift;
+    float throttle, reverse;  // the intent
+  } cases[] = {
+      {"forward pedal", 0.8f, -1, 0.5f, false, false, 0.8f, 1},
+      {"reverse pedal", 0, -0.6f, -1, false, false, 0, 0.6f},
+      {"hand brake and shift", 0, 0, 0, true, true, 0, 0},
+  };
+  ControlWorld w;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w.call("VehicleAccelForward", c.fwd);
+    w.call("VehicleAccelBack", c.back);
+    w.call("VehicleSteer", c.steer);
+    w.call("VehicleHandBrake", c.brake);
+    w.call("VehicleShift", c.shift);
+    w.h.seconds(0.05);  // at least one physics step
+    const DriveIntent& in = w.controller->intent;
+    EXPECT_FLOAT_EQ(in.throttle, c.throttle);
+    EXPECT_FLOAT_EQ(in.reverse, c.reverse);
+    EXPECT_FLOAT_EQ(in.steer, c.steer);
+    EXPECT_EQ(in.handbrake, c.brake);
+    EXPECT_EQ(in.shift, c.shift);
+  }
+  // In the simple mode the keys drive; the on-screen state is left out.
+  w.gc->controlMode = ControlMode::simple;
+  w.controller->intent = {};
+  w.call("VehicleAccelForward", 1.0f);
+  w.h.seconds(0.05);
+  EXPECT_FLOAT_EQ(w.controller->intent.throttle, 0);
+}
+
+TEST(GameControl, GetInAndGetOutShareAThreeSecondLock) {
   ControlWorld w;
   UIGame_promt_shared::prompt_active = true;
   w.call("GetInVehicle");
   EXPECT_TRUE(GameControl_shared::driving);
-  EXPECT_TRUE(w.h.rt.control_link()->driving());
-  EXPECT_TRUE(w.h.rt.control_link()->exit_possible());
+  EXPECT_TRUE(w.h.rt.car_entry_link()->driving());
+  EXPECT_TRUE(w.h.rt.car_entry_link()->exit_possible());
   EXPECT_TRUE(UIGame_promt_shared::prompt_stopactive);
   EXPECT_TRUE(w.gc->close_all_elements);
   EXPECT_FLOAT_EQ(w.gc->drivingTimer, 3);
@@ -153,7 +201,7 @@ TEST(GameControlLink, GetInAndGetOutShareAThreeSecondLock) {
   EXPECT_FALSE(GameControl_shared::driving);
 }
 
-TEST(GameControlLink, CameraSwitchCyclesThroughTheListAndTheDefaultView) {
+TEST(GameControl, CameraSwitchCyclesThroughTheListAndTheDefaultView) {
   ControlWorld w(3);
   w.h.frames(1);
   std::vector<int> seen;
@@ -274,7 +322,7 @@ TEST(GameControlParts, LeavingDuringTheAnimationStopsThePartButStillFlipsItsFlag
   w.stand_at(1);
   w.call("Open_Car_Elements");
   w.h.seconds(0.2);
-  w.h.rt.control_link()->set_opencar_trigger_control(0);
+  w.h.rt.car_entry_link()->set_opencar_trigger_control(0);
   const float turned = angle_to(w.part(1), GameControl::kClosedPose);
   w.h.seconds(2);
   EXPECT_NEAR(angle_to(w.part(1), GameControl::kClosedPose), turned, 1e-3f);

@@ -3,6 +3,8 @@
 // can change one value and build the scenes from it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,8 +18,7 @@ class ConfigCopy {
  public:
   ConfigCopy() {
     dir_ = std::filesystem::temp_directory_path() /
-           ("drivolta-config-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + std::to_string(counter_++));
+           ("drivolta-config-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     for (const auto& e : std::filesystem::directory_iterator(Config::default_dir()))

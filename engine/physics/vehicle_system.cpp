@@ -1,0 +1,198 @@
+// The car's drive: the intent its driver filled, turned into wheel torques.
+#include "engine/physics/vehicle_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/input.h"
+#include "platform/physics.h"
+#include "platform/vehicle.h"
+
+namespace dv {
+
+namespace {
+
+// The drive model. The engine power is in kW: at low speed the thrust is capped (a tyre can
+// only take so much), above that the power divided by the speed. 60 kW pulls 3.3 kN, 185 kW
+// 10 kN, so every garage level is felt both off the line and near the top.
+constexpr float kThrustPerKw = 55;
+constexpr float kBoost = 1.3f;          // shift held
+constexpr float kAero = 0.42f;          // half the air density times drag area, kg/m
+constexpr float kRolling = 0.015f;      // of the weight
+constexpr float kBrakeDecel = 9;        // m/s² at a full pedal against the motion
+constexpr float kParkedDecel = 2;       // nobody at the wheel: a gentle stop
+constexpr float kHandbrakeDecel = 7;    // on the rear wheels
+constexpr float kHandbrakeGrip = 0.6f;  // the rear lets go a little, for a slide
+constexpr float kSteerFadeSpeed = 25;   // m/s at which the steering angle has halved
+constexpr float kGravity = 9.81f;
+
+float move_towards(float from, float to, float max_delta) {
+  if (std::fabs(to - from) <= max_delta) return to;
+  return from + (to > from ? max_delta : -max_delta);
+}
+
+}  // namespace
+
+VehicleSystem::VehicleSystem(Runtime& runtime) : runtime_(runtime) {
+  // A scene that is already there is followed from now on.
+  for (Object* o : runtime.scene().objects())
+    for (auto& c : o->components()) component_added(*c);
+}
+
+VehicleSystem::~VehicleSystem() { runtime_.remove_system(this); }
+
+void VehicleSystem::component_added(Component& c) {
+  if (auto* vc = dynamic_cast<VehicleController*>(&c))
+    cars_.push_back({vc});
+  else if (auto* pc = dynamic_cast<PlayerCamera*>(&c))
+    player_cameras_.push_back({pc});
+  else if (auto* vcam = dynamic_cast<VehicleCamera*>(&c))
+    vehicle_cameras_.push_back(vcam);
+  else if (auto* m = dynamic_cast<VehicleManager*>(&c))
+    new_managers_.push_back(m);
+}
+
+void VehicleSystem::component_removed(Component& c) {
+  std::erase_if(cars_, [&](const Car& car) { return car.vc == &c; });
+  std::erase_if(player_cameras_, [&](const Follower& f) { return f.cam == &c; });
+  std::erase(vehicle_cameras_, &c);
+  std::erase(new_managers_, &c);
+}
+
+void VehicleSystem::scene_unloading(Scene&) {
+  cars_.clear();
+  player_cameras_.clear();
+  vehicle_cameras_.clear();
+  new_managers_.clear();
+}
+
+void VehicleSystem::physics_step(float dt) {
+  set_up_managers();
+  for (Car& car : cars_) {
+    VehicleController& vc = *car.vc;
+    if (!vc.active_and_enabled()) continue;
+    if (!car.set_up) {
+      set_up(vc);
+      car.set_up = true;
+    }
+    if (auto* keys = vc.object().get<KeyboardDriver>(); keys && keys->enabled()) read_keys(vc);
+    drive(vc, dt);
+  }
+}
+
+void VehicleSystem::set_up(VehicleController& vc) {
+  Object& car = vc.object();
+  auto* rb = car.get<Rigidbody>();
+  if (!rb) rb = &car.add<Rigidbody>();
+  rb->mass = vc.mass;
+
+  std::vector<Collider*> colliders;
+  car.get_all_in_children(colliders);
+  bool has_chassis = std::any_of(colliders.begin(), colliders.end(), [&](Collider* c) {
+    return !c->is_trigger() && c->attached_rigidbody() == rb;
+  });
+  if (!has_chassis) {
+    auto& box = car.add<BoxCollider>();
+    box.size = {2 * vc.half_track + 0.2f, 1.1f, vc.front_axle_z - vc.rear_axle_z + 1.4f};
+    box.center = {0, vc.wheel_y + 0.45f, (vc.front_axle_z + vc.rear_axle_z) / 2};
+  }
+
+  // The scene (or a copied car) usually brings the wheels along; only missing ones are made.
+  std::vector<Ref<WheelCollider>> wheels;
+  for (const auto& p : VehicleController::kWheelPlaces) {
+    Object* w = car.child(p.name);
+    if (!w) {
+      w = &car.scene().create(p.name, &car);
+      w->set_layer(car.layer());
+      w->set_local_position(vc.wheel_position(p));
+    }
+    auto* wc = w->get<WheelCollider>();
+    if (!wc) {
+      wc = &w->add<WheelCollider>();
+      wc->front = p.front;
+      wc->left = p.left;
+    }
+    wheels.emplace_back(wc);
+  }
+  vc.set_wheels(std::move(wheels));
+}
+
+void VehicleSystem::read_keys(VehicleController& vc) const {
+  const Input& in = runtime_.input();
+  auto key = [&](Key a, Key b) { return in.held(a) || in.held(b) ? 1.0f : 0.0f; };
+  float t = key(Key::w, Key::up) - key(Key::s, Key::down);
+  float s = (in.held(Key::right) ? 1.0f : 0.0f) - (in.held(Key::left) ? 1.0f : 0.0f);
+  vc.intent.throttle = t != 0 ? t : in.vertical;
+  vc.intent.reverse = 0;
+  vc.intent.steer = s != 0 ? s : in.horizontal;
+  vc.intent.handbrake = in.held(Key::space);
+  vc.intent.shift = in.held(Key::left_shift);
+}
+
+void VehicleSystem::drive(VehicleController& vc, float dt) const {
+  // The player's car with nobody seated is parked, whatever its intent says.
+  const bool parked = vc.player_controlled && !vc.has_driver();
+  const DriveIntent in = parked ? DriveIntent{} : vc.intent;
+  vc.throttle = std::clamp(in.throttle != 0 ? in.throttle : -in.reverse, -1.0f, 1.0f);
+  vc.steer =
+      move_towards(vc.steer, std::clamp(in.steer, -1.0f, 1.0f), VehicleController::kSteerStep);
+  vc.handbrake = in.handbrake;
+  vc.shift = in.shift;
+
+  Rigidbody* rb = vc.object().get<Rigidbody>();
+  const float m = rb ? std::max(rb->mass, 1.0f) : vc.mass;
+  const float v = vc.speed_kmh() / 3.6f;
+  const float throttle = vc.throttle;
+
+  // Thrust at this speed, so that the next step cannot pass the limit.
+  auto thrust = [&](float speed, float limit_kmh) {
+    float limit = limit_kmh / 3.6f;
+    if (speed >= limit) return 0.0f;
+    float kw = vc.engine_power * (vc.shift ? kBoost : 1.0f);
+    float f = std::min(kw * kThrustPerKw, kw * 1000 / std::max(speed, 1.0f));
+    return std::min(f, (limit - speed) * m / dt);
+  };
+  float drive = 0, brake = 0;  // newtons for the whole car
+  if (parked) {
+    brake = kParkedDecel * m;
+  } else if (throttle > 0) {
+    if (v < -0.5f)
+      brake = throttle * kBrakeDecel * m;
+    else
+      drive = throttle * thrust(std::max(v, 0.0f), vc.max_forward_speed);
+  } else if (throttle < 0) {
+    if (v > 0.5f)
+      brake = -throttle * kBrakeDecel * m;
+    else
+      drive = throttle * thrust(std::max(-v, 0.0f), vc.max_reverse_speed);
+  }
+
+  // Air and rolling resistance, against the motion over the ground.
+  if (rb) {
+    Vec3 vel = rb->velocity();
+    vel.y = 0;
+    float sp = vel.length();
+    if (sp > 0.1f) rb->add_force(vel * (-(kAero * sp * sp + kRolling * m * kGravity) / sp));
+  }
+
+  const auto& wheels = vc.wheels();
+  const float steer_deg = vc.steer * vc.max_steer_angle / (1 + std::fabs(v) / kSteerFadeSpeed);
+  int driven = 0;
+  for (auto& w : wheels)
+    if (w && !w->front) ++driven;
+  for (auto& ref : wheels) {
+    WheelCollider* w = ref.get();
+    if (!w) continue;
+    w->steer_angle = w->front ? steer_deg : 0;
+    w->motor_torque = !w->front && driven ? drive / static_cast<float>(driven) * w->radius : 0;
+    w->brake_torque = brake / static_cast<float>(wheels.size()) * w->radius;
+    w->grip = 1;
+    if (vc.handbrake && !w->front) {
+      w->motor_torque = 0;
+      w->brake_torque += kHandbrakeDecel * m / 2 * w->radius;
+      w->grip = kHandbrakeGrip;
+    }
+  }
+}
+
+}  // namespace dv

@@ -1,0 +1,60 @@
+#pragma once
+// The vehicle package's system: every physics step it turns each enabled, active controller's
+// drive intent into wheel torques, brakes and steering, which the physics backend applies; after
+// every frame's calls it moves the player camera and the vehicle camera.
+//
+//   VehicleSystem vehicles(runtime);
+//   BulletPhysics phys(runtime);
+//   runtime.use({.physics = &phys});
+//   runtime.add_system(&vehicles);  // before the physics, so a step drives on its own intent
+//   runtime.add_system(&phys);
+//
+// It goes before its runtime does: its destructor takes it off the runtime's systems.
+#include <vector>
+
+#include "platform/frame.h"
+
+namespace dv {
+
+class VehicleController;
+class PlayerCamera;
+class VehicleCamera;
+class VehicleManager;
+
+class VehicleSystem : public System {
+ public:
+  explicit VehicleSystem(Runtime& runtime);
+  ~VehicleSystem() override;
+  VehicleSystem(const VehicleSystem&) = delete;
+  VehicleSystem& operator=(const VehicleSystem&) = delete;
+
+  void component_added(Component& c) override;
+  void component_removed(Component& c) override;
+  void physics_step(float dt) override;
+  void late_frame(float dt) override;
+  void scene_unloading(Scene& scene) override;
+
+ private:
+  struct Car {
+    VehicleController* vc;
+    bool set_up = false;
+  };
+  void set_up(VehicleController& vc);
+  void read_keys(VehicleController& vc) const;
+  void drive(VehicleController& vc, float dt) const;
+  void set_up_managers();
+  static void follow(PlayerCamera& cam, bool snap, float dt);
+  static void follow(VehicleCamera& cam, float dt);
+
+  Runtime& runtime_;
+  std::vector<Car> cars_;  // each list in the order the components were added
+  struct Follower {
+    PlayerCamera* cam;
+    bool placed = false;
+  };
+  std::vector<Follower> player_cameras_;
+  std::vector<VehicleCamera*> vehicle_cameras_;
+  std::vector<VehicleManager*> new_managers_;  // not yet set up
+};
+
+}  // namespace dv
