@@ -96,7 +96,6 @@ bool Session::open_backends(std::string* error) {
 #ifdef DV_HAS_PHYSICS
   b.physics = std::make_unique<BulletPhysics>(rt);
   rt.use({.physics = b.physics.get()});
-  rt.add_system(b.physics.get());
 #endif
 
   bool windowed = false;

@@ -136,7 +136,7 @@ class GameControl : public dv::Behaviour, public GameControl_shared, public Game
   static const Part* part_of(std::int32_t trigger);
   // The runtime this instance registered with, so it can withdraw; copies register afresh.
   struct LinkedRuntime {
-    dv::Runtime* runtime = nullptr;
+    dv::GameRuntime* runtime = nullptr;
     LinkedRuntime() = default;
     LinkedRuntime(const LinkedRuntime&) {}
     LinkedRuntime& operator=(const LinkedRuntime&) = delete;

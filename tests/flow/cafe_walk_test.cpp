@@ -18,7 +18,6 @@ TEST(CafeWalk, InThroughTheDoorAndOutAgain) {
   Harness h;
   BulletPhysics physics(h.rt);
   h.rt.use({.physics = &physics});
-  h.rt.add_system(&physics);
   const Vec3 street = game_config().get_vec3("world", "cafe.arrival_city");
   CharacterMotor* motor = nullptr;
   h.build([&](Scene& s) {

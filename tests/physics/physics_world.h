@@ -77,7 +77,6 @@ class PhysicsWorld {
  public:
   PhysicsWorld() : rt(Services{.log = &log, .input = &input}), phys(rt) {
     rt.use({.physics = &phys});
-    rt.add_system(&phys);
     rt.set_control_link(&link);
   }
   Log log{false};
