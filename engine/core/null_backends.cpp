@@ -88,7 +88,8 @@ void NullVideoAds::initialize(std::string game_id, bool test_mode, Listener l) {
   listener = std::move(l);
   init_ = true;
   calls.push_back("initialize " + game_id + (test_mode ? " test" : ""));
-  if (listener.initialized) results_.post(listener.receiver, [f = listener.initialized] { f(true, ""); });
+  if (listener.initialized)
+    results_.post(listener.receiver, [f = listener.initialized] { f(true, ""); });
 }
 
 void NullVideoAds::load(std::string placement) {
@@ -114,7 +115,8 @@ void NullInterstitial::load(std::string unit) {
 void NullReview::request_review_flow(Receiver asker, std::function<void(bool, std::string)> done) {
   ++requests;
   if (done)
-    results_.post(std::move(asker), [done = std::move(done)] { done(false, "no review service here"); });
+    results_.post(std::move(asker),
+                  [done = std::move(done)] { done(false, "no review service here"); });
 }
 
 void NullReview::launch_review_flow(Receiver asker, std::function<void()> done) {

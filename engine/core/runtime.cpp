@@ -268,7 +268,8 @@ void Runtime::send_collision(Object& to, const Collision& collision) {
     if (to.in_removal() || !other || other->in_removal()) return;
     if (collision.collider && out(collision.collider.get())) return;
     auto* b = dynamic_cast<Behaviour*>(comps[i].get());
-    if (b && b->started_ && !b->removing_ && b->active_and_enabled()) b->on_collision_enter(collision);
+    if (b && b->started_ && !b->removing_ && b->active_and_enabled())
+      b->on_collision_enter(collision);
   }
 }
 
