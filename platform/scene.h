@@ -237,7 +237,7 @@ class Scene {
   Scene& operator=(const Scene&) = delete;
 
   int index() const { return index_; }
-  GameRuntime& runtime() const;
+  GameRuntime& runtime() const { return *face_; }
   // The whole runtime, for engine code and scene builders.
   Runtime& engine() const { return *runtime_; }
 
@@ -283,6 +283,7 @@ class Scene {
   void unlink(Object& obj);
 
   Runtime* runtime_;
+  GameRuntime* face_;  // the same runtime, as behaviours see it
   int index_;
   std::vector<Object*> roots_;
   std::vector<Object*> objects_;  // build order; owns through owned_

@@ -169,9 +169,7 @@ void Object::destroy(float delay) { scene_->destroy(*this, delay); }
 
 // ---- Scene -----------------------------------------------------------------------------
 
-Scene::Scene(Runtime& runtime, int index) : runtime_(&runtime), index_(index) {}
-
-GameRuntime& Scene::runtime() const { return *runtime_; }
+Scene::Scene(Runtime& runtime, int index) : runtime_(&runtime), face_(&runtime), index_(index) {}
 
 Scene::~Scene() = default;
 
