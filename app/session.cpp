@@ -100,8 +100,6 @@ bool Session::open_backends(std::string* error) {
   b.vehicles = std::make_unique<VehicleSystem>(rt);
   b.physics = std::make_unique<BulletPhysics>(rt);
   rt.use({.physics = b.physics.get()});
-  rt.add_system(b.vehicles.get());
-  rt.add_system(b.physics.get());
 #endif
 
   bool windowed = false;

@@ -1,14 +1,18 @@
 #pragma once
 // The three ads networks: the video network (interstitial and rewarded placements) and two
-// interstitial networks, international and Russian-market. Notices arrive between frames.
+// interstitial networks, international and Russian-market. Notices arrive at the start of a later
+// frame, never inside the call that asked, and stop once the listener's receiver is gone.
 #include <functional>
 #include <string>
+
+#include "platform/service_queue.h"
 
 namespace dv {
 
 class VideoAdsNetwork {
  public:
   struct Listener {
+    Receiver receiver;  // who listens: usually the behaviour that set the listener
     std::function<void(bool ok, std::string error)> initialized;
     std::function<void(std::string placement)> loaded;
     std::function<void(std::string placement, std::string error)> load_failed;
@@ -28,6 +32,7 @@ class VideoAdsNetwork {
 class InterstitialNetwork {
  public:
   struct Listener {
+    Receiver receiver;
     std::function<void()> loaded;
     std::function<void(std::string error)> failed_to_load;
     std::function<void()> opened;  // shown

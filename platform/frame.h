@@ -1,7 +1,7 @@
 #pragma once
-// Frame services: behaviours and their engine calls, timed routines, names bound to buttons,
-// class-wide values, and the runtime that drives the frames and hands out the services.
-#include <coroutine>
+// Frame services: behaviours and their engine calls, the systems that follow the scene, and the
+// runtime that drives the frames and hands out the services. Timers, bindings, class-wide values,
+// the service results queue and the face behaviours see live in headers of their own.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -9,138 +9,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <variant>
 #include <vector>
 
+#include "platform/bindings.h"
+#include "platform/class_values.h"
+#include "platform/game_runtime.h"
 #include "platform/scene.h"
+#include "platform/service_queue.h"
+#include "platform/timers.h"
 
 namespace dv {
 
-class Behaviour;
 class Collider;
 struct Collision;
-class PreferenceStore;
-class Log;
-class Random;
-class Device;
-class Audio;
-class Physics;
-class Renderer;
-class Input;
-class Web;
-class Navigation;
-class AdsNetworks;
-class ReviewService;
-class CarEntryLink;
-
-// Game time counts in integer ticks, so 1/60 s and 1/50 s steps add up exactly.
-using Ticks = std::int64_t;
-constexpr Ticks kTicksPerSecond = 6'000'000;
-constexpr Ticks ticks_from_seconds(double s) {
-  return static_cast<Ticks>(s * static_cast<double>(kTicksPerSecond) + (s >= 0 ? 0.5 : -0.5));
-}
-constexpr double seconds_from_ticks(Ticks t) {
-  return static_cast<double>(t) / static_cast<double>(kTicksPerSecond);
-}
-constexpr Ticks kPhysicsStep = kTicksPerSecond / 50;
-
-// ---- Timed routines -----------------------------------------------------------------------
-
-// A timed routine: a member coroutine of a behaviour. It runs at once up to its first wait.
-class Routine {
- public:
-  struct promise_type {
-    Behaviour* owner = nullptr;
-    std::uint64_t id = 0;
-    template <class B, class... A>
-      requires std::derived_from<std::remove_cvref_t<B>, Behaviour>
-    explicit promise_type(B& self, A&&...) : owner(&self) {}
-    Routine get_return_object();
-    std::suspend_never initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
-    void return_void() {}
-    void unhandled_exception() noexcept;
-  };
-  std::uint64_t id() const { return id_; }
-
- private:
-  explicit Routine(std::uint64_t id) : id_(id) {}
-  std::uint64_t id_;
-};
-
-struct WaitSeconds {
-  float duration;
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
-  void await_resume() const noexcept {}
-};
-// `co_await seconds(2.5f)` resumes on the first frame whose game time reaches the deadline,
-// and never in the frame that started the wait.
-inline WaitSeconds seconds(float s) { return {s}; }
-
-// ---- Names bound to buttons, the automation and routines ------------------------------------
-
-using Arg = std::variant<std::monostate, int, float, bool>;
-enum class ArgKind { none, int32, float32, boolean };
-
-class BindingTable {
- public:
-  struct Method {
-    ArgKind kind;
-    std::function<void(Behaviour&, const Arg&)> call;
-  };
-  using RoutineStart = std::function<Routine(Behaviour&)>;
-
-  template <class T>
-  void method(std::string name, void (T::*fn)()) {
-    methods_[std::move(name)] = {ArgKind::none, [fn](Behaviour& b, const Arg&) {
-                                   (static_cast<T&>(b).*fn)();
-                                 }};
-  }
-  template <class T>
-  void method(std::string name, void (T::*fn)(int)) {
-    methods_[std::move(name)] = {ArgKind::int32, [fn](Behaviour& b, const Arg& a) {
-                                   (static_cast<T&>(b).*fn)(arg_int(a));
-                                 }};
-  }
-  template <class T>
-  void method(std::string name, void (T::*fn)(float)) {
-    methods_[std::move(name)] = {ArgKind::float32, [fn](Behaviour& b, const Arg& a) {
-                                   (static_cast<T&>(b).*fn)(arg_float(a));
-                                 }};
-  }
-  template <class T>
-  void method(std::string name, void (T::*fn)(bool)) {
-    methods_[std::move(name)] = {ArgKind::boolean, [fn](Behaviour& b, const Arg& a) {
-                                   (static_cast<T&>(b).*fn)(arg_bool(a));
-                                 }};
-  }
-  template <class T>
-  void routine(std::string name, Routine (T::*fn)()) {
-    routines_[std::move(name)] = [fn](Behaviour& b) { return (static_cast<T&>(b).*fn)(); };
-  }
-
-  const Method* find_method(std::string_view name) const;
-  const RoutineStart* find_routine(std::string_view name) const;
-  std::vector<std::string> method_names() const;
-
-  static int arg_int(const Arg& a);
-  static float arg_float(const Arg& a);
-  static bool arg_bool(const Arg& a);
-
- private:
-  std::map<std::string, Method, std::less<>> methods_;
-  std::map<std::string, RoutineStart, std::less<>> routines_;
-};
-
-// A call that a button (or another widget) makes: a method by name on a behaviour of an object.
-struct BoundCall {
-  Ref<Object> target;
-  std::string behaviour;  // class name of the behaviour on target
-  std::string method;
-  Arg arg;
-};
+class FieldTable;
 
 // ---- Behaviours ---------------------------------------------------------------------------
 
@@ -183,49 +65,12 @@ class Behaviour : public Component {
 
  private:
   friend class Runtime;
-  friend struct WaitSeconds;
+  friend class Timers;
   bool created_ = false;
   bool started_ = false;
   bool queued_start_ = false;
   std::size_t slot_ = 0;  // index in the runtime's creation-order list
   std::vector<std::uint64_t> routine_ids_;
-};
-
-// ---- Class-wide values --------------------------------------------------------------------
-
-// Registered once by their owners; reset when the application starts; read by the automation.
-class ClassValues {
- public:
-  // Reset gives zero, false or empty, whatever the value held when it was registered.
-  template <class T>
-  void add(std::string cls, std::string name, T* value) {
-    Entry e;
-    e.reset = [value] { *value = T{}; };
-    e.json = [value] { return to_json(*value); };
-    entries_[cls + "." + name] = std::move(e);
-  }
-  void add_custom(std::string full_name, std::function<void()> reset,
-                  std::function<std::string()> json) {
-    entries_[std::move(full_name)] = {std::move(reset), std::move(json)};
-  }
-  void reset_all() {
-    for (auto& [_, e] : entries_) e.reset();
-  }
-  // The value as JSON text, or nothing for an unknown name.
-  std::optional<std::string> json(std::string_view full_name) const;
-
-  static std::string to_json(bool v) { return v ? "true" : "false"; }
-  static std::string to_json(int v) { return std::to_string(v); }
-  static std::string to_json(float v);
-  static std::string to_json(double v) { return to_json(static_cast<float>(v)); }
-  static std::string to_json(const std::string& v);
-
- private:
-  struct Entry {
-    std::function<void()> reset;
-    std::function<std::string()> json;
-  };
-  std::map<std::string, Entry, std::less<>> entries_;
 };
 
 // ---- Engine systems (backends that follow the scene) --------------------------------------
@@ -246,62 +91,46 @@ class System {
   virtual void scene_unloading(Scene&) {}
 };
 
-// ---- The runtime ----------------------------------------------------------------------------
+// A system's place in a runtime, for as long as this handle lives. It may outlive the runtime.
+class SystemRegistration {
+ public:
+  SystemRegistration() = default;
+  SystemRegistration(SystemRegistration&& o) noexcept;
+  SystemRegistration& operator=(SystemRegistration&& o) noexcept;
+  ~SystemRegistration() { reset(); }
+  // Takes the system off its runtime now.
+  void reset();
+  explicit operator bool() const { return system_ != nullptr; }
 
-// Every service the runtime hands out. Unset ones are null backends owned by the runtime.
-struct Services {
-  PreferenceStore* store = nullptr;
-  Log* log = nullptr;
-  Random* random = nullptr;
-  Device* device = nullptr;
-  Audio* audio = nullptr;
-  Physics* physics = nullptr;
-  Renderer* renderer = nullptr;
-  Input* input = nullptr;
-  Web* web = nullptr;
-  Navigation* navigation = nullptr;
-  AdsNetworks* ads = nullptr;
-  ReviewService* review = nullptr;
+ private:
+  friend class Runtime;
+  SystemRegistration(std::weak_ptr<Runtime*> runtime, System* system)
+      : runtime_(std::move(runtime)), system_(system) {}
+  std::weak_ptr<Runtime*> runtime_;
+  System* system_ = nullptr;
 };
+
+// ---- The runtime ----------------------------------------------------------------------------
 
 using SceneBuilder = std::function<void(Scene&)>;
 
-class Runtime {
+class Runtime : public GameRuntime {
  public:
   explicit Runtime(Services services = {});
   ~Runtime();
-  Runtime(const Runtime&) = delete;
-  Runtime& operator=(const Runtime&) = delete;
 
-  PreferenceStore& store() const { return *services_.store; }
-  Log& log() const { return *services_.log; }
-  Random& random() const { return *services_.random; }
-  Device& device() const { return *services_.device; }
-  Audio& audio() const { return *services_.audio; }
-  Physics& physics() const { return *services_.physics; }
-  Renderer& renderer() const { return *services_.renderer; }
-  Input& input() const { return *services_.input; }
-  Web& web() const { return *services_.web; }
-  Navigation& navigation() const { return *services_.navigation; }
-  AdsNetworks& ads() const { return *services_.ads; }
-  ReviewService& review() const { return *services_.review; }
-  ClassValues& class_values() { return class_values_; }
   // Puts in the backends that are set in `s`; the others stay as they are.
   void use(const Services& s);
-  // The game's side of car entry, for the vehicle package; null until set.
-  CarEntryLink* car_entry_link() const { return car_entry_link_; }
-  void set_car_entry_link(CarEntryLink* link) { car_entry_link_ = link; }
-  void add_system(System* system);
-  void remove_system(System* system);
+  // Where backends post the results of their worker threads (handed out at step 0).
+  ServiceQueue& results() { return results_; }
+  ClassValues& class_values() { return class_values_; }
+  // Systems are called in the order they were added, until their registration ends.
+  [[nodiscard]] SystemRegistration add_system(System& system);
 
   // Scenes by index. An index with no builder loads as an empty scene.
   void register_scene(int index, SceneBuilder builder);
-  // Replaces the scene at the end of the frame.
-  void load_scene(int index);
   // Replaces the scene now; for start-up and tests, never from inside a frame call.
   void load_scene_now(int index);
-  Scene& scene() const { return *scene_; }
-  bool scene_load_pending() const { return pending_scene_.has_value(); }
   bool has_scene(int index) const { return builders_.contains(index); }
 
   // One frame of `step` ticks of game time, or the clock's step when none is given.
@@ -312,32 +141,20 @@ class Runtime {
   // Fixed step (headless, tests) or the real clock (the window).
   void set_fixed_step(Ticks step) { fixed_step_ = step; }
   void use_real_clock(bool on) { real_clock_ = on; }
-  void set_target_frame_rate(int fps) { target_frame_rate_ = fps; }
-  int target_frame_rate() const { return target_frame_rate_; }
   // At most this many physics steps in one frame, so a slow frame cannot snowball.
   void set_max_physics_steps(int n) { max_physics_steps_ = n; }
-
-  Ticks now() const { return now_; }
-  double time() const { return seconds_from_ticks(now_); }
-  float delta_time() const { return delta_time_; }
-  float fixed_delta_time() const { return static_cast<float>(seconds_from_ticks(kPhysicsStep)); }
-  std::int64_t frame_count() const { return frame_count_; }
   bool in_physics_step() const { return in_physics_step_; }
 
   // The application is ending: quit calls for every active behaviour, then the final commit.
   void application_quit();
-  void request_quit() { quit_requested_ = true; }
-  bool quit_requested() const { return quit_requested_; }
 
   // Names.
-  const BindingTable& bindings(const Behaviour& b);
-  // Finds the behaviour of a class on an object.
-  Behaviour* behaviour_of(const Object& obj, std::string_view class_name) const;
-  // Calls a bound method; false (and an error line) when the object, class or name is unknown.
-  bool call(const BoundCall& call);
-  bool call(Behaviour& b, std::string_view method, const Arg& arg = {});
-  // Throws std::runtime_error naming what is missing; scene builders check every binding.
-  void check_binding(const BoundCall& call);
+  Bindings& bindings() { return bindings_; }
+  const BindingTable& bindings(const Behaviour& b) { return bindings_.table(b); }
+  Behaviour* behaviour_of(const Object& obj, std::string_view class_name) const {
+    return Bindings::behaviour_of(obj, class_name);
+  }
+  void check_binding(const BoundCall& c) { bindings_.check(c); }
 
   // Field tables (platform/fields.h), one per class name, cached like the bindings.
   const FieldTable& fields(const Component& c);
@@ -351,18 +168,14 @@ class Runtime {
   // stays loaded, inert, until the next load.
   void check_scene(int index);
 
-  // Notices, delivered by the physics backend after a step (or by hand in tests).
+  // Notices, delivered by the physics backend after a step (or by hand in tests). A side that
+  // is removed or marked for removal, or whose behaviour is, gets none and is spoken of in none.
   enum class Notice { trigger_enter, trigger_stay, trigger_exit };
   void send_trigger(Object& to, Notice notice, Collider& other);
   void send_collision(Object& to, const Collision& collision);
 
-  // Timed work (used through Behaviour and Object).
-  std::uint64_t adopt_routine(std::coroutine_handle<Routine::promise_type> h, Behaviour& owner);
-  void schedule_resume(std::uint64_t id, float seconds);
-  void schedule_invoke(Behaviour& owner, std::string method, float seconds);
-  void schedule_destroy(Object& obj, float seconds);
-  void cancel_routines(Behaviour& b);
-  std::size_t waiting_count() const { return records_.size(); }
+  Timers& timers() { return timers_; }
+  std::size_t waiting_count() const { return timers_.waiting_count(); }
 
   // Engine bookkeeping, called by Object and Scene.
   void component_attached(Component& c);
@@ -373,46 +186,35 @@ class Runtime {
 
   // Profiling: the time of each named step of the last frame, in microseconds.
   struct StepTimes {
-    double start = 0, physics = 0, update = 0, timers = 0, late = 0, removals = 0, render = 0,
-           commit = 0;
+    double services = 0, start = 0, physics = 0, update = 0, timers = 0, late = 0, removals = 0,
+           render = 0, commit = 0;
   };
   const StepTimes& last_step_times() const { return step_times_; }
 
  private:
-  friend class Behaviour;
-  struct Record;
-  struct Due {
-    Ticks deadline;
-    std::uint64_t seq;
-    std::uint64_t id;
-    bool operator>(const Due& o) const {
-      return deadline != o.deadline ? deadline > o.deadline : seq > o.seq;
-    }
-  };
-
+  friend class SystemRegistration;
+  void remove_system(System* system);
   void run_starts();
   void run_physics(Ticks step);
   template <class F>
   void each_behaviour(F&& f);
-  void run_timers();
+  void run_late();
+  void load_pending_scene();
+  void build_scene(int index);
   void run_removals();
   void create_behaviour(Behaviour& b);
-  void build_scene(int index);
   void queue_start(Behaviour& b);
-  void destroy_record(std::uint64_t id);
   void remove_object_now(Object& obj);
   void detach(Component& c);
-  void push_due(Ticks deadline, std::uint64_t id);
   Ticks step_now();
 
-  Services services_;
-  CarEntryLink* car_entry_link_ = nullptr;
+  ServiceQueue results_;
   std::unique_ptr<struct NullBackends> nulls_;
   ClassValues class_values_;
+  Timers timers_{*this};
+  std::shared_ptr<Runtime*> self_ = std::make_shared<Runtime*>(this);
   std::vector<System*> systems_;
   std::map<int, SceneBuilder> builders_;
-  std::unique_ptr<Scene> scene_;
-  std::optional<int> pending_scene_;
   bool building_ = false;
 
   std::vector<Behaviour*> behaviours_;  // creation order; null where removed
@@ -420,28 +222,16 @@ class Runtime {
   std::vector<Behaviour*> pending_start_;
   std::vector<Ref<Object>> removals_;
   std::vector<Component*> component_removals_;
-  std::unordered_map<std::string, BindingTable> binding_cache_;
-  struct FieldCache;
-  std::shared_ptr<FieldCache> field_cache_;  // made on first use (engine/core/fields.cpp)
 
-  std::unordered_map<std::uint64_t, std::unique_ptr<Record>> records_;
-  std::vector<Due> heap_;
-  std::uint64_t next_id_ = 1;
-  std::uint64_t next_seq_ = 1;
-  std::uint64_t running_id_ = 0;
-
-  Ticks now_ = 0;
   Ticks physics_accumulator_ = 0;
-  float delta_time_ = 0;
-  std::int64_t frame_count_ = 0;
   Ticks fixed_step_ = kTicksPerSecond / 60;
   bool real_clock_ = false;
   std::int64_t last_clock_ns_ = 0;
-  int target_frame_rate_ = 60;
   int max_physics_steps_ = 5;
   bool in_physics_step_ = false;
-  bool quit_requested_ = false;
   StepTimes step_times_;
+  struct FieldCache;
+  std::shared_ptr<FieldCache> field_cache_;  // made on first use (engine/core/fields.cpp)
 };
 
 }  // namespace dv

@@ -17,6 +17,7 @@ class Scene;
 class Runtime;
 class FieldTable;
 class Remap;
+class GameRuntime;
 
 // Shared by an object or component and every handle to it; dead once the target is removed.
 struct Anchor {
@@ -60,11 +61,13 @@ class Component {
 
   Object& object() const { return *object_; }
   Scene& scene() const;
-  Runtime& runtime() const;
+  GameRuntime& runtime() const;
   bool enabled() const { return enabled_; }
   void set_enabled(bool on);
   // Active in the tree and enabled.
   bool active_and_enabled() const;
+  // Marked for removal at the end of the frame: the component, its object or a parent.
+  bool removing() const;
   const std::shared_ptr<Anchor>& anchor() const { return anchor_; }
 
   virtual std::string_view type_name() const = 0;
@@ -79,6 +82,7 @@ class Component {
   friend class Runtime;
   Object* object_ = nullptr;
   bool enabled_ = true;
+  bool removing_ = false;
   std::shared_ptr<Anchor> anchor_ = std::make_shared<Anchor>();
 };
 
@@ -110,10 +114,12 @@ class Object {
   bool active_self() const { return active_self_; }
   bool active_in_hierarchy() const { return active_in_tree_; }
   void set_active(bool on);
+  // Marked for removal, itself; `in_removal()` also counts its parents.
   bool removing() const { return removing_; }
+  bool in_removal() const;
 
   Scene& scene() const { return *scene_; }
-  Runtime& runtime() const;
+  GameRuntime& runtime() const;
   const std::shared_ptr<Anchor>& anchor() const { return anchor_; }
 
   // Transform: local values relative to the parent; world values derived through the parents.
@@ -219,7 +225,9 @@ class Scene {
   Scene& operator=(const Scene&) = delete;
 
   int index() const { return index_; }
-  Runtime& runtime() const { return *runtime_; }
+  GameRuntime& runtime() const { return *face_; }
+  // The whole runtime, for engine code and scene builders.
+  Runtime& engine() const { return *runtime_; }
 
   Object& create(std::string name, Object* parent = nullptr);
   // An object by unique name, or by "/"-separated path from a root (active or not). A name that
@@ -263,6 +271,7 @@ class Scene {
   void unlink(Object& obj);
 
   Runtime* runtime_;
+  GameRuntime* face_;  // the same runtime, as behaviours see it
   int index_;
   std::vector<Object*> roots_;
   std::vector<Object*> objects_;  // build order; owns through owned_

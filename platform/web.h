@@ -20,7 +20,8 @@ struct WebRequest {
 class Web {
  public:
   virtual ~Web() = default;
-  // Starts a GET; the request fills in between frames.
+  // Starts a GET; the request fills in at the start of a later frame (never inside this call),
+  // unless every holder of it has let it go.
   virtual std::shared_ptr<WebRequest> get(std::string url, float timeout_seconds = 10) = 0;
 };
 

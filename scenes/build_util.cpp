@@ -78,23 +78,23 @@ Button& add_button(Scene& s, std::string name, Object* parent, Vec2 pos, Vec2 si
 BoundCall checked_call(Runtime& rt, Object& target, std::string behaviour, std::string method,
                        Arg arg) {
   BoundCall c{Ref<Object>(target), std::move(behaviour), std::move(method), arg};
-  rt.check_binding(c);
+  rt.bindings().check(c);
   return c;
 }
 
 void bind_click(Button& b, Object& target, std::string behaviour, std::string method, Arg arg) {
   b.on_click.push_back(
-      checked_call(b.runtime(), target, std::move(behaviour), std::move(method), arg));
+      checked_call(b.scene().engine(), target, std::move(behaviour), std::move(method), arg));
 }
 
 void bind_press(Button& b, Object& target, std::string behaviour, std::string method, Arg arg) {
   b.on_press.push_back(
-      checked_call(b.runtime(), target, std::move(behaviour), std::move(method), arg));
+      checked_call(b.scene().engine(), target, std::move(behaviour), std::move(method), arg));
 }
 
 void bind_release(Button& b, Object& target, std::string behaviour, std::string method, Arg arg) {
   b.on_release.push_back(
-      checked_call(b.runtime(), target, std::move(behaviour), std::move(method), arg));
+      checked_call(b.scene().engine(), target, std::move(behaviour), std::move(method), arg));
 }
 
 AudioSource& add_audio(Object& o, std::shared_ptr<const AudioClip> clip, bool loop,

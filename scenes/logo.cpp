@@ -70,9 +70,9 @@ void build_logo(Scene& s, const Config& c) {
   anim.fade_out = c.get_float(f, "logo.fade_out", {0, 10});
   const float end = anim.fade_in + anim.hold + anim.fade_out;
   anim.events.push_back(
-      {end, checked_call(s.runtime(), logo, "LogotipLoad", "LoadScene_event", kStartMenuScene)});
+      {end, checked_call(s.engine(), logo, "LogotipLoad", "LoadScene_event", kStartMenuScene)});
   anim.events.push_back(
-      {end, checked_call(s.runtime(), logo, "LogotipLoad", "DeleteObject_event")});
+      {end, checked_call(s.engine(), logo, "LogotipLoad", "DeleteObject_event")});
 }
 
 }  // namespace dv

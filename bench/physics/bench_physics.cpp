@@ -59,8 +59,6 @@ struct City {
 
   City() {
     rt.use({.physics = &phys});
-    rt.add_system(&vehicles);
-    rt.add_system(&phys);
     rt.set_car_entry_link(&link);
     rt.register_scene(0, [this](Scene& s) { build(s); });
     rt.load_scene_now(0);

@@ -66,16 +66,21 @@ std::shared_ptr<WebRequest> NullWeb::get(std::string url, float) {
   requested.push_back(url);
   auto r = std::make_shared<WebRequest>();
   r->url = url;
-  r->done = true;
+  WebRequest answer = *r;
+  answer.done = true;
   auto it = answers.find(url);
   if (it == answers.end()) {
-    r->network_error = true;
-    r->error = "no answer";
+    answer.network_error = true;
+    answer.error = "no answer";
   } else {
-    r->network_error = it->second.network_error || it->second.status >= 400;
-    r->status = it->second.status;
-    r->text = it->second.body;
+    answer.network_error = it->second.network_error || it->second.status >= 400;
+    answer.status = it->second.status;
+    answer.text = it->second.body;
   }
+  // Nobody waits for a request its holders let go of.
+  results_.post({}, [weak = std::weak_ptr<WebRequest>(r), answer = std::move(answer)] {
+    if (auto req = weak.lock()) *req = answer;
+  });
   return r;
 }
 
@@ -83,6 +88,40 @@ void NullVideoAds::initialize(std::string game_id, bool test_mode, Listener l) {
   listener = std::move(l);
   init_ = true;
   calls.push_back("initialize " + game_id + (test_mode ? " test" : ""));
+  if (listener.initialized)
+    results_.post(listener.receiver, [f = listener.initialized] { f(true, ""); });
+}
+
+void NullVideoAds::load(std::string placement) {
+  calls.push_back("load " + placement);
+  if (listener.load_failed)
+    results_.post(listener.receiver,
+                  [f = listener.load_failed, placement] { f(placement, "no fill"); });
+}
+
+void NullVideoAds::show(std::string placement) {
+  calls.push_back("show " + placement);
+  if (listener.show_failed)
+    results_.post(listener.receiver,
+                  [f = listener.show_failed, placement] { f(placement, "not loaded"); });
+}
+
+void NullInterstitial::load(std::string unit) {
+  calls.push_back("load " + unit);
+  if (listener.failed_to_load)
+    results_.post(listener.receiver, [f = listener.failed_to_load] { f("no fill"); });
+}
+
+void NullReview::request_review_flow(Receiver asker, std::function<void(bool, std::string)> done) {
+  ++requests;
+  if (done)
+    results_.post(std::move(asker),
+                  [done = std::move(done)] { done(false, "no review service here"); });
+}
+
+void NullReview::launch_review_flow(Receiver asker, std::function<void()> done) {
+  ++launches;
+  if (done) results_.post(std::move(asker), std::move(done));
 }
 
 }  // namespace dv

@@ -1,6 +1,8 @@
 #pragma once
 // Stand-ins for every backend: they keep state and record what the game asked of them, so
-// logic tests and the headless build need no window, sound card, disk or network.
+// logic tests and the headless build need no window, sound card, disk or network. Those that
+// answer (web, ads networks, review) answer through the runtime's service results, at the next
+// frame's first step, as the real backends do.
 #include <map>
 #include <string>
 #include <vector>
@@ -101,6 +103,7 @@ class NullRenderer : public Renderer {
 // Answers requests from a table that tests fill; unknown addresses fail as network errors.
 class NullWeb : public Web {
  public:
+  explicit NullWeb(ServiceQueue& results) : results_(results) {}
   struct Answer {
     bool network_error = false;
     long status = 200;
@@ -109,6 +112,9 @@ class NullWeb : public Web {
   std::map<std::string, Answer> answers;
   std::vector<std::string> requested;
   std::shared_ptr<WebRequest> get(std::string url, float timeout_seconds) override;
+
+ private:
+  ServiceQueue& results_;
 };
 
 // A flat walkable world: every point is on the mesh.
@@ -122,34 +128,44 @@ class NullNavigation : public Navigation {
   bool destination_reachable(NavAgent&, Vec3) override { return true; }
 };
 
-// Networks that load at once and never show anything; they record the calls.
+// Networks that initialize, fill nothing and show nothing; they record the calls.
 class NullVideoAds : public VideoAdsNetwork {
  public:
+  explicit NullVideoAds(ServiceQueue& results) : results_(results) {}
   std::vector<std::string> calls;
   Listener listener;
   bool init_ = false;
   void initialize(std::string game_id, bool test_mode, Listener l) override;
   bool initialized() const override { return init_; }
-  void load(std::string placement) override { calls.push_back("load " + placement); }
-  void show(std::string placement) override { calls.push_back("show " + placement); }
+  void load(std::string placement) override;
+  void show(std::string placement) override;
+
+ private:
+  ServiceQueue& results_;
 };
 
 class NullInterstitial : public InterstitialNetwork {
  public:
+  explicit NullInterstitial(ServiceQueue& results) : results_(results) {}
   std::vector<std::string> calls;
   Listener listener;
   void initialize(Listener l) override {
     listener = std::move(l);
     calls.push_back("initialize");
   }
-  void load(std::string unit) override { calls.push_back("load " + unit); }
+  void load(std::string unit) override;
   bool is_loaded() const override { return false; }
   void show() override { calls.push_back("show"); }
   void release() override { calls.push_back("release"); }
+
+ private:
+  ServiceQueue& results_;
 };
 
 class NullAds : public AdsNetworks {
  public:
+  explicit NullAds(ServiceQueue& results)
+      : video_(results), international_(results), russian_(results) {}
   NullVideoAds video_;
   NullInterstitial international_, russian_;
   VideoAdsNetwork& video() override { return video_; }
@@ -157,20 +173,21 @@ class NullAds : public AdsNetworks {
   InterstitialNetwork& russian_market() override { return russian_; }
 };
 
+// No review flow is ever ready.
 class NullReview : public ReviewService {
  public:
+  explicit NullReview(ServiceQueue& results) : results_(results) {}
   int requests = 0, launches = 0;
-  void request_review_flow(std::function<void(bool, std::string)> done) override {
-    ++requests;
-    if (done) done(false, "no review service here");
-  }
-  void launch_review_flow(std::function<void()> done) override {
-    ++launches;
-    if (done) done();
-  }
+  void request_review_flow(Receiver asker,
+                           std::function<void(bool, std::string)> done) override;
+  void launch_review_flow(Receiver asker, std::function<void()> done) override;
+
+ private:
+  ServiceQueue& results_;
 };
 
 struct NullBackends {
+  explicit NullBackends(ServiceQueue& results) : web(results), ads(results), review(results) {}
   MemoryStore store;
   Log log;
   Random random;

@@ -1,8 +1,5 @@
 #include <algorithm>
-#include <charconv>
 #include <chrono>
-#include <cstdio>
-#include <stdexcept>
 
 #include "engine/core/null_backends.h"
 #include "platform/frame.h"
@@ -18,16 +15,13 @@ std::int64_t steady_ns() {
       .count();
 }
 
-// Times one named step of the frame into a field of StepTimes.
-class StepTimer {
- public:
-  explicit StepTimer(double& out) : out_(out), start_(steady_ns()) {}
-  ~StepTimer() { out_ = static_cast<double>(steady_ns() - start_) / 1000.0; }
-
- private:
-  double& out_;
-  std::int64_t start_;
-};
+// Runs one named step of the frame, timing it into a field of StepTimes (microseconds).
+template <class F>
+void timed(double& out, F&& step) {
+  std::int64_t start = steady_ns();
+  step();
+  out = static_cast<double>(steady_ns() - start) / 1000.0;
+}
 
 template <class F>
 void each_in_tree(Object& obj, F&& f) {
@@ -39,116 +33,12 @@ void each_in_tree(Object& obj, F&& f) {
 
 }  // namespace
 
-struct Runtime::Record {
-  enum class Kind { routine, invoke, destroy };
-  Kind kind = Kind::routine;
-  std::coroutine_handle<Routine::promise_type> handle;
-  Behaviour* owner = nullptr;
-  std::string method;
-  Ref<Object> target;
-  bool running = false;
-  bool cancelled = false;
-};
-
-// ---- Routines -------------------------------------------------------------------------
-
-Routine Routine::promise_type::get_return_object() {
-  auto h = std::coroutine_handle<promise_type>::from_promise(*this);
-  id = owner->runtime().adopt_routine(h, *owner);
-  return Routine(id);
-}
-
-void Routine::promise_type::unhandled_exception() noexcept {
-  std::fprintf(stderr, "fatal: exception escaped a timed routine\n");
-  std::terminate();
-}
-
-void WaitSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
-  h.promise().owner->runtime().schedule_resume(h.promise().id, duration);
-}
-
-// ---- Bindings -------------------------------------------------------------------------
-
-const BindingTable::Method* BindingTable::find_method(std::string_view name) const {
-  auto it = methods_.find(name);
-  return it == methods_.end() ? nullptr : &it->second;
-}
-
-const BindingTable::RoutineStart* BindingTable::find_routine(std::string_view name) const {
-  auto it = routines_.find(name);
-  return it == routines_.end() ? nullptr : &it->second;
-}
-
-std::vector<std::string> BindingTable::method_names() const {
-  std::vector<std::string> out;
-  for (auto& [k, _] : methods_) out.push_back(k);
-  return out;
-}
-
-int BindingTable::arg_int(const Arg& a) {
-  if (auto* i = std::get_if<int>(&a)) return *i;
-  if (auto* f = std::get_if<float>(&a)) return static_cast<int>(*f);
-  if (auto* b = std::get_if<bool>(&a)) return *b ? 1 : 0;
-  return 0;
-}
-
-float BindingTable::arg_float(const Arg& a) {
-  if (auto* f = std::get_if<float>(&a)) return *f;
-  if (auto* i = std::get_if<int>(&a)) return static_cast<float>(*i);
-  if (auto* b = std::get_if<bool>(&a)) return *b ? 1.0f : 0.0f;
-  return 0;
-}
-
-bool BindingTable::arg_bool(const Arg& a) {
-  if (auto* b = std::get_if<bool>(&a)) return *b;
-  if (auto* i = std::get_if<int>(&a)) return *i != 0;
-  if (auto* f = std::get_if<float>(&a)) return *f != 0;
-  return false;
-}
-
-// ---- Class-wide values ------------------------------------------------------------------
-
-std::optional<std::string> ClassValues::json(std::string_view full_name) const {
-  auto it = entries_.find(full_name);
-  if (it == entries_.end()) return std::nullopt;
-  return it->second.json();
-}
-
-std::string ClassValues::to_json(float v) {
-  if (!std::isfinite(v)) return "null";
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
-std::string ClassValues::to_json(const std::string& v) {
-  std::string out = "\"";
-  for (unsigned char c : v) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-
 // ---- Behaviour ------------------------------------------------------------------------
 
 Behaviour::~Behaviour() = default;
 
 bool Behaviour::start_routine(std::string_view name) {
-  Runtime& rt = runtime();
+  Runtime& rt = scene().engine();
   auto* start = rt.bindings(*this).find_routine(name);
   if (!start) {
     rt.log().error("no routine \"" + std::string(name) + "\" on " + std::string(type_name()));
@@ -159,19 +49,14 @@ bool Behaviour::start_routine(std::string_view name) {
                    " is inactive");
     return false;
   }
-  Routine r = (*start)(*this);
-  auto it = rt.records_.find(r.id());
-  if (it != rt.records_.end()) {
-    it->second->running = false;
-    if (it->second->cancelled || it->second->handle.done()) rt.destroy_record(r.id());
-  }
+  rt.timers().start(*this, *start);
   return true;
 }
 
-void Behaviour::stop_all_routines() { runtime().cancel_routines(*this); }
+void Behaviour::stop_all_routines() { scene().engine().timers().cancel(*this); }
 
 void Behaviour::invoke(std::string_view method, float delay) {
-  runtime().schedule_invoke(*this, std::string(method), delay);
+  scene().engine().timers().invoke_after(*this, std::string(method), delay);
 }
 
 PreferenceStore& Behaviour::store() const { return runtime().store(); }
@@ -180,9 +65,38 @@ Random& Behaviour::random() const { return runtime().random(); }
 float Behaviour::delta_time() const { return runtime().delta_time(); }
 double Behaviour::time() const { return runtime().time(); }
 
+// ---- Systems --------------------------------------------------------------------------
+
+SystemRegistration::SystemRegistration(SystemRegistration&& o) noexcept
+    : runtime_(std::move(o.runtime_)), system_(o.system_) {
+  o.system_ = nullptr;
+}
+
+SystemRegistration& SystemRegistration::operator=(SystemRegistration&& o) noexcept {
+  if (this != &o) {
+    reset();
+    runtime_ = std::move(o.runtime_);
+    system_ = o.system_;
+    o.system_ = nullptr;
+  }
+  return *this;
+}
+
+void SystemRegistration::reset() {
+  if (!system_) return;
+  if (auto rt = runtime_.lock()) (*rt)->remove_system(system_);
+  runtime_.reset();
+  system_ = nullptr;
+}
+
 // ---- Runtime --------------------------------------------------------------------------
 
-Runtime::Runtime(Services services) : services_(services), nulls_(std::make_unique<NullBackends>()) {
+GameRuntime::GameRuntime() : bindings_([this]() -> Log& { return log(); }) {}
+
+GameRuntime::~GameRuntime() = default;
+
+Runtime::Runtime(Services services) : nulls_(std::make_unique<NullBackends>(results_)) {
+  services_ = services;
   auto& n = *nulls_;
   if (!services_.store) services_.store = &n.store;
   if (!services_.log) services_.log = &n.log;
@@ -200,9 +114,7 @@ Runtime::Runtime(Services services) : services_(services), nulls_(std::make_uniq
 }
 
 Runtime::~Runtime() {
-  for (auto& [id, rec] : records_)
-    if (rec->kind == Record::Kind::routine && rec->handle) rec->handle.destroy();
-  records_.clear();
+  timers_.clear();
   if (scene_)
     for (auto* s : systems_) s->scene_unloading(*scene_);
   scene_.reset();
@@ -226,7 +138,10 @@ void Runtime::use(const Services& s) {
   put(services_.review, s.review);
 }
 
-void Runtime::add_system(System* system) { systems_.push_back(system); }
+SystemRegistration Runtime::add_system(System& system) {
+  systems_.push_back(&system);
+  return SystemRegistration(self_, &system);
+}
 
 void Runtime::remove_system(System* system) {
   systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
@@ -236,7 +151,9 @@ void Runtime::register_scene(int index, SceneBuilder builder) {
   builders_[index] = std::move(builder);
 }
 
-void Runtime::load_scene(int index) { pending_scene_ = index; }
+void Runtime::load_pending_scene() {
+  if (pending_scene_) load_scene_now(*pending_scene_);
+}
 
 void Runtime::load_scene_now(int index) {
   build_scene(index);
@@ -253,10 +170,7 @@ void Runtime::build_scene(int index) {
   pending_scene_.reset();
   if (scene_) {
     for (auto* s : systems_) s->scene_unloading(*scene_);
-    for (auto& [id, rec] : records_)
-      if (rec->kind == Record::Kind::routine && rec->handle) rec->handle.destroy();
-    records_.clear();
-    heap_.clear();
+    timers_.clear();
     behaviours_.clear();
     dead_behaviours_ = 0;
     pending_start_.clear();
@@ -320,7 +234,7 @@ void Runtime::object_deactivated(Object& obj) {
   for (auto* s : systems_) s->active_changed(obj);
   each_in_tree(obj, [&](Object& o) {
     for (auto& c : o.components())
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) cancel_routines(*b);
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) timers_.cancel(*b);
   });
 }
 
@@ -330,132 +244,22 @@ void Runtime::mark_removal(Object& obj) {
   removals_.push_back(Ref<Object>(obj));
 }
 
-void Runtime::mark_removal(Component& c) { component_removals_.push_back(&c); }
-
-std::uint64_t Runtime::adopt_routine(std::coroutine_handle<Routine::promise_type> h,
-                                     Behaviour& owner) {
-  std::uint64_t id = next_id_++;
-  auto rec = std::make_unique<Record>();
-  rec->kind = Record::Kind::routine;
-  rec->handle = h;
-  rec->owner = &owner;
-  rec->running = true;  // its first step runs now
-  records_.emplace(id, std::move(rec));
-  owner.routine_ids_.push_back(id);
-  return id;
+void Runtime::mark_removal(Component& c) {
+  if (c.removing_) return;
+  c.removing_ = true;
+  component_removals_.push_back(&c);
 }
 
-void Runtime::push_due(Ticks deadline, std::uint64_t id) {
-  heap_.push_back({deadline, next_seq_++, id});
-  std::push_heap(heap_.begin(), heap_.end(), std::greater<>{});
-}
-
-void Runtime::schedule_resume(std::uint64_t id, float seconds) {
-  push_due(now_ + std::max<Ticks>(0, ticks_from_seconds(seconds)), id);
-}
-
-void Runtime::schedule_invoke(Behaviour& owner, std::string method, float seconds) {
-  std::uint64_t id = next_id_++;
-  auto rec = std::make_unique<Record>();
-  rec->kind = Record::Kind::invoke;
-  rec->owner = &owner;
-  rec->method = std::move(method);
-  records_.emplace(id, std::move(rec));
-  owner.routine_ids_.push_back(id);
-  push_due(now_ + std::max<Ticks>(0, ticks_from_seconds(seconds)), id);
-}
-
-void Runtime::schedule_destroy(Object& obj, float seconds) {
-  std::uint64_t id = next_id_++;
-  auto rec = std::make_unique<Record>();
-  rec->kind = Record::Kind::destroy;
-  rec->target = Ref<Object>(obj);
-  records_.emplace(id, std::move(rec));
-  push_due(now_ + std::max<Ticks>(0, ticks_from_seconds(seconds)), id);
-}
-
-void Runtime::destroy_record(std::uint64_t id) {
-  auto it = records_.find(id);
-  if (it == records_.end()) return;
-  Record& rec = *it->second;
-  if (rec.owner) {
-    auto& ids = rec.owner->routine_ids_;
-    ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
-  }
-  auto h = rec.handle;
-  records_.erase(it);
-  if (h) h.destroy();
-}
-
-void Runtime::cancel_routines(Behaviour& b) {
-  auto ids = b.routine_ids_;
-  for (auto id : ids) {
-    auto it = records_.find(id);
-    if (it == records_.end()) continue;
-    if (it->second->running)
-      it->second->cancelled = true;  // it ends when its current step suspends
-    else
-      destroy_record(id);
-  }
-}
-
-const BindingTable& Runtime::bindings(const Behaviour& b) {
-  auto key = std::string(b.type_name());
-  auto it = binding_cache_.find(key);
-  if (it != binding_cache_.end()) return it->second;
-  BindingTable t;
-  const_cast<Behaviour&>(b).bind(t);
-  return binding_cache_.emplace(key, std::move(t)).first->second;
-}
-
-Behaviour* Runtime::behaviour_of(const Object& obj, std::string_view class_name) const {
-  for (auto& c : obj.components())
-    if (c->type_name() == class_name)
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) return b;
-  return nullptr;
-}
-
-bool Runtime::call(Behaviour& b, std::string_view method, const Arg& arg) {
-  auto* m = bindings(b).find_method(method);
-  if (!m) {
-    log().error("no method \"" + std::string(method) + "\" on " + std::string(b.type_name()));
-    return false;
-  }
-  m->call(b, arg);
-  return true;
-}
-
-bool Runtime::call(const BoundCall& c) {
-  Object* target = c.target.get();
-  if (!target) {
-    log().error("call of \"" + c.method + "\": its object is gone");
-    return false;
-  }
-  Behaviour* b = behaviour_of(*target, c.behaviour);
-  if (!b) {
-    log().error("call of \"" + c.method + "\": no " + c.behaviour + " on " + target->name());
-    return false;
-  }
-  return call(*b, c.method, c.arg);
-}
-
-void Runtime::check_binding(const BoundCall& c) {
-  Object* target = c.target.get();
-  if (!target) throw std::runtime_error("binding \"" + c.method + "\" has no object");
-  Behaviour* b = behaviour_of(*target, c.behaviour);
-  if (!b)
-    throw std::runtime_error("binding \"" + c.method + "\": no behaviour " + c.behaviour +
-                             " on object " + target->name());
-  if (!bindings(*b).find_method(c.method))
-    throw std::runtime_error("binding: " + c.behaviour + " has no bindable method \"" +
-                             c.method + "\"");
-}
+// A side on its way out takes no further part in this frame's notices, so a coin taken by two
+// bodies in one step pays once and a pedestrian hit twice dies once.
+static bool out(const Component* c) { return !c || c->removing(); }
 
 void Runtime::send_trigger(Object& to, Notice notice, Collider& other) {
   auto& comps = to.components();
   for (std::size_t i = 0; i < comps.size(); ++i) {
+    if (to.in_removal() || other.removing()) return;
     auto* b = dynamic_cast<Behaviour*>(comps[i].get());
-    if (!b || !b->started_ || !b->active_and_enabled()) continue;
+    if (!b || !b->started_ || b->removing_ || !b->active_and_enabled()) continue;
     switch (notice) {
       case Notice::trigger_enter: b->on_trigger_enter(other); break;
       case Notice::trigger_stay: b->on_trigger_stay(other); break;
@@ -467,8 +271,12 @@ void Runtime::send_trigger(Object& to, Notice notice, Collider& other) {
 void Runtime::send_collision(Object& to, const Collision& collision) {
   auto& comps = to.components();
   for (std::size_t i = 0; i < comps.size(); ++i) {
+    Object* other = collision.other.get();
+    if (to.in_removal() || !other || other->in_removal()) return;
+    if (collision.collider && out(collision.collider.get())) return;
     auto* b = dynamic_cast<Behaviour*>(comps[i].get());
-    if (b && b->started_ && b->active_and_enabled()) b->on_collision_enter(collision);
+    if (b && b->started_ && !b->removing_ && b->active_and_enabled())
+      b->on_collision_enter(collision);
   }
 }
 
@@ -513,53 +321,10 @@ void Runtime::run_physics(Ticks step) {
   if (physics_accumulator_ >= kPhysicsStep) physics_accumulator_ %= kPhysicsStep;
 }
 
-void Runtime::run_timers() {
-  const std::uint64_t limit = next_seq_;  // waits started now resume next frame at the earliest
-  std::vector<Due> deferred;
-  while (!heap_.empty() && heap_.front().deadline <= now_) {
-    std::pop_heap(heap_.begin(), heap_.end(), std::greater<>{});
-    Due due = heap_.back();
-    heap_.pop_back();
-    if (due.seq >= limit) {
-      deferred.push_back(due);
-      continue;
-    }
-    auto it = records_.find(due.id);
-    if (it == records_.end()) continue;  // cancelled
-    Record* rec = it->second.get();
-    switch (rec->kind) {
-      case Record::Kind::routine: {
-        rec->running = true;
-        rec->handle.resume();
-        rec->running = false;
-        if (rec->cancelled || rec->handle.done()) destroy_record(due.id);
-        break;
-      }
-      case Record::Kind::invoke: {
-        Behaviour* owner = rec->owner;
-        std::string method = rec->method;
-        destroy_record(due.id);
-        if (owner->object().active_in_hierarchy()) call(*owner, method);
-        break;
-      }
-      case Record::Kind::destroy: {
-        Object* target = rec->target.get();
-        destroy_record(due.id);
-        if (target) mark_removal(*target);
-        break;
-      }
-    }
-  }
-  for (auto& d : deferred) {
-    heap_.push_back(d);
-    std::push_heap(heap_.begin(), heap_.end(), std::greater<>{});
-  }
-}
-
 // A component leaves the engine: its routines end, its behaviour slot empties, systems forget it.
 void Runtime::detach(Component& c) {
   if (auto* b = dynamic_cast<Behaviour*>(&c)) {
-    cancel_routines(*b);
+    timers_.cancel(*b);
     if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) {
       behaviours_[b->slot_] = nullptr;
       ++dead_behaviours_;
@@ -634,44 +399,25 @@ Ticks Runtime::step_now() {
 
 void Runtime::frame() { frame(step_now()); }
 
+void Runtime::run_late() {
+  each_behaviour([](Behaviour& b) { b.on_late_update(); });
+  for (auto* s : systems_) s->late_frame(delta_time_);
+}
+
 void Runtime::frame(Ticks step) {
   now_ += step;
   delta_time_ = static_cast<float>(seconds_from_ticks(step));
   ++frame_count_;
-  {
-    StepTimer t(step_times_.start);
-    run_starts();
-  }
-  {
-    StepTimer t(step_times_.physics);
-    run_physics(step);
-  }
-  {
-    StepTimer t(step_times_.update);
-    each_behaviour([](Behaviour& b) { b.on_update(); });
-  }
-  {
-    StepTimer t(step_times_.timers);
-    run_timers();
-  }
-  {
-    StepTimer t(step_times_.late);
-    each_behaviour([](Behaviour& b) { b.on_late_update(); });
-    for (auto* s : systems_) s->late_frame(delta_time_);
-  }
-  {
-    StepTimer t(step_times_.removals);
-    run_removals();
-    if (pending_scene_) load_scene_now(*pending_scene_);
-  }
-  {
-    StepTimer t(step_times_.render);
-    for (auto* s : systems_) s->render();
-  }
-  {
-    StepTimer t(step_times_.commit);
-    store().commit();
-  }
+  StepTimes& t = step_times_;
+  timed(t.services, [&] { results_.deliver(); });
+  timed(t.start, [&] { run_starts(); });
+  timed(t.physics, [&] { run_physics(step); });
+  timed(t.update, [&] { each_behaviour([](Behaviour& b) { b.on_update(); }); });
+  timed(t.timers, [&] { timers_.run_due(); });
+  timed(t.late, [&] { run_late(); });
+  timed(t.removals, [&] { run_removals(); load_pending_scene(); });
+  timed(t.render, [&] { for (auto* s : systems_) s->render(); });
+  timed(t.commit, [&] { store().commit(); });
 }
 
 void Runtime::run_frames(int n) {

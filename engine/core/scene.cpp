@@ -12,7 +12,7 @@ namespace dv {
 Component::~Component() { anchor_->alive = false; }
 
 Scene& Component::scene() const { return object_->scene(); }
-Runtime& Component::runtime() const { return object_->runtime(); }
+GameRuntime& Component::runtime() const { return object_->runtime(); }
 
 void Component::set_enabled(bool on) { enabled_ = on; }
 
@@ -20,13 +20,21 @@ bool Component::active_and_enabled() const {
   return enabled_ && object_ && object_->active_in_hierarchy();
 }
 
+bool Component::removing() const { return removing_ || (object_ && object_->in_removal()); }
+
 // ---- Object ----------------------------------------------------------------------------
 
 Object::Object(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
 
 Object::~Object() { anchor_->alive = false; }
 
-Runtime& Object::runtime() const { return scene_->runtime(); }
+GameRuntime& Object::runtime() const { return scene_->runtime(); }
+
+bool Object::in_removal() const {
+  for (const Object* o = this; o; o = o->parent_)
+    if (o->removing_) return true;
+  return false;
+}
 
 void Object::set_active(bool on) {
   if (active_self_ == on) return;
@@ -36,9 +44,9 @@ void Object::set_active(bool on) {
   refresh_active(parent_active);
   if (was != active_in_tree_) {
     if (active_in_tree_)
-      runtime().object_activated(*this);
+      scene_->engine().object_activated(*this);
     else
-      runtime().object_deactivated(*this);
+      scene_->engine().object_deactivated(*this);
   }
 }
 
@@ -117,9 +125,9 @@ void Object::set_parent(Object* parent, bool keep_world) {
   refresh_active(parent_ ? parent_->active_in_tree_ : true);
   if (was_active != active_in_tree_) {
     if (active_in_tree_)
-      runtime().object_activated(*this);
+      scene_->engine().object_activated(*this);
     else
-      runtime().object_deactivated(*this);
+      scene_->engine().object_deactivated(*this);
   }
 }
 
@@ -155,14 +163,14 @@ Component* Object::get_by_type_name(std::string_view type) const {
 void Object::attach(std::unique_ptr<Component> c) {
   c->object_ = this;
   components_.push_back(std::move(c));
-  runtime().component_attached(*components_.back());
+  scene_->engine().component_attached(*components_.back());
 }
 
 void Object::destroy(float delay) { scene_->destroy(*this, delay); }
 
 // ---- Scene -----------------------------------------------------------------------------
 
-Scene::Scene(Runtime& runtime, int index) : runtime_(&runtime), index_(index) {}
+Scene::Scene(Runtime& runtime, int index) : runtime_(&runtime), face_(&runtime), index_(index) {}
 
 Scene::~Scene() = default;
 
@@ -261,7 +269,7 @@ Object& Scene::instantiate(const Object& tmpl, Vec3 position, Quat rotation, Obj
 
 void Scene::destroy(Object& obj, float delay) {
   if (delay > 0)
-    runtime_->schedule_destroy(obj, delay);
+    runtime_->timers().destroy_after(obj, delay);
   else
     runtime_->mark_removal(obj);
 }

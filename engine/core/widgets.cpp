@@ -4,7 +4,7 @@
 
 namespace dv {
 
-static void fire(Runtime& rt, const std::vector<BoundCall>& calls, const Arg& fallback) {
+static void fire(GameRuntime& rt, const std::vector<BoundCall>& calls, const Arg& fallback) {
   // A call may change the list's owner; walk a copy.
   auto copy = calls;
   for (auto& c : copy) {

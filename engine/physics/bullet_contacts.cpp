@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::uint64_t kTouchGrace = 3;  // steps
 
-bool usable(const Collider* c) { return c && c->active_and_enabled(); }
+// A side marked for removal is as good as gone: it takes no further part in this frame's notices
+// (the runtime's send_trigger and send_collision say so too).
+bool usable(const Collider* c) { return c && c->active_and_enabled() && !c->removing(); }
 
 struct Touch {
   Collider* a;

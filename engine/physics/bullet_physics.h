@@ -3,11 +3,10 @@
 // colliders, joints, vehicle controllers), steps the world at the runtime's physics rate and
 // delivers trigger and collision notices after each step.
 //
-//   BulletPhysics phys(runtime);
+//   BulletPhysics phys(runtime);       // follows the scene from now on, as a system
 //   runtime.use({.physics = &phys});
-//   runtime.add_system(&phys);
 //
-// It goes before its runtime does: its destructor takes it off the runtime's systems.
+// It takes itself off the runtime's systems when it goes, whichever goes first.
 #include <cstddef>
 #include <memory>
 
@@ -54,6 +53,7 @@ class BulletPhysics : public Physics, public System {
  private:
   Runtime& runtime_;
   std::unique_ptr<bullet::World> world_;
+  SystemRegistration registration_;  // last, so it ends first
 };
 
 }  // namespace dv

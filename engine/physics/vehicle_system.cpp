@@ -37,9 +37,10 @@ VehicleSystem::VehicleSystem(Runtime& runtime) : runtime_(runtime) {
   // A scene that is already there is followed from now on.
   for (Object* o : runtime.scene().objects())
     for (auto& c : o->components()) component_added(*c);
+  registration_ = runtime.add_system(*this);
 }
 
-VehicleSystem::~VehicleSystem() { runtime_.remove_system(this); }
+VehicleSystem::~VehicleSystem() { registration_.reset(); }
 
 void VehicleSystem::component_added(Component& c) {
   if (auto* vc = dynamic_cast<VehicleController*>(&c))

@@ -55,6 +55,7 @@ class VehicleSystem : public System {
   std::vector<Follower> player_cameras_;
   std::vector<VehicleCamera*> vehicle_cameras_;
   std::vector<VehicleManager*> new_managers_;  // not yet set up
+  SystemRegistration registration_;  // last, so it ends first
 };
 
 }  // namespace dv

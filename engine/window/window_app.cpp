@@ -19,6 +19,7 @@ struct WindowApp::Parts {
   NullAudio silent;
   Gamepads pads;
   Gamepads::Keys keyboard;
+  std::vector<SystemRegistration> systems;
 };
 
 WindowApp::WindowApp(Runtime& runtime, Log& log) : runtime_(runtime), log_(log) {}
@@ -114,17 +115,19 @@ bool WindowApp::start(const WindowOptions& o, std::string* error) {
   }
 
   runtime_.use({.audio = audio_, .renderer = renderer_});
-  runtime_.add_system(renderer_);
-  runtime_.add_system(ui_);  // after the renderer: the UI is drawn over the scene
-  if (parts_->openal) runtime_.add_system(parts_->openal.get());
+  parts_->systems.push_back(runtime_.add_system(*renderer_));
+  // After the renderer: the UI is drawn over the scene.
+  parts_->systems.push_back(runtime_.add_system(*ui_));
+  if (parts_->openal) parts_->systems.push_back(runtime_.add_system(*parts_->openal));
   log_.info("window: " + std::to_string(dw) + "x" + std::to_string(dh) + ", " + description_ +
             ", video " + SDL_GetCurrentVideoDriver());
   return true;
 }
 
 WindowApp::~WindowApp() {
-  // The runtime is gone by now (see the header), so it is not touched here.
+  // The runtime is normally gone by now (see the header); only the registrations look for it.
   if (parts_) {
+    parts_->systems.clear();  // a runtime still there forgets the systems first
     if (context_) SDL_GL_MakeCurrent(window_, context_);
     parts_->ui.reset();  // GL objects go while their context lives
     parts_->renderer.reset();

@@ -8,8 +8,8 @@
 //     app->present();              // shows the frame
 //   }
 //
-// Destroy the runtime before the app: the runtime keeps pointers to the app's renderer, audio
-// and systems until it goes, and the app does not touch the runtime as it closes.
+// Destroy the runtime before the app: the runtime keeps pointers to the app's renderer and audio
+// services until it goes. The app's systems leave a runtime that is still there as they go.
 #include <cstdint>
 #include <memory>
 #include <string>

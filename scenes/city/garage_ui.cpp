@@ -693,7 +693,7 @@ void build_settings(Ui& ui, Object& ui_garage, G& g) {
   slider.min_value = 0;
   slider.max_value = 1;
   slider.on_value_changed.push_back(
-      checked_call(ui.s.runtime(), ui.garage, std::string(G::kTypeName), "ChangeVol"));
+      checked_call(ui.s.engine(), ui.garage, std::string(G::kTypeName), "ChangeVol"));
   g.ui_settings_sound_slider = &sl;
   Button& privacy = ui.garage_button(p, "button_privacy_policy", {0, -160}, {480, 52}, kGrey);
   g.text_privacypolicy = ui.text(privacy.object(), "text_privacypolicy", {0, 0}, {470, 40}, 22);

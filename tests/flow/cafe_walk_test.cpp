@@ -19,7 +19,6 @@ TEST(CafeWalk, InThroughTheDoorAndOutAgain) {
   Harness h;
   BulletPhysics physics(h.rt);
   h.rt.use({.physics = &physics});
-  h.rt.add_system(&physics);
   // Where the way out puts the player, as config places it.
   const Vec3 street =
       placement_named(read_placements(game_config(), "world", "places", ranges::kWorld, {0, 1000}),

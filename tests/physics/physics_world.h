@@ -69,8 +69,6 @@ class PhysicsWorld {
  public:
   PhysicsWorld() : rt(Services{.log = &log, .input = &input}), vehicles(rt), phys(rt) {
     rt.use({.physics = &phys});
-    rt.add_system(&vehicles);
-    rt.add_system(&phys);
     rt.set_car_entry_link(&link);
   }
   Log log{false};

@@ -144,8 +144,6 @@ TEST(CityTraffic, WithRealPhysicsTheCarsDriveRoundAndStayInTheCity) {
   VehicleSystem vehicles(h.rt);
   BulletPhysics physics(h.rt);
   h.rt.use({.physics = &physics});
-  h.rt.add_system(&vehicles);
-  h.rt.add_system(&physics);
   h.build([](Scene& s) { build_city(s, config()); }, kCityScene);
   const auto cars = traffic(h.scene());
   ASSERT_FALSE(cars.empty());

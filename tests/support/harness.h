@@ -37,7 +37,7 @@ class Harness {
   NullDevice device_;
   NullAudio audio_;
   NullRenderer renderer_;
-  NullWeb web_;
+  NullWeb web_{rt.results()};
   Input input_;
 };
 

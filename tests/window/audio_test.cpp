@@ -29,7 +29,7 @@ class AudioTest : public ::testing::Test {
     audio = OpenAlAudio::open_loopback(*rt, kRate, &err);
     ASSERT_TRUE(audio) << err;
     rt->use({.audio = audio.get()});
-    rt->add_system(audio.get());
+    registration = rt->add_system(*audio);
     auto& l = rt->scene().create("Main Camera");
     l.add<AudioListener>();
     listener = &l;
@@ -65,6 +65,7 @@ class AudioTest : public ::testing::Test {
   Log log{false};
   std::unique_ptr<Runtime> rt;
   std::unique_ptr<OpenAlAudio> audio;
+  SystemRegistration registration;
   Object* listener = nullptr;
   Object* src_obj = nullptr;
   AudioSource* src = nullptr;
