@@ -246,9 +246,9 @@ class Taker : public Behaviour {
   DV_COMPONENT(Taker)
  public:
   enum class Then { remove_own_object, remove_itself, remove_other_side } then{};
-  int paid = 0;
+  int* paid = nullptr;  // outside the behaviour, which may be gone when it is read
   void take(Object& other) {
-    ++paid;
+    ++*paid;
     switch (then) {
       case Then::remove_own_object: object().destroy(); break;
       case Then::remove_itself: scene().destroy(*this); break;
@@ -290,11 +290,14 @@ TEST(Notices, NoneForASideOnItsWayOutInTheSameStep) {
     Taker* first = nullptr;
     Taker* second = nullptr;
     Collider* other = nullptr;
+    int paid = 0;
     h.build([&](Scene& s) {
       first = &s.create("first").add<Taker>();
       first->then = c.then;
+      first->paid = &paid;
       second = &s.create("second").add<Taker>();
       second->then = c.then;
+      second->paid = &paid;
       other = &s.create("other").add<SphereCollider>();
     });
     h.frames(1);
@@ -312,7 +315,7 @@ TEST(Notices, NoneForASideOnItsWayOutInTheSameStep) {
       }
     };
     h.frames(1);
-    EXPECT_EQ(first->paid + (c.two_takers ? second->paid : 0), c.paid) << c.name;
+    EXPECT_EQ(paid, c.paid) << c.name;
   }
 }
 
