@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int kMaxLines = 64;
-constexpr int kBudget = 100;  // a frame costs 1, a frame that loads a scene 15, a restart 10
+constexpr int kBudget = 60;  // a frame costs 1, a frame that loads a scene 15, a restart 10
 
 const dv::Config& config() {
   static const dv::Config c = dv::Config::load(dv::Config::default_dir());
