@@ -199,6 +199,8 @@ class FieldTable {
     }
     f.unmet = [member, flags](const void* o) -> const char* {
       const M& v = owner<C>(o)->*member;
+      (void)v;
+      (void)flags;  // unused for kinds that are neither lists nor references
       if constexpr (requires(const M& x) { x.empty(); })
         if (has_flag(flags, FieldFlag::pick_list) && v.empty()) return kEmptyList;
       if constexpr (requires(const M& x) { V::missing(x); })

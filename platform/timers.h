@@ -21,8 +21,15 @@ class Runtime;
 // Game time counts in integer ticks, so 1/60 s and 1/50 s steps add up exactly.
 using Ticks = std::int64_t;
 constexpr Ticks kTicksPerSecond = 6'000'000;
+// Durations saturate at thousands of years, so any wait, however long, stays a wait and can still
+// be added to the clock; not a number counts as no time.
+constexpr Ticks kMaxTicks = INT64_MAX / 4;
 constexpr Ticks ticks_from_seconds(double s) {
-  return static_cast<Ticks>(s * static_cast<double>(kTicksPerSecond) + (s >= 0 ? 0.5 : -0.5));
+  const double t = s * static_cast<double>(kTicksPerSecond);
+  if (!(t == t)) return 0;
+  if (t >= static_cast<double>(kMaxTicks)) return kMaxTicks;
+  if (t <= -static_cast<double>(kMaxTicks)) return -kMaxTicks;
+  return static_cast<Ticks>(t + (s >= 0 ? 0.5 : -0.5));
 }
 constexpr double seconds_from_ticks(Ticks t) {
   return static_cast<double>(t) / static_cast<double>(kTicksPerSecond);

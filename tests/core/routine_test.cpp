@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "tests/support/harness.h"
 
 namespace dv::test {
@@ -134,6 +137,15 @@ TEST_F(RoutineFixture, DelayedMethodCallsByName) {
   l->object().set_active(false);  // cancelled like a routine
   h.frames(120);
   EXPECT_EQ(l->steps.size(), 1u);
+}
+
+TEST_F(RoutineFixture, DelaysBeyondTheClockWaitInsteadOfFiringAtOnce) {
+  l->invoke("Later", 1e38f);
+  l->invoke("Later", std::numeric_limits<float>::infinity());
+  h.frames(5);
+  EXPECT_TRUE(l->steps.empty());
+  EXPECT_EQ(ticks_from_seconds(-1e300), -kMaxTicks);
+  EXPECT_EQ(ticks_from_seconds(std::nan("")), 0);
 }
 
 }  // namespace
