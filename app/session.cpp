@@ -130,10 +130,10 @@ bool Session::open_backends(std::string* error) {
   rt.use_real_clock(real_clock);
 
 #ifdef DV_HAS_NAVIGATION
-  // The mesh is kept beside the saved game. On the fixed clock it is made within the first frame,
-  // so the frames of a script do not depend on how fast the machine builds it.
+  // The mesh is kept beside the saved game and built in the background. On the fixed clock the
+  // first agent or query waits for it, so a script's frames do not depend on the machine's speed.
   NavigationSettings nav;
-  nav.build_in_frame = !real_clock;
+  nav.wait_when_asked = !real_clock;
   b.navigation = std::make_unique<RecastNavigation>(rt, dir, nav);
   rt.use({.navigation = b.navigation.get()});
 #endif

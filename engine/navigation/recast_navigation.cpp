@@ -92,7 +92,7 @@ struct RecastNavigation::Impl {
 
   int threads() const {
     if (s.build_threads > 0) return s.build_threads;
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1);
   }
 
   void schedule() {
@@ -169,6 +169,17 @@ struct RecastNavigation::Impl {
     if (worker.joinable()) worker.join();
     if (!note.empty()) rt.log().error(note);
     if (!install(*tiles, Origin::built)) fail();
+  }
+
+  // Waits for a background build and puts its mesh in.
+  void finish() {
+    if (state != MeshState::waiting) return;
+    if (worker.joinable()) worker.join();
+    take_done();
+  }
+  // Before a query or a step that needs the mesh.
+  void asked() {
+    if (s.wait_when_asked) finish();
   }
 
   void fail() {
@@ -442,6 +453,7 @@ struct RecastNavigation::Impl {
   }
 
   void step(float dt) {
+    if (!agents.empty()) asked();
     if (state == MeshState::waiting) {
       for (auto& [p, a] : agents)
         if (NavAgent* ag = a.ref.get(); ag && ag->active_and_enabled())
@@ -473,18 +485,24 @@ RecastNavigation::RecastNavigation(Runtime& runtime, std::filesystem::path keep_
 RecastNavigation::~RecastNavigation() = default;
 
 bool RecastNavigation::sample_position(Vec3 p, float max_distance, Vec3* out) const {
+  impl_->asked();
   return impl_->sample(p, max_distance, kAllNavAreas, out);
 }
 
 bool RecastNavigation::sample_position_in_areas(Vec3 p, float max_distance, std::uint32_t area_mask,
                                                 Vec3* out) const {
+  impl_->asked();
   return impl_->sample(p, max_distance, area_mask, out);
 }
 
-NavTriangulation RecastNavigation::triangulation() const { return impl_->tri; }
+NavTriangulation RecastNavigation::triangulation() const {
+  impl_->asked();
+  return impl_->tri;
+}
 
 bool RecastNavigation::destination_reachable(NavAgent& agent, Vec3 p) {
   Impl& m = *impl_;
+  m.asked();
   if (m.state != MeshState::ready || !finite(p)) return false;
   Vec3 from, to;
   const dtPolyRef start = m.nearest(agent.object().position(), kPlaceExtents, m.filter, &from);
@@ -538,12 +556,7 @@ void RecastNavigation::make_mesh_now() {
   if (impl_->state == MeshState::none) impl_->make();
 }
 
-void RecastNavigation::wait_until_ready() {
-  Impl& m = *impl_;
-  if (m.state != MeshState::waiting) return;
-  if (m.worker.joinable()) m.worker.join();
-  m.take_done();
-}
+void RecastNavigation::wait_until_ready() { impl_->finish(); }
 
 std::filesystem::path RecastNavigation::kept_file() const { return impl_->file(); }
 std::size_t RecastNavigation::agent_count() const { return impl_->agents.size(); }

@@ -9,7 +9,8 @@
 //
 // The mesh is made at the first frame of a scene with walkable sources: loaded from the kept file
 // when its key (a hash of the geometry and the build settings) matches, otherwise built in tiles on
-// worker threads and kept. Until it is in, every agent reads as "path pending". Path requests go
+// worker threads and kept. Until it is in, every agent reads as "path pending" (unless the
+// settings say to wait for it). Path requests go
 // to the crowd a few a step; an agent waiting for its turn reads as pending too.
 #include <cstdint>
 #include <filesystem>
@@ -29,10 +30,13 @@ struct NavigationSettings {
   float area_costs[kNavAreaCount] = {1, 4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
   int max_agents = 512;
   int requests_per_step = 8;  // new paths handed to the crowd in one step
-  int build_threads = 0;      // 0: one a core, at most 8
-  // Build on the calling thread at the first frame instead of in the background: for headless
-  // runs, where the frames must not depend on how fast the machine builds.
+  int build_threads = 0;      // 0: one a core but the main thread's
+  // Build on the main thread within the first frame instead of in the background.
   bool build_in_frame = false;
+  // While the mesh is built in the background, an agent's step or a query waits for it instead
+  // of reading "pending" or "no mesh": for runs on the fixed clock, whose frames must not depend
+  // on how fast the machine builds. A scene with no agents and no queries never waits.
+  bool wait_when_asked = false;
 };
 
 class RecastNavigation : public Navigation, public System {

@@ -108,6 +108,21 @@ TEST(NavAgents, AgentsReadPendingWhileTheMeshIsBuiltInTheBackground) {
   EXPECT_TRUE(a.has_path());
 }
 
+TEST(NavAgents, OnTheFixedClockTheFirstQueryWaitsForTheBackgroundBuild) {
+  NavigationSettings s = NavWorld::in_frame();
+  s.build_in_frame = false;
+  s.wait_when_asked = true;
+  NavWorld w(fresh_dir("wait"), {}, s);
+  w.rt().load_scene_now(0);
+  w.step();
+  NavAgent& a = w.agent("walker", {-8, 0, 12});
+  ASSERT_TRUE(a.set_destination({8, 0, 12}));
+  EXPECT_EQ(w.nav().state(), RecastNavigation::MeshState::ready);
+  w.step();
+  EXPECT_FALSE(a.path_pending());
+  EXPECT_TRUE(a.has_path());
+}
+
 TEST(NavAgents, StopHoldsTheAgentAndResumeWalksOnToTheSameDestination) {
   NavWorld w(fresh_dir("stop"));
   w.load();
