@@ -13,6 +13,9 @@
 #include "engine/physics/bullet_physics.h"
 #include "engine/physics/vehicle_system.h"
 #endif
+#ifdef DV_HAS_NAVIGATION
+#include "engine/navigation/recast_navigation.h"
+#endif
 #ifdef DV_HAS_DEVICE
 #include "engine/device/desktop_device.h"
 #endif
@@ -51,6 +54,9 @@ struct Session::Backends {
 #ifdef DV_HAS_PHYSICS
   std::unique_ptr<VehicleSystem> vehicles;
   std::unique_ptr<BulletPhysics> physics;
+#endif
+#ifdef DV_HAS_NAVIGATION
+  std::unique_ptr<RecastNavigation> navigation;
 #endif
 #ifdef DV_HAS_WINDOW
   std::unique_ptr<WindowApp> window;
@@ -120,7 +126,17 @@ bool Session::open_backends(std::string* error) {
   }
 #endif
   // Scripts and headless runs step a fixed 1/60 s; play in a window follows the real clock.
-  rt.use_real_clock(windowed && options_.script.empty());
+  const bool real_clock = windowed && options_.script.empty();
+  rt.use_real_clock(real_clock);
+
+#ifdef DV_HAS_NAVIGATION
+  // The mesh is kept beside the saved game and built in the background. On the fixed clock the
+  // first agent or query waits for it, so a script's frames do not depend on the machine's speed.
+  NavigationSettings nav;
+  nav.wait_when_asked = !real_clock;
+  b.navigation = std::make_unique<RecastNavigation>(rt, dir, nav);
+  rt.use({.navigation = b.navigation.get()});
+#endif
 
   register_game(rt.class_values());
   rt.class_values().reset_all();
@@ -163,11 +179,14 @@ void Session::close() {
   if (closed_ || !runtime_) return;
   closed_ = true;
   runtime_->application_quit();
-  // Physics leaves the runtime as it goes, so it goes first; the window's systems go after the
-  // runtime, which tells them of the scene's end; the store closes last.
+  // Physics and navigation leave the runtime as they go, so they go first; the window's systems go
+  // after the runtime, which tells them of the scene's end; the store closes last.
 #ifdef DV_HAS_PHYSICS
   backends_->physics.reset();
   backends_->vehicles.reset();
+#endif
+#ifdef DV_HAS_NAVIGATION
+  backends_->navigation.reset();
 #endif
   runtime_.reset();
   backends_.reset();  // the store's last frame is written as it closes

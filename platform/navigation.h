@@ -1,11 +1,31 @@
 #pragma once
 // Navigation: agents that walk the city's navigation mesh, and queries on the mesh.
+#include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "platform/frame.h"
 
 namespace dv {
+
+// Areas of the mesh, 0 to 15; a mask has bit n for area n. Area 0 is the first area: pavements,
+// squares and the park, where pedestrians choose where to go.
+constexpr int kNavAreaCount = 16;
+constexpr std::uint32_t kAllNavAreas = 0xFFFFFFFFu;
+
+// What the navigation mesh is built from. On an object with a BoxCollider or a MeshCollider, it
+// gives that shape, where it stands in the world, to the mesh: with `walkable` its upward faces
+// (no steeper than the build's slope) are floor of `area`; without, the shape is an obstacle that
+// nothing stands on, whatever else it is. Any other static collider (solid, not a trigger, with no
+// rigid body), a building or a tree say, is an obstacle by itself: its roof and inside are never
+// floor. The mesh is built once per scene load, from what the scene holds at its first frame.
+class NavMeshSource : public Component {
+  DV_COMPONENT(NavMeshSource)
+ public:
+  void fields(FieldTable& t) override;
+  int area = 0;
+  bool walkable = true;
+};
 
 class NavAgent : public Component {
   DV_COMPONENT(NavAgent)
@@ -42,10 +62,13 @@ class NavAgent : public Component {
     velocity_ = velocity;
   }
   bool take_destination_changed() { return std::exchange(destination_changed_, false); }
+  // True once after warp().
+  bool take_warped() { return std::exchange(warped_, false); }
 
  private:
   Vec3 destination_{};
   bool destination_changed_ = false;
+  bool warped_ = false;
   bool stopped_ = false;
   bool path_pending_ = false;
   bool has_path_ = false;
@@ -57,6 +80,7 @@ class NavAgent : public Component {
 struct NavTriangulation {
   std::vector<Vec3> vertices;
   std::vector<int> indices;
+  std::vector<int> areas;  // one a triangle
 };
 
 class Navigation {
@@ -64,6 +88,11 @@ class Navigation {
   virtual ~Navigation() = default;
   // The nearest point of the mesh within max_distance.
   virtual bool sample_position(Vec3 p, float max_distance, Vec3* out) const = 0;
+  // The same, on the areas of `area_mask` only.
+  virtual bool sample_position_in_areas(Vec3 p, float max_distance, std::uint32_t area_mask,
+                                        Vec3* out) const {
+    return area_mask != 0 && sample_position(p, max_distance, out);
+  }
   virtual NavTriangulation triangulation() const = 0;
   virtual bool destination_reachable(NavAgent& agent, Vec3 p) = 0;
 };

@@ -146,6 +146,11 @@ void AudioSource::fields(FieldTable& t) {
   t.add("max_distance", &AudioSource::max_distance);
 }
 
+void NavMeshSource::fields(FieldTable& t) {
+  t.add("area", &NavMeshSource::area);
+  t.add("walkable", &NavMeshSource::walkable);
+}
+
 void NavAgent::fields(FieldTable& t) {
   t.add("speed", &NavAgent::speed);
   t.add("angular_speed", &NavAgent::angular_speed);

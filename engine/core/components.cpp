@@ -1,5 +1,6 @@
 // Small pieces of the platform components that need the runtime.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/audio.h"
 #include "platform/navigation.h"
@@ -45,6 +46,7 @@ float rolloff_gain(const AudioSource& s, float d) {
 
 bool NavAgent::set_destination(Vec3 p) {
   Vec3 on_mesh;
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
   if (!runtime().navigation().sample_position(p, 5.0f, &on_mesh)) return false;
   destination_ = on_mesh;
   destination_changed_ = true;
@@ -57,6 +59,7 @@ void NavAgent::warp(Vec3 p) {
   object().set_position(p);
   destination_ = p;
   destination_changed_ = true;
+  warped_ = true;
   has_path_ = false;
   remaining_ = 0;
 }

@@ -3,6 +3,7 @@
 // logic tests and the headless build need no window, sound card, disk or network. Those that
 // answer (web, ads networks, review) answer through the runtime's service results, at the next
 // frame's first step, as the real backends do.
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -117,10 +118,13 @@ class NullWeb : public Web {
   ServiceQueue& results_;
 };
 
-// A flat walkable world: every point is on the mesh.
+// A flat walkable world with no triangles: every finite point is on the mesh.
 class NullNavigation : public Navigation {
  public:
-  bool sample_position(Vec3 p, float, Vec3* out) const override {
+  bool sample_position(Vec3 p, float max_distance, Vec3* out) const override {
+    // A point drawn from the bounds of no triangles is not finite: it is nowhere.
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !(max_distance >= 0))
+      return false;
     if (out) *out = p;
     return true;
   }

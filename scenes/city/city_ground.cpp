@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "game/play/game_controller.h"
+#include "platform/navigation.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "scenes/build_util.h"
@@ -18,6 +19,9 @@ namespace {
 constexpr float kRoadThickness = 0.04f;  // roads stand this far proud of the ground
 constexpr float kBlockHeight = 0.12f;    // pavements and lots: a kerb the character steps over
 constexpr float kPointHeight = 0.35f;    // teleported cars land just above the road
+// Pedestrians choose where to go on pavements and in the park (the first area) and cross the
+// roads (the second, dearer to walk) on the way.
+constexpr int kWalkArea = 0, kRoadArea = 1;
 
 using namespace ranges;
 
@@ -101,14 +105,18 @@ void build_roads(Scene& s, const Config& c, const Layout& l, Object& root) {
   for (float z : l.along_x) {
     slab(s, numbered("road", ++n), &root, road,
          {l.city.x0, z - l.road_width / 2, l.city.x1, z + l.road_width / 2}, top,
-         kRoadThickness + 0.2f);
+         kRoadThickness + 0.2f)
+        .add<NavMeshSource>()
+        .area = kRoadArea;
     add_shape(s, numbered("road_line", n), &root, box_mesh(), line, {l.city.cx(), top + 0.005f, z},
               {l.city.w(), 0.01f, 0.15f});
   }
   for (float x : l.along_z) {
     slab(s, numbered("road", ++n), &root, road,
          {x - l.road_width / 2, l.city.z0, x + l.road_width / 2, l.city.z1}, top,
-         kRoadThickness + 0.2f);
+         kRoadThickness + 0.2f)
+        .add<NavMeshSource>()
+        .area = kRoadArea;
     add_shape(s, numbered("road_line", n), &root, box_mesh(), line, {x, top + 0.005f, l.city.cz()},
               {0.15f, 0.01f, l.city.d()});
   }
@@ -120,7 +128,8 @@ void build_park(Scene& s, const Config& c, const Rect& block, float top, Object&
   auto path = make_material("park_path", c.get_color(kCityFile, "park.path_color"));
   auto trunk = make_material("park_trunk", c.get_color(kCityFile, "park.trunk_color"));
   auto leaves = make_material("park_leaves", c.get_color(kCityFile, "park.leaves_color"));
-  slab(s, "park_lawn", &park, lawn, block, top, kBlockHeight + 0.2f);
+  slab(s, "park_lawn", &park, lawn, block, top, kBlockHeight + 0.2f).add<NavMeshSource>().area =
+      kWalkArea;
   // Two paths cross the park; the trees keep off them.
   const float pw = 3;
   add_shape(s, "park_path_x", &park, box_mesh(), path, {block.cx(), top + 0.005f, block.cz()},
@@ -171,7 +180,9 @@ void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
       continue;
     }
     Object& block = s.create(numbered("block", block_no), &root);
-    slab(s, block.name() + "_pavement", &block, pavement, b, top, kBlockHeight + 0.2f);
+    slab(s, block.name() + "_pavement", &block, pavement, b, top, kBlockHeight + 0.2f)
+        .add<NavMeshSource>()
+        .area = kWalkArea;
     // Two by two lots inside the pavement ring.
     const Rect inner{b.x0 + l.pavement, b.z0 + l.pavement, b.x1 - l.pavement, b.z1 - l.pavement};
     for (int i = 0; i < 2; ++i)
@@ -238,7 +249,7 @@ Ground build_ground(Scene& s, const Config& c) {
   Ground out;
   Object& root = s.create("city");
   auto ground = make_material("ground", c.get_color(kCityFile, "world.ground_color"));
-  slab(s, "ground", &root, ground, l.city, l.ground, 2);
+  slab(s, "ground", &root, ground, l.city, l.ground, 2).add<NavMeshSource>().area = kWalkArea;
   build_roads(s, c, l, root);
   build_blocks(s, c, l, root);
   build_teleport_points(s, c, l, root, out);

@@ -1,0 +1,564 @@
+#include "engine/navigation/recast_navigation.h"
+
+#include <recastnavigation/DetourCommon.h>
+#include <recastnavigation/DetourCrowd.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "platform/log.h"
+
+namespace dv {
+
+namespace {
+
+constexpr float kPlaceExtents[3] = {2, 4, 2};  // how far off the mesh an agent or target may be
+constexpr float kArrived = 0.1f;               // closer than this to the target is there
+constexpr float kFollowJump = 1.0f;  // a body this far from its agent was moved, not walked
+
+bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+Vec3 vec(const float* f) { return {f[0], f[1], f[2]}; }
+
+struct CrowdDeleter {
+  void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
+};
+struct QueryDeleter {
+  void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
+};
+
+struct Agent {
+  Ref<NavAgent> ref;
+  std::uint64_t id = 0;
+  int idx = -1;         // in the crowd
+  bool queued = false;  // a path request waits for its turn
+  bool has_target = false;
+  bool failed = false;  // the last target lies off the mesh
+  Vec3 target{};
+  float speed = -1, acceleration = -1, radius = -1;
+  bool stopped = false;
+};
+
+}  // namespace
+
+struct RecastNavigation::Impl {
+  Runtime& rt;
+  std::filesystem::path keep_dir;
+  NavigationSettings s;
+  std::shared_ptr<Impl*> alive = std::make_shared<Impl*>(this);
+
+  MeshState state = MeshState::none;
+  Origin origin = Origin::none;
+  bool scheduled = false;
+  std::uint64_t generation = 0;  // one a scene: results of an older scene's build are dropped
+  std::uint64_t key = 0;
+
+  // The background build.
+  std::thread worker;
+  std::atomic<bool> cancel{false};
+  std::mutex done_mutex;
+  std::unique_ptr<nav::Tiles> done;
+  std::string done_note;
+
+  std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> mesh{nullptr, dtFreeNavMesh};
+  std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
+  std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
+  dtQueryFilter filter;
+  NavTriangulation tri;
+  float extent = 0;  // the mesh's diagonal: no sample needs to look farther
+
+  std::unordered_map<NavAgent*, Agent> agents;
+  std::deque<std::pair<NavAgent*, std::uint64_t>> requests;
+  std::uint64_t next_id = 1;
+
+  Impl(Runtime& r, std::filesystem::path dir, NavigationSettings set)
+      : rt(r), keep_dir(std::move(dir)), s(set) {}
+  ~Impl() { stop_worker(); }
+
+  void stop_worker() {
+    cancel = true;
+    if (worker.joinable()) worker.join();
+    cancel = false;
+  }
+
+  std::filesystem::path file() const {
+    if (keep_dir.empty()) return {};
+    return keep_dir / ("navmesh_" + std::to_string(rt.scene().index()) + ".bin");
+  }
+
+  int threads() const {
+    if (s.build_threads > 0) return s.build_threads;
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1);
+  }
+
+  void schedule() {
+    if (scheduled || state != MeshState::none) return;
+    scheduled = true;
+    rt.results().post(Receiver(), [w = std::weak_ptr<Impl*>(alive), gen = generation] {
+      if (auto p = w.lock(); p && (*p)->generation == gen) (*p)->make();
+    });
+  }
+
+  void make() {
+    scheduled = false;
+    if (state != MeshState::none) return;
+    nav::Geometry g = nav::gather(rt.scene());
+    if (g.empty()) return;
+    key = nav::key_of(g, s.build);
+    const std::filesystem::path f = file();
+    if (!f.empty()) {
+      std::string why;
+      if (auto tiles = nav::read_kept(f, key, &why)) {
+        if (install(*tiles, Origin::loaded)) return;
+        why = "the kept mesh is damaged";
+      }
+      if (why != "no kept mesh") rt.log().info("navigation: " + why + "; building it again");
+    }
+    state = MeshState::waiting;
+    if (s.build_in_frame) {
+      std::string note;
+      auto tiles = build_and_keep(g, f, key, s.build, threads(), nullptr, &note);
+      if (!note.empty()) rt.log().error(note);
+      if (!tiles || !install(*tiles, Origin::built)) fail();
+      return;
+    }
+    worker = std::thread([this, g = std::move(g), f, k = key, set = s.build, n = threads(),
+                          gen = generation, w = std::weak_ptr<Impl*>(alive)] {
+      std::string note;
+      auto tiles = build_and_keep(g, f, k, set, n, &cancel, &note);
+      if (!tiles) return;  // cancelled
+      {
+        std::lock_guard lock(done_mutex);
+        done = std::move(tiles);
+        done_note = note;
+      }
+      rt.results().post(Receiver(), [w, gen] {
+        if (auto p = w.lock(); p && (*p)->generation == gen) (*p)->take_done();
+      });
+    });
+  }
+
+  static std::unique_ptr<nav::Tiles> build_and_keep(const nav::Geometry& g,
+                                                    const std::filesystem::path& f, std::uint64_t k,
+                                                    const nav::BuildSettings& set, int n,
+                                                    const std::atomic<bool>* stop,
+                                                    std::string* note) {
+    int failed = 0;
+    auto tiles = nav::build(g, set, n, stop, &failed);
+    if (!tiles) return nullptr;
+    if (failed) *note = "navigation: " + std::to_string(failed) + " tiles failed to build";
+    std::string err;
+    if (!f.empty() && !failed && !nav::write_kept(f, k, *tiles, &err))
+      *note = "navigation: the mesh is not kept: " + err;
+    return tiles;
+  }
+
+  void take_done() {
+    std::unique_ptr<nav::Tiles> tiles;
+    std::string note;
+    {
+      std::lock_guard lock(done_mutex);
+      tiles = std::move(done);
+      note = std::move(done_note);
+    }
+    if (!tiles || state != MeshState::waiting) return;
+    if (worker.joinable()) worker.join();
+    if (!note.empty()) rt.log().error(note);
+    if (!install(*tiles, Origin::built)) fail();
+  }
+
+  // Waits for a background build and puts its mesh in.
+  void finish() {
+    if (state != MeshState::waiting) return;
+    if (worker.joinable()) worker.join();
+    take_done();
+  }
+  // Before a query or a step that needs the mesh.
+  void asked() {
+    if (s.wait_when_asked) finish();
+  }
+
+  void fail() {
+    rt.log().error("navigation: the mesh cannot be made");
+    state = MeshState::none;
+    for (auto& [p, a] : agents)
+      if (NavAgent* ag = a.ref.get()) ag->set_state(false, false, 0, {}, {});
+  }
+
+  bool install(nav::Tiles& tiles, Origin from) {
+    auto m = nav::make_mesh(tiles);
+    if (!m) return false;
+    std::unique_ptr<dtNavMeshQuery, QueryDeleter> q(dtAllocNavMeshQuery());
+    std::unique_ptr<dtCrowd, CrowdDeleter> c(dtAllocCrowd());
+    if (!q || !c || dtStatusFailed(q->init(m.get(), 4096)) || !c->init(s.max_agents, 1.0f, m.get()))
+      return false;
+    filter = dtQueryFilter();
+    filter.setIncludeFlags(0xFFFF);
+    for (int a = 0; a < kNavAreaCount; ++a)
+      filter.setAreaCost(nav::recast_area(a), std::max(s.area_costs[a], 1e-3f));
+    *c->getEditableFilter(0) = filter;
+    dtObstacleAvoidanceParams oa = *c->getObstacleAvoidanceParams(0);
+    oa.velBias = 0.5f;
+    oa.adaptiveDivs = 5;
+    oa.adaptiveRings = 2;
+    oa.adaptiveDepth = 2;
+    c->setObstacleAvoidanceParams(0, &oa);
+    mesh = std::move(m);
+    query = std::move(q);
+    crowd = std::move(c);
+    state = MeshState::ready;
+    origin = from;
+    triangulate();
+    return true;
+  }
+
+  void triangulate() {
+    tri = {};
+    const dtNavMesh& m = *mesh;
+    for (int i = 0; i < m.getMaxTiles(); ++i) {
+      const dtMeshTile* t = m.getTile(i);
+      if (!t || !t->header) continue;
+      const int base = static_cast<int>(tri.vertices.size());
+      for (int v = 0; v < t->header->vertCount; ++v) tri.vertices.push_back(vec(&t->verts[v * 3]));
+      const int detail = static_cast<int>(tri.vertices.size());
+      for (int v = 0; v < t->header->detailVertCount; ++v)
+        tri.vertices.push_back(vec(&t->detailVerts[v * 3]));
+      for (int p = 0; p < t->header->polyCount; ++p) {
+        const dtPoly& poly = t->polys[p];
+        if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+        const dtPolyDetail& pd = t->detailMeshes[p];
+        for (int j = 0; j < pd.triCount; ++j) {
+          const unsigned char* dt = &t->detailTris[(pd.triBase + j) * 4];
+          for (int k = 0; k < 3; ++k)
+            tri.indices.push_back(dt[k] < poly.vertCount ? base + poly.verts[dt[k]]
+                                                         : detail + static_cast<int>(pd.vertBase) +
+                                                               dt[k] - poly.vertCount);
+          tri.areas.push_back(poly.getArea() - 1);
+        }
+      }
+    }
+    Vec3 mn{INFINITY, INFINITY, INFINITY}, mx{-INFINITY, -INFINITY, -INFINITY};
+    for (Vec3 v : tri.vertices) {
+      mn = {std::min(mn.x, v.x), std::min(mn.y, v.y), std::min(mn.z, v.z)};
+      mx = {std::max(mx.x, v.x), std::max(mx.y, v.y), std::max(mx.z, v.z)};
+    }
+    extent = tri.vertices.empty() ? 0 : distance(mn, mx);
+  }
+
+  void drop_mesh() {
+    stop_worker();
+    crowd.reset();
+    query.reset();
+    mesh.reset();
+    tri = {};
+    state = MeshState::none;
+    origin = Origin::none;
+    for (auto& [p, a] : agents) {
+      a.idx = -1;
+      a.queued = false;
+    }
+  }
+
+  // ---- Queries ----
+
+  dtPolyRef nearest(Vec3 p, const float* extents, const dtQueryFilter& f, Vec3* at) const {
+    dtPolyRef ref = 0;
+    float pos[3] = {p.x, p.y, p.z}, out[3];
+    if (dtStatusFailed(query->findNearestPoly(pos, extents, &f, &ref, out))) return 0;
+    if (ref && at) *at = vec(out);
+    return ref;
+  }
+
+  bool sample(Vec3 p, float max_distance, std::uint32_t mask, Vec3* out) const {
+    if (state != MeshState::ready || !finite(p) || !(max_distance >= 0)) return false;
+    if ((mask & 0xFFFF) == 0) return false;
+    dtQueryFilter f = filter;
+    f.setIncludeFlags(static_cast<unsigned short>(mask & 0xFFFF));
+    const float d = std::min(max_distance, extent + 1);
+    const float ext[3] = {d, d, d};
+    Vec3 at;
+    if (!nearest(p, ext, f, &at) || distance(at, p) > max_distance) return false;
+    if (out) *out = at;
+    return true;
+  }
+
+  // ---- Agents ----
+
+  dtCrowdAgentParams params(const NavAgent& a) const {
+    dtCrowdAgentParams p{};
+    p.radius = std::max(a.radius, 0.05f);
+    p.height = s.build.agent_height;
+    p.maxAcceleration = std::max(a.acceleration, 0.01f);
+    // A stopped agent keeps its path and stands; the crowd wants a speed above 0.
+    p.maxSpeed = a.is_stopped() ? 1e-3f : std::max(a.speed, 1e-3f);
+    p.collisionQueryRange = p.radius * 12;
+    p.pathOptimizationRange = p.radius * 30;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    p.obstacleAvoidanceType = 0;
+    p.separationWeight = 2;
+    p.queryFilterType = 0;
+    return p;
+  }
+
+  void queue(NavAgent* key, Agent& a) {
+    if (a.queued) return;
+    a.queued = true;
+    requests.emplace_back(key, a.id);
+  }
+
+  bool place(NavAgent& ag, Agent& a) {
+    Vec3 at;
+    if (!nearest(ag.object().position(), kPlaceExtents, filter, &at)) return false;
+    dtCrowdAgentParams p = params(ag);
+    const float pos[3] = {at.x, at.y, at.z};
+    a.idx = crowd->addAgent(pos, &p);
+    if (a.idx < 0) return false;
+    a.speed = ag.speed, a.acceleration = ag.acceleration, a.radius = ag.radius;
+    a.stopped = ag.is_stopped();
+    if (a.has_target) queue(&ag, a);
+    return true;
+  }
+
+  void unplace(Agent& a) {
+    if (a.idx >= 0) crowd->removeAgent(a.idx);
+    a.idx = -1;
+  }
+
+  void before_step(NavAgent* key, Agent& a) {
+    NavAgent& ag = *a.ref;
+    if (!ag.active_and_enabled()) {
+      unplace(a);
+      return;
+    }
+    if (ag.take_warped()) {
+      // A warp ends the walk where the agent lands.
+      unplace(a);
+      ag.take_destination_changed();
+      a.has_target = false;
+      a.failed = false;
+    }
+    if (ag.take_destination_changed()) {
+      a.target = ag.destination();
+      a.has_target = true;
+      a.failed = false;
+      if (a.idx >= 0) queue(key, a);
+    }
+    if (a.idx < 0 && !place(ag, a)) return;
+
+    if (ag.speed != a.speed || ag.acceleration != a.acceleration || ag.radius != a.radius ||
+        ag.is_stopped() != a.stopped) {
+      dtCrowdAgentParams p = params(ag);
+      crowd->updateAgentParameters(a.idx, &p);
+      a.speed = ag.speed, a.acceleration = ag.acceleration, a.radius = ag.radius;
+      a.stopped = ag.is_stopped();
+    }
+    if (!ag.update_position) {
+      // The body moves by other means (a motor): the agent follows it.
+      const Vec3 body = ag.object().position();
+      dtCrowdAgent* c = crowd->getEditableAgent(a.idx);
+      const Vec3 now = vec(c->npos);
+      const float dx = body.x - now.x, dz = body.z - now.z;
+      if (dx * dx + dz * dz > kFollowJump * kFollowJump) {
+        unplace(a);
+        place(ag, a);
+      } else if (dx * dx + dz * dz > 1e-6f) {
+        const float pos[3] = {body.x, body.y, body.z};
+        c->corridor.movePosition(pos, query.get(), &filter);
+        dtVcopy(c->npos, c->corridor.getPos());
+      }
+    }
+  }
+
+  void hand_out_requests() {
+    std::size_t budget = static_cast<std::size_t>(std::max(1, s.requests_per_step));
+    std::deque<std::pair<NavAgent*, std::uint64_t>> later;
+    while (budget > 0 && !requests.empty()) {
+      auto [key, id] = requests.front();
+      requests.pop_front();
+      auto it = agents.find(key);
+      if (it == agents.end() || it->second.id != id || !it->second.queued) continue;
+      Agent& a = it->second;
+      if (a.idx < 0) {
+        later.emplace_back(key, id);  // placed later, asks then
+        continue;
+      }
+      a.queued = false;
+      --budget;
+      Vec3 at;
+      dtPolyRef ref = nearest(a.target, kPlaceExtents, filter, &at);
+      if (!ref) {
+        crowd->resetMoveTarget(a.idx);
+        a.has_target = false;
+        a.failed = true;
+        continue;
+      }
+      const float pos[3] = {at.x, at.y, at.z};
+      crowd->requestMoveTarget(a.idx, ref, pos);
+    }
+    for (auto& r : later) requests.push_back(r);
+  }
+
+  static float remaining(const dtCrowdAgent& c) {
+    float d = 0;
+    Vec3 from = vec(c.npos);
+    for (int i = 0; i < c.ncorners; ++i) {
+      const Vec3 corner = vec(&c.cornerVerts[i * 3]);
+      d += distance(from, corner);
+      from = corner;
+    }
+    // Past the corners in view the rest is counted straight.
+    if (c.ncorners == 0 || !(c.cornerFlags[c.ncorners - 1] & DT_STRAIGHTPATH_END))
+      d += distance(from, vec(c.targetPos));
+    return d;
+  }
+
+  void after_step(Agent& a, float dt) {
+    NavAgent& ag = *a.ref;
+    if (a.idx < 0 || !ag.active_and_enabled()) {
+      if (ag.active_and_enabled()) ag.set_state(false, false, 0, {}, {});
+      return;
+    }
+    const dtCrowdAgent& c = *crowd->getAgent(a.idx);
+    const unsigned char ts = c.targetState;
+    const bool searching = ts == DT_CROWDAGENT_TARGET_REQUESTING ||
+                           ts == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+                           ts == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+    const bool pending = a.queued || searching;
+    bool has_path = !a.queued && (ts == DT_CROWDAGENT_TARGET_VALID ||
+                                  ts == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH);
+    float left = has_path ? remaining(c) : 0;
+    if (!a.queued && ts == DT_CROWDAGENT_TARGET_VALID &&
+        left <= std::max(ag.stopping_distance, kArrived)) {
+      crowd->resetMoveTarget(a.idx);
+      a.has_target = false;
+      has_path = false;
+    }
+    const Vec3 vel = vec(c.vel);
+    const Vec3 desired = ag.is_stopped() || !has_path ? Vec3{} : vec(c.nvel);
+    Object& o = ag.object();
+    if (ag.update_position) o.set_position(vec(c.npos));
+    if (ag.update_rotation && vel.x * vel.x + vel.z * vel.z > 0.01f) {
+      const float want = std::atan2(vel.x, vel.z) * 180.0f / 3.14159265f;
+      float turn = std::remainder(want - o.heading(), 360.0f);
+      const float most = std::max(ag.angular_speed, 0.0f) * dt;
+      turn = std::clamp(turn, -most, most);
+      o.set_rotation(Quat::euler(0, o.heading() + turn, 0));
+    }
+    ag.set_state(pending, has_path, left, desired, vel);
+  }
+
+  void step(float dt) {
+    if (!agents.empty()) asked();
+    if (state == MeshState::waiting) {
+      for (auto& [p, a] : agents)
+        if (NavAgent* ag = a.ref.get(); ag && ag->active_and_enabled())
+          ag->set_state(true, false, 0, {}, {});
+      return;
+    }
+    if (state != MeshState::ready) return;
+    for (auto& [p, a] : agents)
+      if (a.ref) before_step(p, a);
+    hand_out_requests();
+    crowd->update(dt, nullptr);
+    for (auto& [p, a] : agents)
+      if (a.ref) after_step(a, dt);
+  }
+};
+
+RecastNavigation::RecastNavigation(Runtime& runtime, std::filesystem::path keep_dir,
+                                   NavigationSettings settings)
+    : impl_(std::make_unique<Impl>(runtime, std::move(keep_dir), settings)),
+      registration_(runtime.add_system(*this)) {
+  // Sources and agents already in the scene count as added now.
+  for (Object* root : runtime.scene().roots()) {
+    std::vector<Component*> all;
+    root->get_all_in_children<Component>(all);
+    for (Component* c : all) component_added(*c);
+  }
+}
+
+RecastNavigation::~RecastNavigation() = default;
+
+bool RecastNavigation::sample_position(Vec3 p, float max_distance, Vec3* out) const {
+  impl_->asked();
+  return impl_->sample(p, max_distance, kAllNavAreas, out);
+}
+
+bool RecastNavigation::sample_position_in_areas(Vec3 p, float max_distance, std::uint32_t area_mask,
+                                                Vec3* out) const {
+  impl_->asked();
+  return impl_->sample(p, max_distance, area_mask, out);
+}
+
+NavTriangulation RecastNavigation::triangulation() const {
+  impl_->asked();
+  return impl_->tri;
+}
+
+bool RecastNavigation::destination_reachable(NavAgent& agent, Vec3 p) {
+  Impl& m = *impl_;
+  m.asked();
+  if (m.state != MeshState::ready || !finite(p)) return false;
+  Vec3 from, to;
+  const dtPolyRef start = m.nearest(agent.object().position(), kPlaceExtents, m.filter, &from);
+  const dtPolyRef end = m.nearest(p, kPlaceExtents, m.filter, &to);
+  if (!start || !end) return false;
+  constexpr int kMaxPath = 1024;
+  dtPolyRef path[kMaxPath];
+  int n = 0;
+  const float a[3] = {from.x, from.y, from.z}, b[3] = {to.x, to.y, to.z};
+  const dtStatus st = m.query->findPath(start, end, a, b, &m.filter, path, &n, kMaxPath);
+  return dtStatusSucceed(st) && !(st & DT_PARTIAL_RESULT) && n > 0 && path[n - 1] == end;
+}
+
+void RecastNavigation::component_added(Component& c) {
+  Impl& m = *impl_;
+  if (dynamic_cast<NavMeshSource*>(&c)) {
+    m.schedule();
+  } else if (auto* ag = dynamic_cast<NavAgent*>(&c)) {
+    Agent& a = m.agents[ag];
+    a.ref = Ref<NavAgent>(ag);
+    a.id = m.next_id++;
+    if (m.state == MeshState::waiting || m.scheduled) ag->set_state(true, false, 0, {}, {});
+  }
+}
+
+void RecastNavigation::component_removed(Component& c) {
+  Impl& m = *impl_;
+  auto* ag = dynamic_cast<NavAgent*>(&c);
+  if (!ag) return;
+  auto it = m.agents.find(ag);
+  if (it == m.agents.end()) return;
+  if (m.crowd) m.unplace(it->second);
+  m.agents.erase(it);
+}
+
+void RecastNavigation::physics_step(float dt) { impl_->step(dt); }
+
+void RecastNavigation::scene_unloading(Scene&) {
+  Impl& m = *impl_;
+  ++m.generation;
+  m.scheduled = false;
+  m.drop_mesh();
+  m.agents.clear();
+  m.requests.clear();
+}
+
+RecastNavigation::MeshState RecastNavigation::state() const { return impl_->state; }
+RecastNavigation::Origin RecastNavigation::origin() const { return impl_->origin; }
+
+void RecastNavigation::make_mesh_now() {
+  if (impl_->state == MeshState::none) impl_->make();
+}
+
+void RecastNavigation::wait_until_ready() { impl_->finish(); }
+
+std::filesystem::path RecastNavigation::kept_file() const { return impl_->file(); }
+std::size_t RecastNavigation::agent_count() const { return impl_->agents.size(); }
+
+}  // namespace dv

@@ -1,0 +1,207 @@
+// Agents on the fixture mesh: paths, their pending state, stopping, and the crowd.
+#include <cmath>
+
+#include "tests/navigation/nav_world.h"
+
+namespace dv::test {
+namespace {
+
+bool in_wall(Vec3 p) { return std::fabs(p.x) < 0.5f && std::fabs(p.z) < 10; }
+float flat_speed(Vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+
+// Steps until the agent has arrived (no path, nothing pending) or the time is up.
+int walk(NavWorld& w, NavAgent& a, int max_steps, const std::function<void()>& each = {}) {
+  int n = 0;
+  for (; n < max_steps; ++n) {
+    w.step();
+    if (each) each();
+    if (!a.path_pending() && !a.has_path()) break;
+  }
+  return n;
+}
+
+TEST(NavAgents, WalkAroundTheWallWithTheDistanceLeftFalling) {
+  NavWorld w(fresh_dir("around"), {.island = true});
+  w.load();
+  NavAgent& a = w.agent("walker", {-8, 0, 0});
+  a.speed = 3;
+  ASSERT_TRUE(a.set_destination({8, 0, 0}));
+  EXPECT_TRUE(a.path_pending());
+  w.step();
+  ASSERT_FALSE(a.path_pending());
+  ASSERT_TRUE(a.has_path());
+  // The straight line is 16 m; round either end of the wall it is more than 25.
+  EXPECT_GT(a.remaining_distance(), 24);
+  EXPECT_GT(flat_speed(a.desired_velocity()), 0.5f);
+
+  float last = a.remaining_distance();
+  int rises = 0;
+  bool crossed_wall = false;
+  walk(w, a, 50 * 30, [&] {
+    crossed_wall |= in_wall(a.object().position());
+    if (a.has_path()) {
+      rises += a.remaining_distance() > last + 0.05f;
+      last = a.remaining_distance();
+    }
+  });
+  EXPECT_FALSE(crossed_wall);
+  EXPECT_LE(rises, 2) << "the distance left falls as the agent walks";
+  EXPECT_LT(distance(a.object().position(), {8, 0, 0}), 0.5f);
+  EXPECT_LT(flat_speed(a.desired_velocity()), 0.1f) << "an agent that has arrived wants to stay";
+  EXPECT_TRUE(w.nav().destination_reachable(a, {-8, 0, 0}));
+  EXPECT_FALSE(w.nav().destination_reachable(a, {0, 0, -32})) << "the island";
+  EXPECT_FALSE(w.nav().destination_reachable(a, {0, 0, -26})) << "off the mesh";
+}
+
+TEST(NavAgents, StoppingDistanceEndsTheWalkEarly) {
+  NavWorld w(fresh_dir("stopping"));
+  w.load();
+  NavAgent& a = w.agent("walker", {-15, 0, 15});
+  a.stopping_distance = 3;
+  ASSERT_TRUE(a.set_destination({5, 0, 15}));
+  walk(w, a, 50 * 20);
+  const float d = distance(a.object().position(), {5, 0, 15});
+  EXPECT_GT(d, 2);
+  EXPECT_LT(d, 4);
+}
+
+TEST(NavAgents, RequestsBeyondTheStepsShareWaitPendingForTheirTurn) {
+  NavigationSettings s = NavWorld::in_frame();
+  s.requests_per_step = 2;
+  NavWorld w(fresh_dir("turns"), {}, s);
+  w.load();
+  std::vector<NavAgent*> agents;
+  for (int i = 0; i < 5; ++i)
+    agents.push_back(&w.agent(std::to_string(i), {-15, 0, -15 + 2.0f * i}));
+  for (NavAgent* a : agents) ASSERT_TRUE(a->set_destination({15, 0, 15}));
+  auto pending = [&] {
+    int n = 0;
+    for (NavAgent* a : agents) n += a->path_pending();
+    return n;
+  };
+  EXPECT_EQ(pending(), 5);
+  w.step();
+  EXPECT_EQ(pending(), 3);
+  w.step();
+  EXPECT_EQ(pending(), 1);
+  w.step();
+  EXPECT_EQ(pending(), 0);
+  for (NavAgent* a : agents) EXPECT_TRUE(a->has_path());
+}
+
+TEST(NavAgents, AgentsReadPendingWhileTheMeshIsBuiltInTheBackground) {
+  NavigationSettings s = NavWorld::in_frame();
+  s.build_in_frame = false;
+  NavWorld w(fresh_dir("background"), {}, s);
+  w.rt().load_scene_now(0);
+  NavAgent& a = w.agent("walker", {-8, 0, 12});
+  w.step();  // the first frame starts the build
+  EXPECT_EQ(w.nav().state(), RecastNavigation::MeshState::waiting);
+  EXPECT_TRUE(a.path_pending());
+  EXPECT_FALSE(a.set_destination({8, 0, 12})) << "no floor is known yet";
+  w.nav().wait_until_ready();
+  EXPECT_EQ(w.nav().state(), RecastNavigation::MeshState::ready);
+  w.step();
+  EXPECT_FALSE(a.path_pending());
+  ASSERT_TRUE(a.set_destination({8, 0, 12}));
+  w.step();
+  EXPECT_TRUE(a.has_path());
+}
+
+TEST(NavAgents, OnTheFixedClockTheFirstQueryWaitsForTheBackgroundBuild) {
+  NavigationSettings s = NavWorld::in_frame();
+  s.build_in_frame = false;
+  s.wait_when_asked = true;
+  NavWorld w(fresh_dir("wait"), {}, s);
+  w.rt().load_scene_now(0);
+  w.step();
+  NavAgent& a = w.agent("walker", {-8, 0, 12});
+  ASSERT_TRUE(a.set_destination({8, 0, 12}));
+  EXPECT_EQ(w.nav().state(), RecastNavigation::MeshState::ready);
+  w.step();
+  EXPECT_FALSE(a.path_pending());
+  EXPECT_TRUE(a.has_path());
+}
+
+TEST(NavAgents, StopHoldsTheAgentAndResumeWalksOnToTheSameDestination) {
+  NavWorld w(fresh_dir("stop"));
+  w.load();
+  NavAgent& a = w.agent("walker", {-15, 0, 15});
+  a.speed = 2;
+  ASSERT_TRUE(a.set_destination({15, 0, 15}));
+  w.step(50);
+  a.stop();
+  w.step();
+  EXPECT_EQ(flat_speed(a.desired_velocity()), 0);
+  w.step(50);  // time to slow down
+  const Vec3 held = a.object().position();
+  w.step(50);
+  EXPECT_LT(distance(a.object().position(), held), 0.05f);
+  EXPECT_TRUE(a.has_path());
+  a.resume();
+  w.step(25);
+  EXPECT_GT(flat_speed(a.desired_velocity()), 1);
+  walk(w, a, 50 * 20);
+  EXPECT_LT(distance(a.object().position(), {15, 0, 15}), 0.5f);
+}
+
+TEST(NavAgents, TwoAgentsHeadOnPassWithoutTouching) {
+  NavWorld w(fresh_dir("avoid"));
+  w.load();
+  NavAgent& a = w.agent("a", {-8, 0, 15});
+  NavAgent& b = w.agent("b", {8, 0, 15});
+  ASSERT_TRUE(a.set_destination({8, 0, 15}));
+  ASSERT_TRUE(b.set_destination({-8, 0, 15}));
+  float closest = 1e9f;
+  for (int i = 0; i < 50 * 20; ++i) {
+    w.step();
+    closest = std::min(closest, distance(a.object().position(), b.object().position()));
+  }
+  EXPECT_GT(closest, (a.radius + b.radius) * 0.9f);
+  EXPECT_LT(distance(a.object().position(), {8, 0, 15}), 0.5f);
+  EXPECT_LT(distance(b.object().position(), {-8, 0, 15}), 0.5f);
+}
+
+TEST(NavAgents, WhatTheAgentMovesFollowsItsSwitches) {
+  NavWorld w(fresh_dir("follow"));
+  w.load();
+  NavAgent& turner = w.agent("turner", {-15, 0, 12});
+  NavAgent& pushed = w.agent("pushed", {-15, 0, 16});
+  turner.speed = pushed.speed = 2;
+  pushed.update_position = false;  // moved by something else, a motor say
+  pushed.update_rotation = false;
+  ASSERT_TRUE(turner.set_destination({15, 0, 12}));
+  ASSERT_TRUE(pushed.set_destination({15, 0, 16}));
+  w.step(50);
+  EXPECT_GT(turner.object().position().x, -14);
+  EXPECT_NEAR(turner.object().heading(), 90, 10) << "facing +x, the way it walks";
+  EXPECT_EQ(pushed.object().position().x, -15) << "its body is left where it is";
+  EXPECT_GT(pushed.desired_velocity().x, 1);
+  // When the body is carried on, the agent's walk goes on from there.
+  pushed.object().set_position({10, 0, 16});
+  w.step();
+  EXPECT_LT(pushed.remaining_distance(), 6);
+
+  turner.set_enabled(false);
+  const Vec3 at = turner.object().position();
+  w.step(20);
+  EXPECT_EQ(turner.object().position().x, at.x) << "a disabled agent does not move";
+}
+
+TEST(NavAgents, AWarpPutsTheAgentThereWithNoWalkLeft) {
+  NavWorld w(fresh_dir("warp"));
+  w.load();
+  NavAgent& a = w.agent("walker", {-15, 0, 15});
+  ASSERT_TRUE(a.set_destination({15, 0, 15}));
+  w.step(10);
+  a.warp({5, 0, -15});
+  w.step(10);
+  const Vec3 at = a.object().position();
+  EXPECT_LT(std::hypot(at.x - 5, at.z + 15), 0.1f);
+  EXPECT_NEAR(at.y, 0, 0.25f) << "on the floor";
+  EXPECT_FALSE(a.has_path());
+  EXPECT_FALSE(a.path_pending());
+}
+
+}  // namespace
+}  // namespace dv::test
