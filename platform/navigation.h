@@ -1,5 +1,6 @@
 #pragma once
 // Navigation: agents that walk the city's navigation mesh, and queries on the mesh.
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -64,6 +65,13 @@ class Navigation {
   virtual ~Navigation() = default;
   // The nearest point of the mesh within max_distance.
   virtual bool sample_position(Vec3 p, float max_distance, Vec3* out) const = 0;
+  // The same on the areas of the mask only (bit 0 the first area). A mesh of one area kind
+  // answers as sample_position does.
+  virtual bool sample_position_in_areas(Vec3 p, float max_distance, std::uint32_t area_mask,
+                                        Vec3* out) const {
+    (void)area_mask;
+    return sample_position(p, max_distance, out);
+  }
   virtual NavTriangulation triangulation() const = 0;
   virtual bool destination_reachable(NavAgent& agent, Vec3 p) = 0;
 };

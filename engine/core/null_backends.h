@@ -117,14 +117,15 @@ class NullWeb : public Web {
   ServiceQueue& results_;
 };
 
-// A flat walkable world: every point is on the mesh.
+// A flat walkable world: every point is on the mesh. Its triangulation is what tests put in.
 class NullNavigation : public Navigation {
  public:
+  NavTriangulation mesh;
   bool sample_position(Vec3 p, float, Vec3* out) const override {
     if (out) *out = p;
     return true;
   }
-  NavTriangulation triangulation() const override { return {}; }
+  NavTriangulation triangulation() const override { return mesh; }
   bool destination_reachable(NavAgent&, Vec3) override { return true; }
 };
 
