@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fields.h"
 #include "platform/frame.h"
 
 namespace dv {
@@ -66,5 +67,14 @@ float rolloff_gain(const AudioSource& s, float distance);
 // unknown name gives null.
 std::shared_ptr<const AudioClip> synth_clip(std::string_view name);
 const std::vector<std::string>& synth_clip_names();
+
+// A clip in a field table prints as its name; lists of clips can then be pick lists.
+template <>
+struct FieldValue<std::shared_ptr<const AudioClip>> {
+  static constexpr bool has_refs = false;
+  static std::string json(const std::shared_ptr<const AudioClip>& c) {
+    return c ? field_json::text(c->name) : "null";
+  }
+};
 
 }  // namespace dv

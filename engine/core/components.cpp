@@ -51,7 +51,7 @@ bool NavAgent::set_destination(Vec3 p) {
   destination_ = on_mesh;
   destination_changed_ = true;
   path_pending_ = true;
-  stopped_ = false;
+  // A new destination leaves a stop as it is: only resume() ends it.
   return true;
 }
 

@@ -118,9 +118,10 @@ class NullWeb : public Web {
   ServiceQueue& results_;
 };
 
-// A flat walkable world with no triangles: every finite point is on the mesh.
+// A flat walkable world: every finite point is on the mesh. Its triangulation is what tests put in.
 class NullNavigation : public Navigation {
  public:
+  NavTriangulation mesh;
   bool sample_position(Vec3 p, float max_distance, Vec3* out) const override {
     // A point drawn from the bounds of no triangles is not finite: it is nowhere.
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !(max_distance >= 0))
@@ -128,7 +129,7 @@ class NullNavigation : public Navigation {
     if (out) *out = p;
     return true;
   }
-  NavTriangulation triangulation() const override { return {}; }
+  NavTriangulation triangulation() const override { return mesh; }
   bool destination_reachable(NavAgent&, Vec3) override { return true; }
 };
 

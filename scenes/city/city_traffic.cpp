@@ -1,9 +1,10 @@
 // The city's traffic: cars that circle blocks of the outer city clockwise, in the right-hand lane
-// of the roads the ground lays out, each painted a colour of its own.
+// of the roads the ground lays out, each painted at its first frame from the city's list.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "game/city/ai_car_randomcolor.h"
 #include "platform/physics.h"
 #include "platform/vehicle.h"
 #include "scenes/city/city_build.h"
@@ -18,6 +19,7 @@ constexpr float kTurnRadius = 6;
 constexpr int kArcSteps = 3;
 // Every traffic car is a full vehicle with its own physics: a few dozen at most.
 constexpr std::size_t kMaxTraffic = 64;
+constexpr std::size_t kMaxColours = 256;
 
 // The roads either side of `v` that bound a block, or false when v lies on a road or outside.
 bool between(const std::vector<float>& roads, float half_width, float v, float& lo, float& hi) {
@@ -106,11 +108,12 @@ std::vector<Object*> build_traffic(Scene& s, const Config& c) {
         block_loop(xa + lane_offset, za + lane_offset, xb - lane_offset, zb - lane_offset, y));
   }
   const int count = c.get_int(kCityFile, "traffic.count", {0, kMaxTraffic});
-  const auto colors = c.get_vec3s(kCityFile, "traffic.colors", kUnit, {0, kMaxTraffic});
+  // The colours a car's paint is drawn from: never empty.
+  std::vector<Color> colours;
+  for (Vec3 v : c.get_vec3s(kCityFile, "traffic.colors", kUnit, {1, kMaxColours}))
+    colours.push_back({v.x, v.y, v.z, 1});
   if (count > 0 && loops.empty())
     throw ConfigError("config/city.toml: traffic.blocks: cars need at least one block");
-  if (static_cast<int>(colors.size()) < count)
-    throw ConfigError("config/city.toml: traffic.colors: each car needs a colour of its own");
   const float cruise = c.get_float(kCityFile, "traffic.cruise_speed", {1, 200});
   const float mass = c.get_float(kCityFile, "car.mass", {100, 100'000});
 
@@ -129,8 +132,7 @@ std::vector<Object*> build_traffic(Scene& s, const Config& c) {
     Object& car = *model.root;
     car.set_tag("Vehicle");
     car.set_euler_angles({0, std::atan2(to.x, to.z) * kRadToDeg, 0});
-    const Vec3 paint = colors[static_cast<std::size_t>(k)];
-    model.paint->color = {paint.x, paint.y, paint.z, 1};
+    model.body->add<AIcar_randomcolor>().car_colors = colours;
 
     auto& body = car.add<Rigidbody>();
     body.mass = mass;

@@ -123,7 +123,7 @@ TEST(NavAgents, OnTheFixedClockTheFirstQueryWaitsForTheBackgroundBuild) {
   EXPECT_TRUE(a.has_path());
 }
 
-TEST(NavAgents, StopHoldsTheAgentAndResumeWalksOnToTheSameDestination) {
+TEST(NavAgents, StopHoldsTheAgentThroughANewDestinationAndResumeWalksOnToIt) {
   NavWorld w(fresh_dir("stop"));
   w.load();
   NavAgent& a = w.agent("walker", {-15, 0, 15});
@@ -138,11 +138,16 @@ TEST(NavAgents, StopHoldsTheAgentAndResumeWalksOnToTheSameDestination) {
   w.step(50);
   EXPECT_LT(distance(a.object().position(), held), 0.05f);
   EXPECT_TRUE(a.has_path());
+  // A new destination does not end the stop.
+  ASSERT_TRUE(a.set_destination({15, 0, 14}));
+  w.step(50);
+  EXPECT_TRUE(a.is_stopped());
+  EXPECT_LT(distance(a.object().position(), held), 0.05f);
   a.resume();
   w.step(25);
   EXPECT_GT(flat_speed(a.desired_velocity()), 1);
   walk(w, a, 50 * 20);
-  EXPECT_LT(distance(a.object().position(), {15, 0, 15}), 0.5f);
+  EXPECT_LT(distance(a.object().position(), {15, 0, 14}), 0.5f);
 }
 
 TEST(NavAgents, TwoAgentsHeadOnPassWithoutTouching) {

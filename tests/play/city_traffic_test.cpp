@@ -9,6 +9,7 @@
 
 #include "engine/physics/bullet_physics.h"
 #include "engine/physics/vehicle_system.h"
+#include "game/city/ai_car_randomcolor.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/vehicle.h"
@@ -61,14 +62,17 @@ bool in_city(Vec3 p) {
   return p.x >= mn.x && p.x <= mx.x && p.z >= mn.z && p.z <= mx.z;
 }
 
-TEST(CityTraffic, EachConfiguredCarIsARiggedVehicleWithItsOwnPaint) {
+TEST(CityTraffic, EachConfiguredCarIsARiggedVehicleWithItsOwnPaintFromTheList) {
   Harness h;
   h.build([](Scene& s) { build_city(s, config()); }, kCityScene);
   ASSERT_TRUE(h.errors().empty()) << h.errors().front();
+  h.frames(1);  // the paint is drawn at the first frame
   const auto cars = traffic(h.scene());
   ASSERT_EQ(static_cast<int>(cars.size()), config().get_int(kCity, "traffic.count", {0, 100}));
+  std::set<std::tuple<float, float, float>> listed;
+  for (Vec3 v : config().get_vec3s(kCity, "traffic.colors", ranges::kUnit, {1, 1000}))
+    listed.insert({v.x, v.y, v.z});
   std::set<const Material*> materials;
-  std::set<std::tuple<float, float, float>> colours;
   for (TrafficCar* tc : cars) {
     Object& car = tc->object();
     SCOPED_TRACE(car.name());
@@ -79,17 +83,18 @@ TEST(CityTraffic, EachConfiguredCarIsARiggedVehicleWithItsOwnPaint) {
     EXPECT_EQ(vc->wheels().size(), 4u);
     EXPECT_NE(car.get<Rigidbody>(), nullptr);
     EXPECT_NE(car.get<BoxCollider>(), nullptr);
-    ASSERT_TRUE(tc->body_material);
-    materials.insert(tc->body_material.get());
-    const Color col = tc->body_material->color;
-    colours.insert({col.r, col.g, col.b});
+    auto* paint = h.scene().find(car.name() + "_body")->get<AIcar_randomcolor>();
+    ASSERT_NE(paint, nullptr);
+    const auto& material = paint->material();
+    ASSERT_TRUE(material);
+    materials.insert(material.get());
+    const Color col = material->color;
+    EXPECT_TRUE(listed.contains({col.r, col.g, col.b})) << col.r << " " << col.g << " " << col.b;
     // What shows is the car's own paint, on the shell and the opening parts alike.
     for (const char* part : {"_roof", "_car_bonnet_panel", "_car_FR_door_panel"})
-      EXPECT_EQ(h.scene().find(car.name() + part)->get<MeshRenderer>()->material, tc->body_material)
-          << part;
+      EXPECT_EQ(h.scene().find(car.name() + part)->get<MeshRenderer>()->material, material) << part;
   }
-  EXPECT_EQ(materials.size(), cars.size());
-  EXPECT_EQ(colours.size(), cars.size()) << "a colour of its own per car";
+  EXPECT_EQ(materials.size(), cars.size()) << "a material of its own per car";
 }
 
 TEST(CityTraffic, LoopsRunOnRoadsAndKeepClearOfWhereThePlayerIsSent) {
