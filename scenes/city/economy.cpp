@@ -102,7 +102,7 @@ struct Marks {
   static Color rgb(Vec3 v) { return {v.x, v.y, v.z, 1}; }
 
   // A mark under `owner` (so it shows and goes with it) over the owner's place on the map,
-  // north up whatever way the owner faces.
+  // north up whatever way the owner faces; the owner must stand in its place already.
   void house(Scene& s, const std::string& name, Object& owner, Vec3 at,
              const std::shared_ptr<Material>& m) const {
     Object& mark = s.create(name, &owner);
@@ -196,7 +196,6 @@ void build_estate(Scene& s, const Config& c, Object& ui_game) {
          sale.mission_round = &round;
          sale.click = click;
          sale.buy_house = bought_sound;
-         marks.house(sc, p.name + "_map_mark", o, p.position, marks.sale);
          slot = &sale;
          return o;
        }},
@@ -252,7 +251,11 @@ void build_estate(Scene& s, const Config& c, Object& ui_game) {
   agent.table_purchased_house_1 = e.plates[0];
   agent.table_purchased_house_2 = e.plates[1];
   agent.table_purchased_house_3 = e.plates[2];
+  // The marks go on once the people stand in their places, so they keep north up on the map.
   marks.person(s, "Estate_agent_map_mark", agent.object());
+  for (house_sale* sale : e.dealers)
+    marks.house(s, sale->object().name() + "_map_mark", sale->object(), sale->object().position(),
+                marks.sale);
 }
 
 // ---- Coins and drops -------------------------------------------------------------------------
