@@ -381,6 +381,7 @@ Object& build_coin_template(Scene& s, const Config& c, Object& effect) {
   coin.set_active(false);  // copies are switched on where they are spawned
   auto& volume = coin.add<SphereCollider>();
   volume.radius = c.get_float(kFile, "coins.radius", {0.1f, 10});
+  volume.center = {0, c.get_float(kFile, "coins.volume_lift", {0, 10}), 0};
   volume.set_trigger(true);
   coin.add<Animator>();
   auto& m = coin.add<moneta>();
