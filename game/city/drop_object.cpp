@@ -8,7 +8,7 @@
 void Drop_object::fields(dv::FieldTable& t) {
   t.add("GarageControllerScene", &Drop_object::GarageControllerScene);
   t.add("idetificator", &Drop_object::idetificator);
-  t.add("ring_sound_destroy", &Drop_object::ring_sound_destroy);
+  t.add("ring_sound_destroy", &Drop_object::ring_sound_destroy, dv::FieldFlag::required);
 }
 
 void Drop_object::on_start() { GarageControllerScene = scene().find(kGarageObjectName); }

@@ -73,15 +73,16 @@ void house_sale::bind(dv::BindingTable& b) {
 }
 
 void house_sale::fields(dv::FieldTable& t) {
-  t.add("UI_dealer_dialog", &house_sale::UI_dealer_dialog);
-  t.add("UI_game_buttonBuyHouse", &house_sale::UI_game_buttonBuyHouse);
-  t.add("mission_round", &house_sale::mission_round);
+  t.add("UI_dealer_dialog", &house_sale::UI_dealer_dialog, dv::FieldFlag::required);
+  t.add("UI_game_buttonBuyHouse", &house_sale::UI_game_buttonBuyHouse, dv::FieldFlag::required);
+  t.add("mission_round", &house_sale::mission_round, dv::FieldFlag::required);
   t.add("count_this_house", &house_sale::count_this_house);
-  t.add("text_dialog", &house_sale::text_dialog);
-  t.add("UI_game_buttonBuyHouse_text", &house_sale::UI_game_buttonBuyHouse_text);
-  t.add("purchased_house1", &house_sale::purchased_house1);
-  t.add("purchased_house2", &house_sale::purchased_house2);
-  t.add("purchased_house3", &house_sale::purchased_house3);
+  t.add("text_dialog", &house_sale::text_dialog, dv::FieldFlag::required);
+  t.add("UI_game_buttonBuyHouse_text", &house_sale::UI_game_buttonBuyHouse_text,
+        dv::FieldFlag::required);
+  t.add("purchased_house1", &house_sale::purchased_house1, dv::FieldFlag::required);
+  t.add("purchased_house2", &house_sale::purchased_house2, dv::FieldFlag::required);
+  t.add("purchased_house3", &house_sale::purchased_house3, dv::FieldFlag::required);
   t.add("garage_controller", &house_sale::garage_controller);
   t.add("main_camera", &house_sale::main_camera);
   t.add("player_name", &house_sale::player_name);
@@ -186,6 +187,9 @@ dv::Routine house_sale::my_destroy() {
     co_await dv::seconds(2.5f);
     float d = 0;
     if (economy::distance_between(object(), main_camera, d) && d > kRemoveDistance) {
+      // The panel lives on the game screen: a check that last saw the camera near must not
+      // leave it there once the dealer is gone.
+      economy::set_active(UI_dealer_dialog, false);
       economy::remove(UI_game_buttonBuyHouse);
       object().destroy();
       co_return;

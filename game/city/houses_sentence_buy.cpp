@@ -87,19 +87,24 @@ void houses_sentence_buy::bind(dv::BindingTable& b) {
 }
 
 void houses_sentence_buy::fields(dv::FieldTable& t) {
-  t.add("UI_dealer_dialog", &houses_sentence_buy::UI_dealer_dialog);
-  t.add("UI_game_buttonBuyHouse", &houses_sentence_buy::UI_game_buttonBuyHouse);
-  t.add("text_dialog", &houses_sentence_buy::text_dialog);
-  t.add("UI_game_buttonBuyHouse_text", &houses_sentence_buy::UI_game_buttonBuyHouse_text);
-  t.add("house_sale_01", &houses_sentence_buy::house_sale_01);
-  t.add("house_sale_02", &houses_sentence_buy::house_sale_02);
-  t.add("house_sale_03", &houses_sentence_buy::house_sale_03);
-  t.add("purchased_house1", &houses_sentence_buy::purchased_house1);
-  t.add("purchased_house2", &houses_sentence_buy::purchased_house2);
-  t.add("purchased_house3", &houses_sentence_buy::purchased_house3);
-  t.add("table_purchased_house_1", &houses_sentence_buy::table_purchased_house_1);
-  t.add("table_purchased_house_2", &houses_sentence_buy::table_purchased_house_2);
-  t.add("table_purchased_house_3", &houses_sentence_buy::table_purchased_house_3);
+  t.add("UI_dealer_dialog", &houses_sentence_buy::UI_dealer_dialog, dv::FieldFlag::required);
+  t.add("UI_game_buttonBuyHouse", &houses_sentence_buy::UI_game_buttonBuyHouse,
+        dv::FieldFlag::required);
+  t.add("text_dialog", &houses_sentence_buy::text_dialog, dv::FieldFlag::required);
+  t.add("UI_game_buttonBuyHouse_text", &houses_sentence_buy::UI_game_buttonBuyHouse_text,
+        dv::FieldFlag::required);
+  t.add("house_sale_01", &houses_sentence_buy::house_sale_01, dv::FieldFlag::required);
+  t.add("house_sale_02", &houses_sentence_buy::house_sale_02, dv::FieldFlag::required);
+  t.add("house_sale_03", &houses_sentence_buy::house_sale_03, dv::FieldFlag::required);
+  t.add("purchased_house1", &houses_sentence_buy::purchased_house1, dv::FieldFlag::required);
+  t.add("purchased_house2", &houses_sentence_buy::purchased_house2, dv::FieldFlag::required);
+  t.add("purchased_house3", &houses_sentence_buy::purchased_house3, dv::FieldFlag::required);
+  t.add("table_purchased_house_1", &houses_sentence_buy::table_purchased_house_1,
+        dv::FieldFlag::required);
+  t.add("table_purchased_house_2", &houses_sentence_buy::table_purchased_house_2,
+        dv::FieldFlag::required);
+  t.add("table_purchased_house_3", &houses_sentence_buy::table_purchased_house_3,
+        dv::FieldFlag::required);
   t.add("garage_controller", &houses_sentence_buy::garage_controller);
   t.add("main_camera", &houses_sentence_buy::main_camera);
   t.add("player_name", &houses_sentence_buy::player_name);
@@ -204,6 +209,7 @@ dv::Routine houses_sentence_buy::my_destroy() {
     co_await dv::seconds(2.5f);
     float d = 0;
     if (economy::distance_between(object(), main_camera, d) && d > kRemoveDistance) {
+      economy::set_active(UI_dealer_dialog, false);  // see house_sale::my_destroy
       economy::remove(UI_game_buttonBuyHouse);
       object().destroy();
       co_return;

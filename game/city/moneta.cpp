@@ -12,11 +12,11 @@ void moneta::bind(dv::BindingTable& b) {
 }
 
 void moneta::fields(dv::FieldTable& t) {
-  t.add("moneymodel", &moneta::moneymodel);
-  t.add("goldpartmodel", &moneta::goldpartmodel);
-  t.add("moneyLight", &moneta::moneyLight);
-  t.add("goldpartLight", &moneta::goldpartLight);
-  t.add("ring_sound_destroy", &moneta::ring_sound_destroy);
+  t.add("moneymodel", &moneta::moneymodel, dv::FieldFlag::required);
+  t.add("goldpartmodel", &moneta::goldpartmodel, dv::FieldFlag::required);
+  t.add("moneyLight", &moneta::moneyLight, dv::FieldFlag::required);
+  t.add("goldpartLight", &moneta::goldpartLight, dv::FieldFlag::required);
+  t.add("ring_sound_destroy", &moneta::ring_sound_destroy, dv::FieldFlag::required);
   t.add("random_chance", &moneta::random_chance);
   t.add("crystal_change", &moneta::crystal_change);
   t.add("money_change", &moneta::money_change);

@@ -1,7 +1,9 @@
 // The city scene. Creation calls run in build order, so the order below is the game's: the car
 // comes with its wheels before anything reads them, the play controller restores the
 // player and the car, the garage settles the language and the wallet before anything writes a
-// text, and the control behaviour registers before the areas that rely on it.
+// text, and the control behaviour registers before the areas that rely on it. The economy
+// comes after the garage, whose creation call loads the wallet and whose income flags the
+// estate agent sets at its own.
 #include <cstdio>
 
 #include "game/play/control_labels.h"
@@ -170,6 +172,7 @@ void build_city(Scene& s, const Config& c) {
   rig_in_car_panel(s, ui, car);
 
   build_city_prompts(s, c, parts);
+  build_city_economy(s, c, parts);
   build_city_small_world(s, c, parts);
 }
 

@@ -11,7 +11,7 @@ namespace dv {
 // The car model, used for the player's car in the city and for the display car in the garage.
 struct CarModel {
   Object* root = nullptr;
-  Object* body = nullptr;  // rises and sinks with the suspension
+  Object* body = nullptr;               // rises and sinks with the suspension
   std::array<Object*, 5> wheel_sets{};  // groups of four wheels, sets 1 to 5
   std::array<Object*, 3> spoilers{};    // spoilers 1 to 3
   Object* car_baggage = nullptr;
@@ -44,5 +44,7 @@ struct CityParts {
 void build_city_garage(Scene& s, const Config& c, CityParts& parts);
 void build_city_prompts(Scene& s, const Config& c, CityParts& parts);
 void build_city_small_world(Scene& s, const Config& c, CityParts& parts);
+// The estate agent, the dealers and homes, the coins and the part drops (economy.cpp).
+void build_city_economy(Scene& s, const Config& c, CityParts& parts);
 
 }  // namespace dv

@@ -1,0 +1,29 @@
+#include "game/city/house_owner_plate.h"
+
+#include "game/city/economy_links.h"
+#include "platform/scene.h"
+
+void house_owner_plate::bind(dv::BindingTable& b) {
+  b.routine("Check_camera_distance", &house_owner_plate::Check_camera_distance);
+}
+
+void house_owner_plate::fields(dv::FieldTable& t) {
+  t.add("plate", &house_owner_plate::plate, dv::FieldFlag::required);
+  t.add("main_camera", &house_owner_plate::main_camera);
+}
+
+void house_owner_plate::on_start() {
+  if (!main_camera) main_camera = scene().find(economy::kMainCameraName);
+  economy::set_active(plate, false);
+  start_routine("Check_camera_distance");
+}
+
+dv::Routine house_owner_plate::Check_camera_distance() {
+  for (;;) {
+    co_await dv::seconds(kCheckInterval);
+    if (!main_camera) main_camera = scene().find(economy::kMainCameraName);
+    float d = 0;
+    economy::set_active(plate,
+                        economy::distance_between(object(), main_camera, d) && d < kShowDistance);
+  }
+}
