@@ -33,8 +33,8 @@ class Ref {
   Ref(T* p) : ptr_(p), anchor_(p ? p->anchor() : nullptr) {}
   Ref(T& p) : Ref(&p) {}
   template <class U>
-    requires std::convertible_to<U*, T*>
-  Ref(const Ref<U>& o) : ptr_(o.raw()), anchor_(o.anchor_ref()) {}
+  requires std::convertible_to<U*, T*> Ref(const Ref<U>& o)
+      : ptr_(o.raw()), anchor_(o.anchor_ref()) {}
 
   T* get() const { return anchor_ && anchor_->alive ? ptr_ : nullptr; }
   bool gone() const { return get() == nullptr; }
@@ -87,13 +87,11 @@ class Component {
 };
 
 // Declares the name and the copy of a component class.
-#define DV_COMPONENT(Name)                                                             \
- public:                                                                               \
-  static constexpr std::string_view kTypeName = #Name;                                 \
-  std::string_view type_name() const override { return kTypeName; }                    \
-  std::unique_ptr<::dv::Component> clone() const override {                            \
-    return std::make_unique<Name>(*this);                                              \
-  }
+#define DV_COMPONENT(Name)                                          \
+ public:                                                            \
+  static constexpr std::string_view kTypeName = #Name;              \
+  std::string_view type_name() const override { return kTypeName; } \
+  std::unique_ptr<::dv::Component> clone() const override { return std::make_unique<Name>(*this); }
 
 class Object {
  public:
@@ -122,15 +120,28 @@ class Object {
   GameRuntime& runtime() const;
   const std::shared_ptr<Anchor>& anchor() const { return anchor_; }
 
-  // Transform: local values relative to the parent; world values derived through the parents.
+  // Transform: local values relative to the parent; world values derived through the parents,
+  // kept until this object or one above it moves.
   Vec3 local_position() const { return local_position_; }
-  void set_local_position(Vec3 p) { local_position_ = p; }
+  void set_local_position(Vec3 p) {
+    local_position_ = p;
+    moved();
+  }
   Quat local_rotation() const { return local_rotation_; }
-  void set_local_rotation(Quat q) { local_rotation_ = q.normalized(); }
+  void set_local_rotation(Quat q) {
+    local_rotation_ = q.normalized();
+    moved();
+  }
   Vec3 local_euler_angles() const { return local_rotation_.euler_angles(); }
-  void set_local_euler_angles(Vec3 e) { local_rotation_ = Quat::euler(e); }
+  void set_local_euler_angles(Vec3 e) {
+    local_rotation_ = Quat::euler(e);
+    moved();
+  }
   Vec3 local_scale() const { return local_scale_; }
-  void set_local_scale(Vec3 s) { local_scale_ = s; }
+  void set_local_scale(Vec3 s) {
+    local_scale_ = s;
+    moved();
+  }
 
   Vec3 position() const;
   void set_position(Vec3 p);
@@ -143,6 +154,8 @@ class Object {
   Vec3 right() const { return rotation() * Vec3{1, 0, 0}; }
   Vec3 up() const { return rotation() * Vec3{0, 1, 0}; }
   Vec3 transform_point(Vec3 local) const;
+  // A direction or offset through rotation and scale, without the position.
+  Vec3 transform_vector(Vec3 local) const;
   Vec3 inverse_transform_point(Vec3 world) const;
   void look_at(Vec3 target, Vec3 up = {0, 1, 0});
   void translate(Vec3 world_delta) { set_position(position() + world_delta); }
@@ -200,6 +213,18 @@ class Object {
   friend class Runtime;
   void attach(std::unique_ptr<Component> c);
   void refresh_active(bool parent_active);
+  // Marks the world values of this object and everything below it stale. A stale object's
+  // descendants are all stale, so the walk stops at the first one already marked.
+  void moved() {
+    if (world_stale_) return;
+    world_stale_ = true;
+    for (auto* c : children_) c->moved();
+  }
+  void refresh_world() const;
+  const Object& world() const {
+    if (world_stale_) refresh_world();
+    return *this;
+  }
 
   Scene* scene_;
   std::string name_;
@@ -211,6 +236,12 @@ class Object {
   Vec3 local_position_{};
   Quat local_rotation_{};
   Vec3 local_scale_{1, 1, 1};
+  // World values: the columns of rotation times scale, the position, rotation and lossy scale.
+  mutable Vec3 world_axes_[3]{};
+  mutable Vec3 world_position_{};
+  mutable Quat world_rotation_{};
+  mutable Vec3 world_scale_{1, 1, 1};
+  mutable bool world_stale_ = true;
   Object* parent_ = nullptr;
   std::vector<Object*> children_;
   std::vector<std::unique_ptr<Component>> components_;

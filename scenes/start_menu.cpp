@@ -8,6 +8,7 @@
 #include "platform/audio.h"
 #include "platform/render.h"
 #include "scenes/build_util.h"
+#include "scenes/humanoid.h"
 #include "scenes/scenes.h"
 
 namespace dv {
@@ -28,41 +29,21 @@ Object& point(Scene& s, const Config& c, const std::string& name, const std::str
   return o;
 }
 
-// A simple figure: legs, body, arms and a head with eyes (and hair for the woman), with its
-// animation controller on the root. It faces its local +z.
+// A jointed figure with its animation controller on the root, facing the camera.
 Object& character(Scene& s, const Config& c, const std::string& name, Vec3 position,
-                  Color shirt_color, bool hair) {
+                  Color shirt_color, bool woman) {
   Object& root = s.create(name);
   root.set_position(position);
   root.set_euler_angles({0, c.get_float(kFile, "stage.characters_heading", kAngle), 0});
-  auto skin = make_material(name + "_skin", c.get_color(kFile, "stage.skin"));
-  auto shirt = make_material(name + "_shirt", shirt_color);
-  auto trousers = make_material(name + "_trousers", c.get_color(kFile, "stage.trousers"));
-  auto dark = make_material(name + "_eyes", {0.08f, 0.08f, 0.1f, 1});
-  struct Part {
-    const char* part;
-    std::shared_ptr<const MeshData> mesh;
-    const std::shared_ptr<Material>* m;
-    Vec3 at, size;
-  };
-  const Part parts[] = {
-      {"_leg_left", box_mesh(), &trousers, {-0.11f, 0.45f, 0}, {0.16f, 0.9f, 0.2f}},
-      {"_leg_right", box_mesh(), &trousers, {0.11f, 0.45f, 0}, {0.16f, 0.9f, 0.2f}},
-      {"_body", box_mesh(), &shirt, {0, 1.2f, 0}, {0.46f, 0.62f, 0.26f}},
-      {"_arm_left", box_mesh(), &shirt, {-0.3f, 1.18f, 0}, {0.12f, 0.6f, 0.14f}},
-      {"_arm_right", box_mesh(), &shirt, {0.3f, 1.18f, 0}, {0.12f, 0.6f, 0.14f}},
-      {"_head", sphere_mesh(), &skin, {0, 1.68f, 0}, {0.3f, 0.32f, 0.3f}},
-      {"_eye_left", sphere_mesh(), &dark, {-0.06f, 1.71f, 0.135f}, {0.05f, 0.05f, 0.03f}},
-      {"_eye_right", sphere_mesh(), &dark, {0.06f, 1.71f, 0.135f}, {0.05f, 0.05f, 0.03f}},
-  };
-  for (const auto& p : parts) add_shape(s, name + p.part, &root, p.mesh, *p.m, p.at, p.size);
-  if (hair) {
-    auto h = make_material(name + "_hair", c.get_color(kFile, "stage.hair"));
-    add_shape(s, name + "_hair", &root, sphere_mesh(), h, {0, 1.72f, -0.04f},
-              {0.33f, 0.33f, 0.31f});
-    add_shape(s, name + "_hair_back", &root, box_mesh(), h, {0, 1.5f, -0.12f}, {0.3f, 0.4f, 0.08f});
-  }
-  root.add<Animator>();
+  HumanLook look;
+  look.woman = woman;
+  look.skin = c.get_color(kFile, "stage.skin");
+  look.top = shirt_color;
+  look.bottom = woman ? shirt_color : c.get_color(kFile, "stage.trousers");
+  look.hair_color = c.get_color(kFile, "stage.hair");
+  look.hair = woman ? Hair::long_hair : Hair::short_cut;
+  look.clothes = woman ? Clothes::dress : Clothes::trousers;
+  build_humanoid(s, root, look);
   return root;
 }
 

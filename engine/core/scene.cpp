@@ -55,31 +55,48 @@ void Object::refresh_active(bool parent_active) {
   for (auto* c : children_) c->refresh_active(active_in_tree_);
 }
 
-Vec3 Object::position() const {
-  return parent_ ? parent_->transform_point(local_position_) : local_position_;
+void Object::refresh_world() const {
+  const Vec3 axes[3] = {local_rotation_ * Vec3{local_scale_.x, 0, 0},
+                        local_rotation_ * Vec3{0, local_scale_.y, 0},
+                        local_rotation_ * Vec3{0, 0, local_scale_.z}};
+  if (parent_) {
+    const Object& p = parent_->world();
+    for (int i = 0; i < 3; ++i) world_axes_[i] = p.transform_vector(axes[i]);
+    world_position_ = p.transform_point(local_position_);
+    world_rotation_ = (p.world_rotation_ * local_rotation_).normalized();
+    world_scale_ = scale(p.world_scale_, local_scale_);
+  } else {
+    for (int i = 0; i < 3; ++i) world_axes_[i] = axes[i];
+    world_position_ = local_position_;
+    world_rotation_ = local_rotation_;
+    world_scale_ = local_scale_;
+  }
+  world_stale_ = false;
 }
+
+Vec3 Object::position() const { return world().world_position_; }
 
 void Object::set_position(Vec3 p) {
   local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
+  moved();
 }
 
-Quat Object::rotation() const {
-  return parent_ ? (parent_->rotation() * local_rotation_).normalized() : local_rotation_;
-}
+Quat Object::rotation() const { return world().world_rotation_; }
 
 void Object::set_rotation(Quat q) {
   q = q.normalized();
   local_rotation_ = parent_ ? (parent_->rotation().inverse() * q).normalized() : q;
+  moved();
 }
 
-Vec3 Object::lossy_scale() const {
-  return parent_ ? scale(parent_->lossy_scale(), local_scale_) : local_scale_;
+Vec3 Object::lossy_scale() const { return world().world_scale_; }
+
+Vec3 Object::transform_vector(Vec3 local) const {
+  const Object& w = world();
+  return w.world_axes_[0] * local.x + w.world_axes_[1] * local.y + w.world_axes_[2] * local.z;
 }
 
-Vec3 Object::transform_point(Vec3 local) const {
-  Vec3 p = local_rotation_ * scale(local, local_scale_) + local_position_;
-  return parent_ ? parent_->transform_point(p) : p;
-}
+Vec3 Object::transform_point(Vec3 local) const { return transform_vector(local) + world_position_; }
 
 Vec3 Object::inverse_transform_point(Vec3 world) const {
   Vec3 p = parent_ ? parent_->inverse_transform_point(world) : world;
@@ -115,12 +132,14 @@ void Object::set_parent(Object* parent, bool keep_world) {
     parent_->children_.push_back(this);
   else
     scene_->roots_.push_back(this);
+  moved();
   if (keep_world) {
     set_position(wp);
     set_rotation(wr);
     Vec3 ps = parent_ ? parent_->lossy_scale() : Vec3{1, 1, 1};
     auto safe = [](float v, float s) { return s != 0 ? v / s : v; };
     local_scale_ = {safe(ws.x, ps.x), safe(ws.y, ps.y), safe(ws.z, ps.z)};
+    moved();
   }
   refresh_active(parent_ ? parent_->active_in_tree_ : true);
   if (was_active != active_in_tree_) {

@@ -1,5 +1,5 @@
 // The main camera and the two playable characters, made to be told apart at a glance: the man
-// in a blue shirt and dark trousers, the woman in a long pink dress with her hair down her back.
+// in a blue shirt and dark trousers, the woman in a pink dress with her hair down her back.
 // And the pedestrians' template, with every part their behaviour drives.
 #include "game/city/ai_character_control.h"
 #include "platform/animation.h"
@@ -10,6 +10,7 @@
 #include "platform/render.h"
 #include "scenes/build_util.h"
 #include "scenes/city/city_build.h"
+#include "scenes/humanoid.h"
 
 namespace dv::city {
 
@@ -32,41 +33,25 @@ Object& build_character(Scene& s, const Config& c, const Placement& spot) {
   if (spot.kind != "man" && spot.kind != "woman")
     Config::fail(spot.file(), spot.key("kind"), "a character is a \"man\" or a \"woman\"");
   const bool woman = spot.kind == "woman";
-  const std::string& name = spot.name;
-  Object& body = s.create(name);
+  Object& body = s.create(spot.name);
   body.set_tag("Player");
   body.set_position(spot.position);
   body.set_local_euler_angles(spot.rotation);
-  auto skin = make_material(name + "_skin", c.get_color(kCityFile, "characters.skin"));
-  const std::string n = name;
+  HumanLook look;
+  look.woman = woman;
+  look.skin = c.get_color(kCityFile, "characters.skin");
   if (woman) {
-    auto dress = make_material(n + "_dress", c.get_color(kCityFile, "characters.woman_dress"));
-    auto hair = make_material(n + "_hair", c.get_color(kCityFile, "characters.woman_hair"));
-    add_shape(s, n + "_legs", &body, cylinder_mesh(), skin, {0, 0.25f, 0}, {0.22f, 0.25f, 0.22f});
-    add_shape(s, n + "_dress", &body, cylinder_mesh(), dress, {0, 0.82f, 0}, {0.5f, 0.38f, 0.42f});
-    add_shape(s, n + "_bodice", &body, box_mesh(), dress, {0, 1.3f, 0}, {0.36f, 0.34f, 0.22f});
-    add_shape(s, n + "_head", &body, sphere_mesh(), skin, {0, 1.6f, 0}, {0.24f, 0.27f, 0.24f});
-    add_shape(s, n + "_hair", &body, sphere_mesh(), hair, {0, 1.63f, -0.04f},
-              {0.27f, 0.28f, 0.27f});
-    add_shape(s, n + "_ponytail", &body, box_mesh(), hair, {0, 1.38f, -0.13f},
-              {0.16f, 0.36f, 0.06f});
-    for (float x : {-0.23f, 0.23f})
-      add_shape(s, n + (x < 0 ? "_arm_left" : "_arm_right"), &body, box_mesh(), skin, {x, 1.2f, 0},
-                {0.09f, 0.5f, 0.09f});
+    look.top = look.bottom = c.get_color(kCityFile, "characters.woman_dress");
+    look.hair_color = c.get_color(kCityFile, "characters.woman_hair");
+    look.hair = Hair::long_hair;
+    look.clothes = Clothes::dress;
+    look.shoes = {0.55f, 0.12f, 0.25f, 1};
   } else {
-    auto shirt = make_material(n + "_shirt", c.get_color(kCityFile, "characters.man_shirt"));
-    auto trousers =
-        make_material(n + "_trousers", c.get_color(kCityFile, "characters.man_trousers"));
-    for (float x : {-0.1f, 0.1f})
-      add_shape(s, n + (x < 0 ? "_leg_left" : "_leg_right"), &body, box_mesh(), trousers,
-                {x, 0.45f, 0}, {0.16f, 0.9f, 0.2f});
-    add_shape(s, n + "_torso", &body, box_mesh(), shirt, {0, 1.2f, 0}, {0.46f, 0.6f, 0.26f});
-    add_shape(s, n + "_head", &body, sphere_mesh(), skin, {0, 1.66f, 0}, {0.25f, 0.28f, 0.25f});
-    for (float x : {-0.29f, 0.29f})
-      add_shape(s, n + (x < 0 ? "_arm_left" : "_arm_right"), &body, box_mesh(), shirt,
-                {x, 1.18f, 0}, {0.11f, 0.58f, 0.12f});
+    look.top = c.get_color(kCityFile, "characters.man_shirt");
+    look.bottom = c.get_color(kCityFile, "characters.man_trousers");
+    look.hair = Hair::short_cut;
   }
-  body.add<Animator>();
+  build_humanoid(s, body, look);
   return body;
 }
 

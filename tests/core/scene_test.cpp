@@ -24,8 +24,7 @@ TEST(Scene, FindByNamePathTagAndChild) {
   EXPECT_EQ(s.find("Dealer_house2/UI_dealer_dialog")->parent()->name(), "Dealer_house2");
   EXPECT_EQ(s.find("car")->tag(), "Vehicle");
   EXPECT_EQ(s.find_all_with_tag("Dialog").size(), 2u);
-  EXPECT_EQ(s.find("Dealer_house1")->child("UI_dealer_dialog")->parent()->name(),
-            "Dealer_house1");
+  EXPECT_EQ(s.find("Dealer_house1")->child("UI_dealer_dialog")->parent()->name(), "Dealer_house1");
   EXPECT_EQ(s.find("nothing"), nullptr);
   EXPECT_EQ(s.count_named("UI_dealer_dialog"), 2);
 }
@@ -65,6 +64,52 @@ TEST(Scene, ParentScaleAppliesToChildren) {
   child->set_local_position({1, 0, 0});
   expect_near(child->position(), {2, 0, 0});
   expect_near(child->lossy_scale(), {2, 2, 2});
+}
+
+// World values are kept between reads: every way of moving an ancestor must reach the leaf.
+TEST(Scene, WorldValuesFollowEveryMoveAboveThem) {
+  Harness h;
+  Object *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr, *other = nullptr;
+  h.build([&](Scene& s) {
+    a = &s.create("a");
+    b = &s.create("b", a);
+    c = &s.create("c", b);
+    d = &s.create("d", c);
+    other = &s.create("other");
+  });
+  b->set_local_position({0, 1, 0});
+  c->set_local_position({0, 1, 0});
+  d->set_local_position({0, 0, 1});
+  expect_near(d->position(), {0, 2, 1});  // read once, so the chain holds world values
+  expect_near(c->position(), {0, 2, 0});
+
+  a->set_local_euler_angles({0, 90, 0});
+  expect_near(d->position(), {1, 2, 0});
+  expect_near(d->forward(), {1, 0, 0});
+  b->set_local_rotation(Quat::euler(0, -90, 0));
+  expect_near(d->position(), {0, 2, 1});
+  a->set_local_scale({2, 2, 2});
+  expect_near(d->position(), {0, 4, 2});
+  expect_near(d->lossy_scale(), {2, 2, 2});
+  a->set_local_scale({1, 1, 1});
+  a->set_position({5, 0, 0});
+  expect_near(d->position(), {5, 2, 1});
+  expect_near(d->transform_point({0, 0, 1}), {5, 2, 2});
+
+  // A new parent, without keeping the world placement, and back to the root keeping it.
+  other->set_position({0, 10, 0});
+  expect_near(other->position(), {0, 10, 0});
+  c->set_parent(other, false);
+  expect_near(d->position(), {0, 11, 1});
+  other->set_local_position({0, 20, 0});
+  c->set_parent(nullptr);
+  expect_near(d->position(), {0, 21, 1});
+  // Writing a leaf's world placement under a turned parent.
+  b->set_parent(other, false);
+  other->set_euler_angles({0, 180, 0});
+  b->set_position({1, 1, 1});
+  expect_near(b->position(), {1, 1, 1});
+  expect_near(b->local_position(), {-1, -19, -1});
 }
 
 TEST(Scene, DeactivatingAParentHidesTheTree) {

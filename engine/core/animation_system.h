@@ -1,0 +1,33 @@
+#pragma once
+// Poses every humanoid's bones after the frame calls, from its Animator's parameters and speed.
+#include <vector>
+
+#include "platform/animation.h"
+
+namespace dv {
+
+class AnimationSystem : public System {
+ public:
+  explicit AnimationSystem(Runtime& runtime);
+  void component_added(Component& c) override;
+  void component_removed(Component& c) override;
+  void late_frame(float dt) override;
+
+  // Seconds over which one pose gives way to the next.
+  static constexpr float kBlendSeconds = 0.25f;
+  // Speeds (m/s): standing still below the first, fully walking from the second, running
+  // from the fourth, with walk and run mixed in between.
+  static constexpr float kStill = 0.05f;
+  static constexpr float kWalking = 0.5f;
+  static constexpr float kRunFrom = 1.6f;
+  static constexpr float kRunning = 2.4f;
+
+  // Moves one skeleton on by dt; its Animator is on the same object.
+  static void pose(Skeleton& skeleton, Animator& animator, float dt);
+
+ private:
+  std::vector<Skeleton*> skeletons_;
+  SystemRegistration registration_;
+};
+
+}  // namespace dv
