@@ -405,10 +405,20 @@ void Runtime::run_late() {
 }
 
 void Runtime::frame(Ticks step) {
-  now_ += step;
-  delta_time_ = static_cast<float>(seconds_from_ticks(step));
+  clock_now_ += step;
   ++frame_count_;
   StepTimes& t = step_times_;
+  const float clock_step = static_cast<float>(seconds_from_ticks(step));
+  if (paused_) {
+    delta_time_ = 0;
+    t = {};
+    for (auto* s : systems_) s->overlay_frame(clock_step);
+    timed(t.render, [&] { for (auto* s : systems_) s->render(); });
+    timed(t.commit, [&] { store().commit(); });
+    return;
+  }
+  now_ += step;
+  delta_time_ = clock_step;
   timed(t.services, [&] { results_.deliver(); });
   timed(t.start, [&] { run_starts(); });
   timed(t.physics, [&] { run_physics(step); });
@@ -416,6 +426,7 @@ void Runtime::frame(Ticks step) {
   timed(t.timers, [&] { timers_.run_due(); });
   timed(t.late, [&] { run_late(); });
   timed(t.removals, [&] { run_removals(); load_pending_scene(); });
+  for (auto* s : systems_) s->overlay_frame(clock_step);
   timed(t.render, [&] { for (auto* s : systems_) s->render(); });
   timed(t.commit, [&] { store().commit(); });
 }
@@ -425,8 +436,8 @@ void Runtime::run_frames(int n) {
 }
 
 void Runtime::run_seconds(double s) {
-  Ticks end = now_ + ticks_from_seconds(s);
-  while (now_ < end && !quit_requested_) frame();
+  Ticks end = clock_now_ + ticks_from_seconds(s);
+  while (clock_now_ < end && !quit_requested_) frame();
 }
 
 void Runtime::application_quit() {
