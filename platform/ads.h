@@ -59,8 +59,8 @@ class InternationalInterstitial {
     std::function<void(std::int64_t amount_micros, std::string currency_code)> paid;
     std::function<void()> impression_recorded;
     std::function<void()> clicked;
-    std::function<void()> opened;  // full-screen content opened
-    std::function<void()> closed;  // full-screen content closed
+    std::function<void()> opened;                   // full-screen content opened
+    std::function<void()> closed;                   // full-screen content closed
     std::function<void(std::string error)> failed;  // full-screen content failed
   };
   virtual ~InternationalInterstitial() = default;
@@ -124,8 +124,9 @@ class AdsNetworks {
 
 // An interstitial held in a field prints as whether there is one.
 template <class T>
-struct FieldValue<std::shared_ptr<T>, std::enable_if_t<std::is_same_v<T, InternationalInterstitial> ||
-                                                       std::is_same_v<T, RussianInterstitial>>> {
+struct FieldValue<std::shared_ptr<T>,
+                  std::enable_if_t<std::is_same_v<T, InternationalInterstitial> ||
+                                   std::is_same_v<T, RussianInterstitial>>> {
   static constexpr bool has_refs = false;
   static std::string json(const std::shared_ptr<T>& p) { return p ? "\"interstitial\"" : "null"; }
 };

@@ -16,7 +16,9 @@ constexpr Color kDim{0.75f, 0.78f, 0.85f, 1};
 constexpr float kBarWidth = 860;
 
 std::uint32_t rgba(Color c) {
-  auto ch = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
+  auto ch = [](float v) {
+    return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f);
+  };
   return ch(c.r) | ch(c.g) << 8 | ch(c.b) << 16 | ch(c.a) << 24;
 }
 
@@ -160,12 +162,12 @@ AdOverlay::AdOverlay(Scene& s, OverlayKind kind, float close_after, float video_
 
   if (kind == OverlayKind::house_ads) {
     text(s, "ad_subtitle", &root, {0, 212}, {900, 40},
-         russian ? "Город ждёт тебя: садись за руль!" : "The city is waiting: take the wheel!",
-         26, kDim);
+         russian ? "Город ждёт тебя: садись за руль!" : "The city is waiting: take the wheel!", 26,
+         kDim);
     float x = -390;
     for (const auto& ad : kHouseAds) {
-      auto& card = button(s, std::string("ad_card_") + ad.name, &root, {x, -40}, {360, 400},
-                          kPanel, root, "click_card");
+      auto& card = button(s, std::string("ad_card_") + ad.name, &root, {x, -40}, {360, 400}, kPanel,
+                          root, "click_card");
       Object* c = &card.object();
       image(s, std::string("ad_picture_") + ad.name, c, {0, 80}, {180, 180}, kWhite, ad.picture());
       text(s, std::string("ad_card_title_") + ad.name, c, {0, -40}, {330, 44},
@@ -192,8 +194,8 @@ AdOverlay::AdOverlay(Scene& s, OverlayKind kind, float close_after, float video_
     bar_ = &image(s, "ad_progress", &root, {-kBarWidth / 2, -240}, {0, 18}, kAccent);
   }
   status_ = &text(s, "ad_status", &root, {0, -290}, {900, 40}, "", 24, kDim);
-  auto& close = button(s, "ad_close", &root, {540, 318}, {180, 56}, {0.85f, 0.2f, 0.2f, 1}, root,
-                       "close");
+  auto& close =
+      button(s, "ad_close", &root, {540, 318}, {180, 56}, {0.85f, 0.2f, 0.2f, 1}, root, "close");
   close_button_ = &close.object();
   close_caption_ = &text(s, "ad_close_text", &close.object(), {0, 0}, {170, 50}, "", 24);
   refresh();

@@ -145,9 +145,8 @@ class SimulatedAds::Impl::Video : public VideoAdsNetwork {
   void fail(const LoadListener& l, const std::string& placement, const char* error,
             const char* message) {
     if (l.failed)
-      impl_.results().post(l.receiver, [f = l.failed, placement, error, message] {
-        f(placement, error, message);
-      });
+      impl_.results().post(
+          l.receiver, [f = l.failed, placement, error, message] { f(placement, error, message); });
   }
   Impl& impl_;
   bool initialized_ = false;

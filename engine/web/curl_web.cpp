@@ -113,7 +113,8 @@ void CurlWeb::run() {
         curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!settings_.ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, settings_.ca_file.c_str());
+        if (!settings_.ca_file.empty())
+          curl_easy_setopt(e, CURLOPT_CAINFO, settings_.ca_file.c_str());
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");  // the cap holds for the decoded body
         curl_easy_setopt(e, CURLOPT_USERAGENT, "Drivolta");
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, write_body);
@@ -147,9 +148,9 @@ void CurlWeb::run() {
         answer.text = valid_utf8(job.body);
       } else {
         answer.network_error = true;
-        answer.error = job.too_long ? "the body is longer than " +
-                                          std::to_string(job.max_body) + " bytes"
-                                    : std::string(curl_easy_strerror(msg->data.result));
+        answer.error = job.too_long
+                           ? "the body is longer than " + std::to_string(job.max_body) + " bytes"
+                           : std::string(curl_easy_strerror(msg->data.result));
         if (!job.too_long && job.error[0]) answer.error += std::string(": ") + job.error;
       }
       results_.post({}, [holder = job.holder, gen = job.generation, current = generation_,

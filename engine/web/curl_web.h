@@ -17,10 +17,10 @@
 namespace dv {
 
 struct CurlWebSettings {
-  float connect_timeout = 5;                // seconds, and never more than the request's total
-  std::size_t max_body = 1024 * 1024;       // a longer body fails the request
+  float connect_timeout = 5;           // seconds, and never more than the request's total
+  std::size_t max_body = 1024 * 1024;  // a longer body fails the request
   long max_redirects = 3;
-  std::string ca_file;                      // empty: the system's certificates
+  std::string ca_file;  // empty: the system's certificates
 };
 
 class CurlWeb : public Web, public System {

@@ -14,7 +14,9 @@ void reclam_contr_en::fields(dv::FieldTable& t) {
   t.add("request_keyword", &reclam_contr_en::request_keyword);
 }
 
-void reclam_contr_en::on_start() { runtime().ads().international().initialize(*this, [] {}); }
+void reclam_contr_en::on_start() {
+  runtime().ads().international().initialize(*this, [] {});
+}
 
 void reclam_contr_en::LoadInterstitialAd() {
   if (interstitialAd) {
@@ -24,11 +26,9 @@ void reclam_contr_en::LoadInterstitialAd() {
   log().info("Loading the interstitial ad.");
   dv::AdRequest request;
   request.keywords.push_back(request_keyword);
-  runtime().ads().international().load(
-      _adUnitId, std::move(request), *this,
-      [this](std::shared_ptr<dv::InternationalInterstitial> ad, std::string error) {
-        loaded(std::move(ad), error);
-      });
+  runtime().ads().international().load(_adUnitId, std::move(request), *this,
+                                       [this](std::shared_ptr<dv::InternationalInterstitial> ad,
+                                              std::string error) { loaded(std::move(ad), error); });
 }
 
 void reclam_contr_en::loaded(std::shared_ptr<dv::InternationalInterstitial> ad,

@@ -79,7 +79,9 @@ void reclam_controller::show_video() {
   runtime().ads().video().show(_video, std::move(l));
 }
 
-void reclam_controller::OnInitializationComplete() { log().info("Unity Ads initialization complete."); }
+void reclam_controller::OnInitializationComplete() {
+  log().info("Unity Ads initialization complete.");
+}
 
 void reclam_controller::OnInitializationFailed(const std::string& error,
                                                const std::string& message) {
@@ -141,14 +143,14 @@ void reclam_controller::on_start() {
 void reclam_controller::on_update() {
   if (global_timer > 0) global_timer -= delta_time();
   auto* label = text_whatchvideo.get();
-  if (timer > 0) {
-    timer -= delta_time();
-    // Whole seconds left, rounded up; a value just below zero reads 0, not -0.
-    const long left = std::lround(std::ceil(timer));
-    if (label) label->text = kWaitLabel + std::to_string(left);
-  } else if (label) {
+  if (timer > 0) timer -= delta_time();
+  if (!label) return;
+  // The lock counts down in whole seconds, rounded up, from 20 to 1; the frame it runs out the
+  // button reads as free again rather than "Wait: 0".
+  if (timer > 0)
+    label->text = kWaitLabel + std::to_string(std::lround(std::ceil(timer)));
+  else
     label->text = rewarded_video_ready ? kWatchLabel : kUnavailableLabel;
-  }
 }
 
 // ---- Choice of network and shows ----------------------------------------------------------
@@ -183,7 +185,8 @@ void reclam_controller::ShowADS() {
       if (auto* en = object().get<reclam_contr_en>()) en->ShowAd();
       global_timer += kInternationalSpacing;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -13,10 +13,10 @@ using Markets = std::array<std::string_view, 8>;
 
 // The names each service gives the eight markets of the Russian-market network, compared
 // exactly and case-sensitively.
-constexpr Markets kCountryNames1{"Russia",     "Kazakhstan", "Uzbekistan", "Kyrgyzstan",
-                                 "Armenia",    "Belarus",    "Tajikistan", "Turkmenistan"};
-constexpr Markets kCountryNames2{"Russian Federation", "Kazakhstan", "Uzbekistan",
-                                 "Kyrgyzstan",         "Armenia",    "Belarus",
+constexpr Markets kCountryNames1{"Russia",  "Kazakhstan", "Uzbekistan", "Kyrgyzstan",
+                                 "Armenia", "Belarus",    "Tajikistan", "Turkmenistan"};
+constexpr Markets kCountryNames2{"Russian Federation", "Kazakhstan",  "Uzbekistan",
+                                 "Kyrgyzstan",         "Armenia",     "Belarus",
                                  "Tajikistan",         "Turkmenistan"};
 constexpr Markets kCountryCodes3{"RU", "KZ", "UZ", "KG", "AM", "BY", "TJ", "TM"};
 
@@ -64,12 +64,11 @@ const R::Step kSteps[3] = {
     {&R::country_service_1, "/json", &Country::country, &kCountryNames1,
      "Detect Country system 1: ", "Detect Country system 1: ошибка, запуск определения страны №2",
      "DetectCountry2"},
-    {&R::country_service_2, "/", &Country::country, &kCountryNames2,
-     "Detect Country system 2: ", "Detect Country system 2: ошибка, запуск определения страны №3",
-     "DetectCountry3"},
+    {&R::country_service_2, "/", &Country::country, &kCountryNames2, "Detect Country system 2: ",
+     "Detect Country system 2: ошибка, запуск определения страны №3", "DetectCountry3"},
     {&R::country_service_3, "/api/json", &Country::countryCode, &kCountryCodes3,
-     "Detect Country system 3: ",
-     "Не удалось определить страну / неполадки с интернет-соединением", nullptr},
+     "Detect Country system 3: ", "Не удалось определить страну / неполадки с интернет-соединением",
+     nullptr},
 };
 
 }  // namespace

@@ -12,8 +12,8 @@
 
 // A geolocation service's answer, read by key from its JSON object; absent keys stay empty.
 struct Country {
-  std::string businessName, businessWebsite, city, continent, country, countryCode, ipName,
-      ipType, isp, lat, lon, org, query, region, status;
+  std::string businessName, businessWebsite, city, continent, country, countryCode, ipName, ipType,
+      isp, lat, lon, org, query, region, status;
   static Country from(const std::map<std::string, std::string>& json);
 };
 
