@@ -145,8 +145,8 @@ class Runtime : public GameRuntime {
   // Clock time of every frame so far, paused ones included.
   Ticks clock_now() const { return clock_now_; }
   // While paused (a full-screen ad covers the game) game time stands still: no service results,
-  // first-frame, physics, frame, timer, after-frame or removal work and no scene load; the
-  // systems' overlay work, the render and the commit go on, and the UI takes clicks as ever.
+  // first-frame, physics, frame, timer or after-frame work; the systems' overlay work, the render
+  // and the commit go on, and the UI takes clicks as ever. A pending scene load still happens.
   void set_paused(bool on) { paused_ = on; }
   bool paused() const { return paused_; }
   // Fixed step (headless, tests) or the real clock (the window).

@@ -8,7 +8,7 @@ namespace dv {
 
 namespace {
 
-constexpr Color kBackdrop{0.04f, 0.05f, 0.09f, 0.97f};
+constexpr Color kBackdrop{0.04f, 0.05f, 0.09f, 1};
 constexpr Color kPanel{0.12f, 0.14f, 0.22f, 1};
 constexpr Color kAccent{0.98f, 0.74f, 0.18f, 1};
 constexpr Color kWhite{1, 1, 1, 1};

@@ -412,6 +412,9 @@ void Runtime::frame(Ticks step) {
   if (paused_) {
     delta_time_ = 0;
     t = {};
+    // A load asked from outside the game (the automation) still happens; the new scene's
+    // systems hear of it and end what covered the old one.
+    if (pending_scene_) timed(t.removals, [&] { run_removals(); load_pending_scene(); });
     for (auto* s : systems_) s->overlay_frame(clock_step);
     timed(t.render, [&] { for (auto* s : systems_) s->render(); });
     timed(t.commit, [&] { store().commit(); });

@@ -150,3 +150,23 @@ TEST(SimulatedAds, FillRateAndScriptsDecideLoads) {
 
 }  // namespace
 }  // namespace dv::test
+
+namespace dv::test {
+namespace {
+
+TEST(SimulatedAds, ASceneLoadedUnderAnAdEndsItAndTheGameGoesOn) {
+  SimWorld s;
+  s.load_video("video");
+  s.w.sim->video().show("video", s.show_listener());
+  ASSERT_TRUE(s.w.h.rt.paused());
+  s.w.h.rt.register_scene(1, [](Scene& sc) { sc.create("next"); });
+  s.w.h.rt.load_scene(1);
+  s.w.h.frames(1);
+  EXPECT_EQ(s.w.h.scene().index(), 1);
+  EXPECT_FALSE(s.w.h.rt.paused());
+  EXPECT_FALSE(s.w.showing());
+  EXPECT_EQ(s.w.h.scene().find("ad_overlay"), nullptr);
+}
+
+}  // namespace
+}  // namespace dv::test
