@@ -325,6 +325,11 @@ void Runtime::run_physics(Ticks step) {
 void Runtime::detach(Component& c) {
   if (auto* b = dynamic_cast<Behaviour*>(&c)) {
     timers_.cancel(*b);
+    // Its first-frame call will never come; the list must not keep it once it is freed.
+    if (b->queued_start_) {
+      std::erase(pending_start_, b);
+      b->queued_start_ = false;
+    }
     if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) {
       behaviours_[b->slot_] = nullptr;
       ++dead_behaviours_;
@@ -371,9 +376,6 @@ void Runtime::run_removals() {
                                [](auto& o) { return !o->anchor_->alive; }),
                 owned.end());
   }
-  pending_start_.erase(std::remove_if(pending_start_.begin(), pending_start_.end(),
-                                      [](Behaviour* b) { return !b->anchor()->alive; }),
-                       pending_start_.end());
   // Compact the creation-order list once it is mostly holes.
   if (dead_behaviours_ > 64 && dead_behaviours_ * 2 > behaviours_.size()) {
     std::size_t j = 0;

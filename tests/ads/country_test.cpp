@@ -51,7 +51,8 @@ class Services {
   explicit Services(httplib::Server* server = nullptr)
       : owned_(server ? nullptr : std::make_unique<httplib::Server>()),
         server_(server ? server : owned_.get()) {
-    const std::pair<int, const char*> routes[] = {{0, "/json"}, {1, "/two/"}, {2, "/three/api/json"}};
+    const std::pair<int, const char*> routes[] = {
+        {0, "/json"}, {1, "/two/"}, {2, "/three/api/json"}};
     for (auto [i, path] : routes)
       server_->Get(path, [this, i = i](const httplib::Request&, httplib::Response& res) {
         ++asked[i];
@@ -76,7 +77,9 @@ class Services {
  private:
   void serve(const Answer& a, httplib::Response& res) {
     switch (a.kind) {
-      case Answer::json: res.set_content(a.body, "application/json"); break;
+      case Answer::json:
+        res.set_content(a.body, "application/json");
+        break;
       case Answer::status:
         res.status = a.code;
         if (!a.body.empty()) res.set_content(a.body, "application/json");
@@ -85,15 +88,16 @@ class Services {
         while (!stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         break;
       case Answer::drip:
-        res.set_chunked_content_provider("application/json", [this](std::size_t, httplib::DataSink& sink) {
-          const char* body = "{\"country\": \"Russia\", \"padding\": \"..................\"}";
-          for (const char* p = body; *p && !stopping_; ++p) {
-            sink.write(p, 1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-          }
-          sink.done();
-          return true;
-        });
+        res.set_chunked_content_provider(
+            "application/json", [this](std::size_t, httplib::DataSink& sink) {
+              const char* body = "{\"country\": \"Russia\", \"padding\": \"..................\"}";
+              for (const char* p = body; *p && !stopping_; ++p) {
+                sink.write(p, 1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+              }
+              sink.done();
+              return true;
+            });
         break;
       case Answer::huge:
         res.set_content("{\"country\": \"" + std::string(10 * 1024 * 1024, 'x') + "\"}",
@@ -193,11 +197,16 @@ TEST(CountryDetection, AnAnswerIsReadWhateverItsStatusButABodyThatIsNoObjectMove
   } cases[] = {
       {"a failure status reported in JSON, no country",
        {Answer::json, "{\"status\": \"fail\", \"message\": \"reserved range\"}"},
-       Network::international, false},
-      {"an error status with a JSON body", {Answer::status, "{\"status\": \"fail\"}", 500},
-       Network::international, false},
+       Network::international,
+       false},
+      {"an error status with a JSON body",
+       {Answer::status, "{\"status\": \"fail\"}", 500},
+       Network::international,
+       false},
       {"an error status without a body", {Answer::status, "", 404}, Network::russian_market, true},
-      {"a body that is not JSON", {Answer::json, "<html>busy</html>"}, Network::russian_market,
+      {"a body that is not JSON",
+       {Answer::json, "<html>busy</html>"},
+       Network::russian_market,
        true},
       {"a JSON array", {Answer::json, "[\"Russia\"]"}, Network::russian_market, true},
       {"a body of 10 MB", {Answer::huge}, Network::russian_market, true},
@@ -215,9 +224,10 @@ TEST(CountryDetection, AnAnswerIsReadWhateverItsStatusButABodyThatIsNoObjectMove
 
 TEST(CountryDetection, WithNoServiceReachableTheSystemLanguageDecides) {
   const std::string nowhere = "http://127.0.0.1:" + std::to_string(closed_port());
-  for (auto [language, expected] :
-       {std::pair{"Russian", Network::russian_market}, std::pair{"Belarusian", Network::international},
-        std::pair{"Ukrainian", Network::international}, std::pair{"English", Network::international}}) {
+  for (auto [language, expected] : {std::pair{"Russian", Network::russian_market},
+                                    std::pair{"Belarusian", Network::international},
+                                    std::pair{"Ukrainian", Network::international},
+                                    std::pair{"English", Network::international}}) {
     CountryWorld cw;
     EXPECT_EQ(cw.detect(nowhere, nowhere, nowhere, language), expected) << language;
     EXPECT_TRUE(cw.w.logged("Detect Country system 1: ошибка, запуск определения страны №2"));
@@ -244,16 +254,16 @@ TEST(CountryDetection, AServiceThatNeverFinishesTimesOutAndTheNextDecides) {
 // ---- TLS --------------------------------------------------------------------------------------
 
 struct Certificate {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("drivolta-tls-" + std::to_string(::getpid()));
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("drivolta-tls-" + std::to_string(::getpid()));
   std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
   bool made = false;
   Certificate() {
     std::filesystem::create_directories(dir);
     const std::string cmd =
         "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-        "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert +
-        " >/dev/null 2>&1";
+        "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+        key + " -out " + cert + " >/dev/null 2>&1";
     made = std::system(cmd.c_str()) == 0;
   }
   ~Certificate() { std::filesystem::remove_all(dir); }
@@ -271,9 +281,9 @@ TEST(CountryDetection, TlsIsReadWithATrustedCertificateAndFailsWithAnUnknownOne)
     CurlWebSettings settings;
     if (trusted) settings.ca_file = c.cert;
     CountryWorld cw(settings);
-    EXPECT_EQ(cw.detect(services.base(0, "https"), services.base(1, "https"),
-                        services.base(2, "https")),
-              trusted ? Network::russian_market : Network::international);
+    EXPECT_EQ(
+        cw.detect(services.base(0, "https"), services.base(1, "https"), services.base(2, "https")),
+        trusted ? Network::russian_market : Network::international);
     EXPECT_EQ(cw.w.logged("Detect Country system 1: Armenia"), trusted);
   }
 }
