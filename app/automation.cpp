@@ -1,11 +1,13 @@
 #include "app/automation.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <istream>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "engine/ads/simulated_ads.h"
 #include "engine/core/utf8.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -188,8 +190,9 @@ bool cmd_wait(Call& c) {
   if (!parse_double(c.w[1], &s) || s < 0) return c.fail("wait: not a number of seconds: " + c.w[1]);
   if (s > Automation::kMaxWaitSeconds)
     return c.fail("wait: at most 86400 seconds (one day of game time): " + c.w[1]);
-  Ticks end = c.rt().now() + ticks_from_seconds(s);
-  c.run_frames([&] { return c.rt().now() >= end; });
+  // Clock time, so a wait ends while an ad holds the game's time still.
+  Ticks end = c.rt().clock_now() + ticks_from_seconds(s);
+  c.run_frames([&] { return c.rt().clock_now() >= end; });
   return true;
 }
 
@@ -409,6 +412,29 @@ bool cmd_screenshot(Call& c) {
   return true;
 }
 
+bool cmd_ads(Call& c) {
+  auto* sim = dynamic_cast<SimulatedAds*>(&c.rt().ads());
+  if (!sim) return c.fail("ads: the simulated networks are off (run the script with --ads)");
+  static const std::pair<const char*, AdsNetworkId> networks[] = {
+      {"video", AdsNetworkId::video},
+      {"international", AdsNetworkId::international},
+      {"russian_market", AdsNetworkId::russian_market}};
+  static const std::pair<const char*, AdsCall> calls[] = {
+      {"initialize", AdsCall::initialize}, {"load", AdsCall::load}, {"show", AdsCall::show}};
+  const auto* n = std::find_if(std::begin(networks), std::end(networks),
+                               [&](auto& p) { return c.w[1] == p.first; });
+  const auto* k = std::find_if(std::begin(calls), std::end(calls),
+                               [&](auto& p) { return c.w[2] == p.first; });
+  if (n == std::end(networks))
+    return c.fail("ads: no network " + c.w[1] + " (video, international or russian_market)");
+  if (k == std::end(calls))
+    return c.fail("ads: no call " + c.w[2] + " (initialize, load or show)");
+  if (c.w[3] != "succeed" && c.w[3] != "fail")
+    return c.fail("ads: expected succeed or fail, not " + c.w[3]);
+  sim->script(n->second, k->second, c.w[3] == "succeed");
+  return true;
+}
+
 bool cmd_restart(Call& c) {
   c.restart();
   return true;
@@ -443,6 +469,10 @@ constexpr Automation::Command kCommands[] = {
     {"log", "", 0, "print the log lines written since the last log", cmd_log},
     {"scene", "", 0, "print the current scene's index", cmd_scene},
     {"screenshot", "FILE", 1, "save the frame as PNG (with a window)", cmd_screenshot},
+    {"ads", "NETWORK CALL succeed|fail", 3,
+     "the next CALL (initialize, load, show) of the simulated NETWORK (video, international, "
+     "russian_market) succeeds or fails",
+     cmd_ads},
     {"restart", "", 0, "quit and start again on the same data", cmd_restart},
     {"quit", "", 0, "quit; the rest of the script is not run", cmd_quit},
 };

@@ -47,6 +47,8 @@ const char* kUsage =
     "  --seed N                seed the random generator (a run repeats exactly)\n"
     "  --system-language CODE  stand in for the device's language (ru, en, ...)\n"
     "  --config-dir DIR        read the configuration from DIR\n"
+    "  --ads                   with --script: the simulated ads networks and the web as in play\n"
+    "                          (scripts otherwise run with stand-ins that show nothing and no web)\n"
     "  --frames N              headless without a script: run N frames (at most 10000000), then "
     "quit\n"
     "  --width W --height H    window size (default 1280x720, at least 320x240, at most 16384)\n"
@@ -94,6 +96,8 @@ bool parse_options(int argc, char** argv, dv::AppOptions* o, std::string* err) {
       o->gles = true;
     } else if (a == "--fullscreen") {
       o->fullscreen = true;
+    } else if (a == "--ads") {
+      o->ads = true;
     } else if (a == "--script") {
       if (!value(&o->script)) return false;
       if (o->script.empty()) {

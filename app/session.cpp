@@ -4,10 +4,13 @@
 #include <cstdlib>
 #include <thread>
 
+#include "engine/ads/simulated_ads.h"
 #include "engine/core/animation_system.h"
 #include "engine/core/null_backends.h"
 #include "engine/store/sqlite_store.h"
+#include "engine/web/curl_web.h"
 #include "game/game.h"
+#include "game/play/pref_keys.h"
 #include "scenes/scenes.h"
 
 #ifdef DV_HAS_PHYSICS
@@ -43,6 +46,40 @@ namespace {
   return "en";
 }
 
+SimulatedNetworkSettings network_settings(const Config& c, const std::string& name) {
+  const std::string k = "simulation." + name + ".";
+  SimulatedNetworkSettings n;
+  n.fill_rate = c.get_float("ads", k + "fill_rate", ranges::kUnit);
+  n.load_delay = c.get_float("ads", k + "load_delay", {0, 60});
+  n.show_failure_rate = c.get_float("ads", k + "show_failure_rate", ranges::kUnit);
+  if (c.has("ads", k + "init_failure_rate"))
+    n.init_failure_rate = c.get_float("ads", k + "init_failure_rate", ranges::kUnit);
+  return n;
+}
+
+SimulatedAdsSettings ads_settings(const Config& c, const PreferenceStore& store) {
+  SimulatedAdsSettings s;
+  s.video = network_settings(c, "video");
+  s.international = network_settings(c, "international");
+  s.russian_market = network_settings(c, "russian_market");
+  s.rewarded_placements = {c.get_string("ads", "video.rewarded")};
+  s.close_after = c.get_float("ads", "simulation.close_after", {0, 60});
+  s.video_length = c.get_float("ads", "simulation.video_length", {1, 120});
+  s.seed = static_cast<std::uint64_t>(c.get_int("ads", "simulation.seed", {0, 1'000'000'000}));
+  // The ads speak the game's language.
+  s.russian_texts = [&store] {
+    return store.has_key(keys::language.name) && store.get_float(keys::language.name) == 1.0f;
+  };
+  return s;
+}
+
+CurlWebSettings web_settings(const Config& c) {
+  CurlWebSettings w;
+  w.connect_timeout = c.get_float("ads", "web.connect_timeout", {0.1, 60});
+  w.ca_file = c.get_string("ads", "web.ca_file");
+  return w;
+}
+
 }  // namespace
 
 struct Session::Backends {
@@ -63,6 +100,8 @@ struct Session::Backends {
 #ifdef DV_HAS_WINDOW
   std::unique_ptr<WindowApp> window;
 #endif
+  std::unique_ptr<CurlWeb> web;
+  std::unique_ptr<SimulatedAds> ads;
 };
 
 Session::Session(const AppOptions& options, const Config& config)
@@ -104,6 +143,15 @@ bool Session::open_backends(std::string* error) {
   runtime_ = std::make_unique<Runtime>(s);
   Runtime& rt = *runtime_;
   b.animation = std::make_unique<AnimationSystem>(rt);
+  // Scripts run on stand-ins that show no ads and reach no network, so they repeat exactly;
+  // play, and scripts that ask, get the simulated networks and the real web.
+  CurlWebSettings web = web_settings(config_);
+  SimulatedAdsSettings ads = ads_settings(config_, *b.store);
+  if (options_.script.empty() || options_.ads) {
+    b.web = std::make_unique<CurlWeb>(rt, std::move(web));
+    b.ads = std::make_unique<SimulatedAds>(rt, std::move(ads));
+    rt.use({.web = b.web.get(), .ads = b.ads.get()});
+  }
 
 #ifdef DV_HAS_PHYSICS
   // The cars' drive before the physics, so each step drives on that step's intent.
@@ -193,6 +241,9 @@ void Session::close() {
 #ifdef DV_HAS_NAVIGATION
   backends_->navigation.reset();
 #endif
+  // The web's worker posts to the runtime's queue, so it stops first.
+  backends_->web.reset();
+  backends_->ads.reset();
   runtime_.reset();
   backends_.reset();  // the store's last frame is written as it closes
 }

@@ -24,6 +24,7 @@ struct AppOptions {
   long long frames = -1;
   int width = 1280, height = 720;
   bool gles = false, fullscreen = false;
+  bool ads = false;  // a scripted run with the simulated ads and the web, as in play
 };
 
 class Session {

@@ -87,6 +87,9 @@ class System {
   virtual void physics_step(float) {}
   // Every frame after the frame calls (cameras, players, listeners).
   virtual void late_frame(float) {}
+  // Every frame, paused or not, before the render, with the clock's step: what covers the game
+  // (a full-screen ad) keeps its own time here while the game's stands still.
+  virtual void overlay_frame(float) {}
   virtual void render() {}
   virtual void scene_unloading(Scene&) {}
 };
@@ -137,7 +140,15 @@ class Runtime : public GameRuntime {
   void frame();
   void frame(Ticks step);
   void run_frames(int n);
+  // Frames until this much clock time has passed (game time too, unless paused meanwhile).
   void run_seconds(double s);
+  // Clock time of every frame so far, paused ones included.
+  Ticks clock_now() const { return clock_now_; }
+  // While paused (a full-screen ad covers the game) game time stands still: no service results,
+  // first-frame, physics, frame, timer or after-frame work; the systems' overlay work, the render
+  // and the commit go on, and the UI takes clicks as ever. A pending scene load still happens.
+  void set_paused(bool on) { paused_ = on; }
+  bool paused() const { return paused_; }
   // Fixed step (headless, tests) or the real clock (the window).
   void set_fixed_step(Ticks step) { fixed_step_ = step; }
   void use_real_clock(bool on) { real_clock_ = on; }
@@ -223,6 +234,8 @@ class Runtime : public GameRuntime {
   std::vector<Ref<Object>> removals_;
   std::vector<Component*> component_removals_;
 
+  Ticks clock_now_ = 0;
+  bool paused_ = false;
   Ticks physics_accumulator_ = 0;
   Ticks fixed_step_ = kTicksPerSecond / 60;
   bool real_clock_ = false;

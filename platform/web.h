@@ -11,7 +11,9 @@ namespace dv {
 struct WebRequest {
   std::string url;
   bool done = false;
-  bool network_error = false;  // no answer, a time-out, or a failed status
+  // No HTTP answer came: no network, refused, unreachable, a failed TLS handshake, a time-out,
+  // too many redirects or a body over the cap. An answer of any status is not an error.
+  bool network_error = false;
   long status = 0;
   std::string text;   // the body
   std::string error;  // what failed, for the log
@@ -21,7 +23,7 @@ class Web {
  public:
   virtual ~Web() = default;
   // Starts a GET; the request fills in at the start of a later frame (never inside this call),
-  // unless every holder of it has let it go.
+  // unless every holder of it has let it go. `timeout_seconds` bounds the whole request.
   virtual std::shared_ptr<WebRequest> get(std::string url, float timeout_seconds = 10) = 0;
 };
 

@@ -73,7 +73,7 @@ std::shared_ptr<WebRequest> NullWeb::get(std::string url, float) {
     answer.network_error = true;
     answer.error = "no answer";
   } else {
-    answer.network_error = it->second.network_error || it->second.status >= 400;
+    answer.network_error = it->second.network_error;
     answer.status = it->second.status;
     answer.text = it->second.body;
   }
@@ -84,32 +84,77 @@ std::shared_ptr<WebRequest> NullWeb::get(std::string url, float) {
   return r;
 }
 
-void NullVideoAds::initialize(std::string game_id, bool test_mode, Listener l) {
-  listener = std::move(l);
+void NullVideoAds::initialize(std::string game_id, bool test_mode, InitListener l) {
   init_ = true;
   calls.push_back("initialize " + game_id + (test_mode ? " test" : ""));
-  if (listener.initialized)
-    results_.post(listener.receiver, [f = listener.initialized] { f(true, ""); });
+  if (l.complete) results_.post(l.receiver, std::move(l.complete));
 }
 
-void NullVideoAds::load(std::string placement) {
+void NullVideoAds::load(std::string placement, LoadListener l) {
   calls.push_back("load " + placement);
-  if (listener.load_failed)
-    results_.post(listener.receiver,
-                  [f = listener.load_failed, placement] { f(placement, "no fill"); });
+  if (l.failed)
+    results_.post(l.receiver, [f = std::move(l.failed), placement] {
+      f(placement, "NO_FILL", "no fill");
+    });
 }
 
-void NullVideoAds::show(std::string placement) {
+void NullVideoAds::show(std::string placement, ShowListener l) {
   calls.push_back("show " + placement);
-  if (listener.show_failed)
-    results_.post(listener.receiver,
-                  [f = listener.show_failed, placement] { f(placement, "not loaded"); });
+  if (l.failed)
+    results_.post(l.receiver, [f = std::move(l.failed), placement] {
+      f(placement, "NOT_READY", "not loaded");
+    });
 }
 
-void NullInterstitial::load(std::string unit) {
-  calls.push_back("load " + unit);
-  if (listener.failed_to_load)
-    results_.post(listener.receiver, [f = listener.failed_to_load] { f("no fill"); });
+void NullInternational::initialize(Receiver receiver, std::function<void()> complete) {
+  calls.push_back("initialize");
+  if (complete) results_.post(std::move(receiver), std::move(complete));
+}
+
+void NullInternational::load(std::string ad_unit_id, AdRequest, Receiver receiver,
+                             LoadDone done) {
+  calls.push_back("load " + ad_unit_id);
+  if (done)
+    results_.post(std::move(receiver), [done = std::move(done)] { done(nullptr, "no fill"); });
+}
+
+namespace {
+
+// Never loads: every load fails and every show fails.
+class NullRussianInterstitial : public RussianInterstitial {
+ public:
+  NullRussianInterstitial(ServiceQueue& results, std::vector<std::string>& calls)
+      : results_(results), calls_(calls) {}
+  void set_events(Events e) override { events_ = std::move(e); }
+  void load(AdRequest) override {
+    calls_.push_back("load");
+    if (events_.failed_to_load && !released_)
+      results_.post(events_.receiver, [f = events_.failed_to_load] { f("no fill"); });
+  }
+  bool is_loaded() const override { return false; }
+  void show() override {
+    calls_.push_back("show");
+    if (events_.failed_to_show && !released_)
+      results_.post(events_.receiver, [f = events_.failed_to_show] { f("not loaded"); });
+  }
+  void release() override {
+    calls_.push_back("release");
+    released_ = true;
+  }
+
+ private:
+  ServiceQueue& results_;
+  std::vector<std::string>& calls_;
+  Events events_;
+  bool released_ = false;
+};
+
+}  // namespace
+
+std::shared_ptr<RussianInterstitial> NullRussianMarket::create_interstitial(
+    std::string ad_unit_id) {
+  calls.push_back("create " + ad_unit_id);
+  return std::make_shared<NullRussianInterstitial>(results_, calls);
 }
 
 void NullReview::request_review_flow(Receiver asker, std::function<void(bool, std::string)> done) {

@@ -138,30 +138,37 @@ class NullVideoAds : public VideoAdsNetwork {
  public:
   explicit NullVideoAds(ServiceQueue& results) : results_(results) {}
   std::vector<std::string> calls;
-  Listener listener;
   bool init_ = false;
-  void initialize(std::string game_id, bool test_mode, Listener l) override;
+  void initialize(std::string game_id, bool test_mode, InitListener l) override;
   bool initialized() const override { return init_; }
-  void load(std::string placement) override;
-  void show(std::string placement) override;
+  void load(std::string placement, LoadListener l) override;
+  void show(std::string placement, ShowListener l) override;
 
  private:
   ServiceQueue& results_;
 };
 
-class NullInterstitial : public InterstitialNetwork {
+class NullInternational : public InternationalNetwork {
  public:
-  explicit NullInterstitial(ServiceQueue& results) : results_(results) {}
+  explicit NullInternational(ServiceQueue& results) : results_(results) {}
   std::vector<std::string> calls;
-  Listener listener;
-  void initialize(Listener l) override {
-    listener = std::move(l);
-    calls.push_back("initialize");
+  void initialize(Receiver receiver, std::function<void()> complete) override;
+  void load(std::string ad_unit_id, AdRequest request, Receiver receiver,
+            LoadDone done) override;
+
+ private:
+  ServiceQueue& results_;
+};
+
+class NullRussianMarket : public RussianMarketNetwork {
+ public:
+  explicit NullRussianMarket(ServiceQueue& results) : results_(results) {}
+  std::vector<std::string> calls;
+  void set_user_consent(bool c) override { calls.push_back(c ? "consent" : "no consent"); }
+  void set_age_restricted_user(bool r) override {
+    calls.push_back(r ? "age restricted" : "not age restricted");
   }
-  void load(std::string unit) override;
-  bool is_loaded() const override { return false; }
-  void show() override { calls.push_back("show"); }
-  void release() override { calls.push_back("release"); }
+  std::shared_ptr<RussianInterstitial> create_interstitial(std::string ad_unit_id) override;
 
  private:
   ServiceQueue& results_;
@@ -172,10 +179,11 @@ class NullAds : public AdsNetworks {
   explicit NullAds(ServiceQueue& results)
       : video_(results), international_(results), russian_(results) {}
   NullVideoAds video_;
-  NullInterstitial international_, russian_;
+  NullInternational international_;
+  NullRussianMarket russian_;
   VideoAdsNetwork& video() override { return video_; }
-  InterstitialNetwork& international() override { return international_; }
-  InterstitialNetwork& russian_market() override { return russian_; }
+  InternationalNetwork& international() override { return international_; }
+  RussianMarketNetwork& russian_market() override { return russian_; }
 };
 
 // No review flow is ever ready.

@@ -325,6 +325,11 @@ void Runtime::run_physics(Ticks step) {
 void Runtime::detach(Component& c) {
   if (auto* b = dynamic_cast<Behaviour*>(&c)) {
     timers_.cancel(*b);
+    // Its first-frame call will never come; the list must not keep it once it is freed.
+    if (b->queued_start_) {
+      std::erase(pending_start_, b);
+      b->queued_start_ = false;
+    }
     if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) {
       behaviours_[b->slot_] = nullptr;
       ++dead_behaviours_;
@@ -371,9 +376,6 @@ void Runtime::run_removals() {
                                [](auto& o) { return !o->anchor_->alive; }),
                 owned.end());
   }
-  pending_start_.erase(std::remove_if(pending_start_.begin(), pending_start_.end(),
-                                      [](Behaviour* b) { return !b->anchor()->alive; }),
-                       pending_start_.end());
   // Compact the creation-order list once it is mostly holes.
   if (dead_behaviours_ > 64 && dead_behaviours_ * 2 > behaviours_.size()) {
     std::size_t j = 0;
@@ -405,10 +407,23 @@ void Runtime::run_late() {
 }
 
 void Runtime::frame(Ticks step) {
-  now_ += step;
-  delta_time_ = static_cast<float>(seconds_from_ticks(step));
+  clock_now_ += step;
   ++frame_count_;
   StepTimes& t = step_times_;
+  const float clock_step = static_cast<float>(seconds_from_ticks(step));
+  if (paused_) {
+    delta_time_ = 0;
+    t = {};
+    // A load asked from outside the game (the automation) still happens; the new scene's
+    // systems hear of it and end what covered the old one.
+    if (pending_scene_) timed(t.removals, [&] { run_removals(); load_pending_scene(); });
+    for (auto* s : systems_) s->overlay_frame(clock_step);
+    timed(t.render, [&] { for (auto* s : systems_) s->render(); });
+    timed(t.commit, [&] { store().commit(); });
+    return;
+  }
+  now_ += step;
+  delta_time_ = clock_step;
   timed(t.services, [&] { results_.deliver(); });
   timed(t.start, [&] { run_starts(); });
   timed(t.physics, [&] { run_physics(step); });
@@ -416,6 +431,7 @@ void Runtime::frame(Ticks step) {
   timed(t.timers, [&] { timers_.run_due(); });
   timed(t.late, [&] { run_late(); });
   timed(t.removals, [&] { run_removals(); load_pending_scene(); });
+  for (auto* s : systems_) s->overlay_frame(clock_step);
   timed(t.render, [&] { for (auto* s : systems_) s->render(); });
   timed(t.commit, [&] { store().commit(); });
 }
@@ -425,8 +441,8 @@ void Runtime::run_frames(int n) {
 }
 
 void Runtime::run_seconds(double s) {
-  Ticks end = now_ + ticks_from_seconds(s);
-  while (now_ < end && !quit_requested_) frame();
+  Ticks end = clock_now_ + ticks_from_seconds(s);
+  while (clock_now_ < end && !quit_requested_) frame();
 }
 
 void Runtime::application_quit() {

@@ -129,6 +129,9 @@ void build_city(Scene& s, const Config& c) {
   if (Object* ui_game = ui.canvas->child("ui_game"))
     if (Object* cam = s.find("minimap_camera")) cam->set_parent(ui_game, true);
 
+  // The ads, before the controls, whose get-in button raises an ad occasion.
+  build_city_ads(s, c, parts);
+
   // The controls.
   Object& control = s.create(std::string(GameControl::kTypeName));
   auto& g = control.add<GameControl>();

@@ -110,6 +110,9 @@ void bind_controls(const Controls& ui, const Config& c, Object& game_control,
       {ui.open_parts, "Open_Car_Elements"},
   };
   for (const auto& [button, method] : clicks) bind_click(*button, game_control, gc, method);
+  // Getting in is also an ad occasion.
+  if (Object* ads = game_control.scene().find(kAdsObjectName))
+    bind_click(*ui.get_in, *ads, "rotator_reclam", "Reclam_Get_in_car");
 
   const char* pc = Game_controller::kTypeName.data();
   bind_click(*ui.find_car, game_controller, pc, "ButtonTeleportMainCar");

@@ -39,9 +39,14 @@ struct CityParts {
   Object* character_man = nullptr;
   Object* character_woman = nullptr;
   Object* garage = nullptr;  // "Garage_controller", built by the garage area
+  Object* ads = nullptr;     // the ads object, built by the ads area
 };
 
+// The city's one ads object: the six ads behaviours side by side.
+inline constexpr const char* kAdsObjectName = "ads";
+
 void build_city_garage(Scene& s, const Config& c, CityParts& parts);
+void build_city_ads(Scene& s, const Config& c, CityParts& parts);
 void build_city_prompts(Scene& s, const Config& c, CityParts& parts);
 void build_city_small_world(Scene& s, const Config& c, CityParts& parts);
 // The estate agent, the dealers and homes, the coins and the part drops (economy.cpp).

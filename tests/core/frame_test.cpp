@@ -216,25 +216,24 @@ TEST(ServiceResults, NullNetworksAnswerAtTheNextFrameWhileTheirListenerIsThere) 
   h.build([&](Scene& s) { owner = &s.create("ads").add<Plain>(); });
   Lines lines;
   NullAds& ads = dynamic_cast<NullAds&>(h.rt.ads());
-  VideoAdsNetwork::Listener video;
-  video.receiver = *owner;
-  video.initialized = [&](bool ok, std::string) {
-    lines.push_back(ok ? "init ok" : "init failed");
+  VideoAdsNetwork::InitListener init;
+  init.receiver = *owner;
+  init.complete = [&] { lines.push_back("init ok"); };
+  VideoAdsNetwork::LoadListener load;
+  load.receiver = *owner;
+  load.failed = [&](std::string p, std::string, std::string m) { lines.push_back(p + ": " + m); };
+  ads.video().initialize("1", true, init);
+  ads.video().load("rewardedVideo", load);
+  auto inter = [&](std::shared_ptr<InternationalInterstitial>, std::string e) {
+    lines.push_back("interstitial: " + e);
   };
-  video.load_failed = [&](std::string p, std::string e) { lines.push_back(p + ": " + e); };
-  ads.video().initialize("1", true, video);
-  ads.video().load("rewardedVideo");
-  InterstitialNetwork::Listener inter;
-  inter.receiver = *owner;
-  inter.failed_to_load = [&](std::string e) { lines.push_back("interstitial: " + e); };
-  ads.international().initialize(inter);
-  ads.international().load("unit");
+  ads.international().load("unit", {}, *owner, inter);
   EXPECT_TRUE(lines.empty()) << "never inside the call that asked";
   h.frames(1);
   EXPECT_EQ(lines, (Lines{"init ok", "rewardedVideo: no fill", "interstitial: no fill"}));
   owner->object().destroy();
-  ads.video().load("rewardedVideo");
-  ads.international().load("unit");
+  ads.video().load("rewardedVideo", load);
+  ads.international().load("unit", {}, *owner, inter);
   h.frames(1);
   EXPECT_EQ(lines.size(), 3u);
 }

@@ -91,6 +91,29 @@ TEST(Runtime, RemovalTakesEffectAtTheEndOfTheFrameAndHandlesReadGone) {
   EXPECT_EQ(h.scene().find("child"), nullptr);
 }
 
+// A behaviour removed before its first frame (added to a live scene, or waiting on an inactive
+// object) is never called and leaves nothing behind that a later frame would touch.
+TEST(Runtime, ABehaviourRemovedBeforeItsFirstFrameIsForgotten) {
+  Harness h;
+  std::vector<std::string> calls;
+  h.build([&](Scene& s) { s.create("keeper"); });
+  for (bool whole_object : {true, false}) {
+    Object& o = h.scene().create("late");
+    auto& r = o.add<Recorder>();
+    r.out = &calls;
+    r.id = whole_object ? "object" : "component";
+    o.set_active(false);  // its first frame waits for activation
+    if (whole_object)
+      o.destroy();
+    else
+      h.scene().destroy(r);
+    h.frames(1);
+    for (int i = 0; i < 20; ++i) h.scene().create("filler").add<Recorder>();
+    h.frames(2);
+  }
+  EXPECT_TRUE(calls.empty()) << calls.front();  // no first frame, no frame call
+}
+
 TEST(Runtime, RemovalAfterADelay) {
   Harness h;
   Ref<Object> ref;
