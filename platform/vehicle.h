@@ -161,10 +161,10 @@ class VehicleController : public Component {
   Ref<CarEntry> driver_;
 };
 
-// On the player's car in the simple control mode: the vehicle system fills the car's intent from
-// the keyboard and gamepad (W or Up and S or Down, else the vertical axis; Left and Right, else
-// the horizontal axis; Space the hand brake; Left Shift the boost). In the touch mode the game
-// fills the intent from its on-screen controls and this is switched off.
+// On the player's car: the vehicle system drives it on its intent (the on-screen controls') with
+// the keyboard and gamepads on top: W or Up and S or Down, else the vertical axis, replace the
+// pedals; Left and Right, else the horizontal axis, replace the steering; Space adds the hand
+// brake and Left Shift the boost. The intent itself is left as its driver wrote it.
 class KeyboardDriver : public Component {
   DV_COMPONENT(KeyboardDriver)
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The vehicle package's system: every physics step it turns each enabled, active controller's
-// drive intent into wheel torques, brakes and steering, which the physics backend applies; after
+// drive intent (with the keys and pads on top for a car with a KeyboardDriver) into wheel
+// torques, brakes and steering, which the physics backend applies; after
 // every frame's calls it moves the player camera and the vehicle camera.
 //
 //   VehicleSystem vehicles(runtime);
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/frame.h"
+#include "platform/vehicle.h"
 
 namespace dv {
 
@@ -40,8 +42,9 @@ class VehicleSystem : public System {
     bool set_up = false;
   };
   void set_up(VehicleController& vc);
-  void read_keys(VehicleController& vc) const;
-  void drive(VehicleController& vc, float dt) const;
+  // The intent with the keyboard's and gamepads' say on top (a car with a KeyboardDriver).
+  DriveIntent with_keys(const DriveIntent& base) const;
+  void drive(VehicleController& vc, const DriveIntent& intent, float dt) const;
   void set_up_managers();
   static void follow(PlayerCamera& cam, bool snap, float dt);
   static void follow(VehicleCamera& cam, float dt);

@@ -125,7 +125,10 @@ void build_city(Scene& s, const Config& c) {
   if (!parts.garage) parts.garage = &s.create(std::string(kGarageObjectName));
   // The minimap belongs to the game screen, so it goes when the garage opens.
   if (Object* ui_game = ui.canvas->child("ui_game"))
-    if (Object* cam = s.find("minimap_camera")) cam->set_parent(ui_game, true);
+    if (Object* cam = s.find("minimap_camera")) {
+      cam->set_parent(ui_game, true);
+      build_minimap_view(s, c, *ui_game, *cam);
+    }
 
   // The controls.
   Object& control = s.create(std::string(GameControl::kTypeName));
@@ -157,9 +160,10 @@ void build_city(Scene& s, const Config& c) {
     // The controls' own labels, in the language in force.
     auto& labels = ui.canvas->add<Control_labels>();
     labels.garage_controller = parts.garage;
-    for (const char* name : {"button_jump", "button_find_teleport_car", "button_horn",
-                             "button_accel_forward", "button_accel_back", "button_hand_brake",
-                             "button_shift", "button_camera_switch", "getOutVehicle"}) {
+    for (const char* name :
+         {"button_jump", "button_find_teleport_car", "button_horn", "button_accel_forward",
+          "button_accel_back", "button_hand_brake", "button_shift", "button_camera_switch",
+          "getOutVehicle", "help_keys"}) {
       Object* label = s.find(std::string(name) + "_text");
       auto pair = c.get_strings(kCityFile, std::string("labels.") + name, {2, 2});
       if (!label || !label->get<Text>())
