@@ -237,7 +237,9 @@ class CarEntry : public Behaviour {
  public:
   Ref<Object> car;
   Ref<Object> seat;        // where the seated character rides; the car when unset
-  Ref<Object> exit_point;  // where it stands after getting out; beside the driver's door when unset
+  // Where it stands after getting out; beside the driver's door when unset. When a wall takes
+  // that place, the other side, the back or the front of the car, whichever is clear.
+  Ref<Object> exit_point;
   bool seated() const { return seated_; }
   bool in_handle_volume() const { return in_handle_; }
   void on_update() override;
@@ -251,6 +253,7 @@ class CarEntry : public Behaviour {
 
  private:
   bool is_car_volume(const Collider& c) const;
+  Vec3 exit_place(Object& car) const;
   void in_volume(Collider& other);
   void seat_character(bool in);
   bool seated_ = false;

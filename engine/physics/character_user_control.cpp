@@ -13,7 +13,12 @@ void CharacterUserControl::on_update() {
   const Input& in = runtime().input();
 
   // The stick or the keys, whichever says more; the on-screen jump's request or Space.
-  float h = in.horizontal, v = in.vertical;
+  // The movement keys themselves count, so a key held by any input source walks, axes or not.
+  auto key = [&](Key a, Key b) { return in.held(a) || in.held(b) ? 1.0f : 0.0f; };
+  float h = key(Key::d, Key::right) - key(Key::a, Key::left);
+  float v = key(Key::w, Key::up) - key(Key::s, Key::down);
+  if (h == 0) h = in.horizontal;
+  if (v == 0) v = in.vertical;
   const Vec2 stick = in.joystick;
   if (stick.x * stick.x + stick.y * stick.y > h * h + v * v) {
     h = stick.x;

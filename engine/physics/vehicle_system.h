@@ -2,7 +2,8 @@
 // The vehicle package's system: every physics step it turns each enabled, active controller's
 // drive intent (with the keys and pads on top for a car with a KeyboardDriver) into wheel
 // torques, brakes and steering, which the physics backend applies; after
-// every frame's calls it moves the player camera and the vehicle camera.
+// every frame's calls it moves the player camera and the vehicle camera, pulled in front of walls
+// and the car's body by a short cast.
 //
 //   VehicleSystem vehicles(runtime);
 //   BulletPhysics phys(runtime);
@@ -22,6 +23,7 @@ class VehicleController;
 class PlayerCamera;
 class VehicleCamera;
 class VehicleManager;
+class Physics;
 
 class VehicleSystem : public System {
  public:
@@ -46,8 +48,8 @@ class VehicleSystem : public System {
   DriveIntent with_keys(const DriveIntent& base) const;
   void drive(VehicleController& vc, const DriveIntent& intent, float dt) const;
   void set_up_managers();
-  static void follow(PlayerCamera& cam, bool snap, float dt);
-  static void follow(VehicleCamera& cam, float dt);
+  static void follow(Physics& physics, PlayerCamera& cam, bool snap, float dt);
+  static void follow(Physics& physics, VehicleCamera& cam, float dt);
 
   Runtime& runtime_;
   std::vector<Car> cars_;  // each list in the order the components were added
