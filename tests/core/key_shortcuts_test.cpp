@@ -18,7 +18,7 @@ class KeyShortcutsTest : public ::testing::Test {
       Object& t = s.create("target");
       auto& r = t.add<Recorder>();
       r.out = &calls;
-      r.id = "t";
+      r.id.push_back('t');  // (a literal assigned here trips a false -Wrestrict in g++ 12)
       Object& canvas = s.create("canvas");
       canvas.add<Canvas>();
       auto button = [&](const char* name, const char* method, Arg arg) -> Button& {
