@@ -56,15 +56,14 @@ class CharacterMotor : public Behaviour {
   Vec3 ground_normal_{0, 1, 0};
 };
 
-// Simple mode: the input's horizontal and vertical axes, Space to jump, C to crouch, Left Shift
-// to walk. Touch mode: the on-screen joystick, and the game's one jump request, which it takes
-// and sets back to false.
+// Moves by the on-screen joystick or the input's axes (keys, pad), whichever is pushed further;
+// jumps on Space or the game's one jump request (the on-screen button), which it takes and sets
+// back to false; Left Ctrl crouches and Left Shift walks.
 class CharacterUserControl : public Behaviour {
   DV_COMPONENT(CharacterUserControl)
  public:
   void fields(FieldTable& t) override;
-  Ref<Object> camera;  // movement is relative to its heading; world axes when unset
-  ControlMode mode = ControlMode::simple;
+  Ref<Object> camera;            // movement is relative to its heading; world axes when unset
   bool* jump_request = nullptr;  // the game's class-wide request; none when unset
   void on_update() override;
 };

@@ -1,8 +1,11 @@
 #pragma once
 // Physics: rigid bodies, colliders, trigger volumes, contacts, joints for ragdoll bones, raycasts.
 // Components are data; the physics backend follows them and writes back what it simulates.
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "platform/frame.h"
@@ -145,6 +148,8 @@ struct RaycastHit {
 constexpr std::uint32_t kAllLayers = 0xffffffffu;
 
 // A ray (radius 0) or a swept sphere, for probes that must not see their own body.
+// A ray or sphere cast (`radius` above 0) from `origin`; an overlap test uses the origin and the
+// radius only.
 struct CastQuery {
   Vec3 origin{};
   Vec3 direction{0, -1, 0};
@@ -165,9 +170,36 @@ class Physics {
     return q.radius <= 0 &&
            raycast(q.origin, q.direction, q.max_distance, hit, q.layer_mask, q.hit_triggers);
   }
+  // Whether a sphere overlaps a solid collider (triggers never count); `ignore` and what is
+  // under it are left out, as in a cast. A backend without the query finds nothing there.
+  virtual bool overlaps(const CastQuery& q) { return (void)q, false; }
   virtual Vec3 gravity() const { return {0, -9.81f, 0}; }
   // Layers that never touch each other.
   virtual void ignore_layer_collision(int a, int b, bool ignore = true) = 0;
 };
+
+// Whether a body made of spheres of `radius` at these points would stand clear of every solid
+// collider but `ignore` (and what is under it).
+inline bool clear_at(Physics& physics, std::initializer_list<Vec3> points, float radius,
+                     const Object* ignore) {
+  for (Vec3 p : points)
+    if (physics.overlaps({.origin = p, .radius = radius, .ignore = ignore})) return false;
+  return true;
+}
+
+// The nearest place to `at` where `clear(place)` holds: `at` itself, else the first on rings
+// around it, a step apart out to `reach`; nothing when none is clear.
+template <class Clear>
+std::optional<Vec3> nearest_clear_place(Vec3 at, float step, float reach, Clear clear) {
+  if (clear(at)) return at;
+  constexpr int kDirections = 16;
+  for (float r = step; r <= reach + 1e-3f; r += step)
+    for (int i = 0; i < kDirections; ++i) {
+      const float a = 6.2831853f * static_cast<float>(i) / kDirections;
+      const Vec3 p{at.x + r * std::sin(a), at.y, at.z + r * std::cos(a)};
+      if (clear(p)) return p;
+    }
+  return std::nullopt;
+}
 
 }  // namespace dv

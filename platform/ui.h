@@ -2,6 +2,7 @@
 // User-interface widgets: a retained tree of objects under a canvas. Layout is authored at
 // 1280x720: a widget's object's local position is in those pixels relative to its parent
 // (x right, y up, the canvas's centre at the screen's centre) and its local scale scales it.
+// A ScreenAnchor pins an object to an edge or corner of the screen instead, whatever its shape.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "platform/frame.h"
 #include "platform/input.h"
+#include "platform/render.h"
 
 namespace dv {
 
@@ -148,6 +150,56 @@ class Joystick : public Widget {
  private:
   Vec2 value_{};
   bool held_ = false;
+};
+
+// Pins its object (and what is under it) to a point of the screen's safe area: `at` runs from
+// -1 to 1 on each axis (x left to right, y bottom to top; 0 the centre). The authored position
+// counts from that point of the 1280x720 layout, so at 1280x720 nothing moves, and on a screen of
+// another shape the object keeps its distance from its edge or corner. `stretch_x` and
+// `stretch_y` grow the object's own widgets by the extra room, for bars that span the screen.
+// The nearest anchor at or above a widget places it.
+class ScreenAnchor : public Component {
+  DV_COMPONENT(ScreenAnchor)
+ public:
+  void fields(FieldTable& t) override;
+  Vec2 at{};
+  bool stretch_x = false, stretch_y = false;
+};
+
+// A camera's picture in the layout: the window draws the camera into this widget's rectangle,
+// so a map or a mirror is laid out, anchored and covered like any widget. Without a window the
+// camera keeps its own viewport.
+class CameraView : public Widget {
+  DV_COMPONENT(CameraView)
+ public:
+  void fields(FieldTable& t) override;
+  Ref<Camera> camera;
+};
+
+// Keys that work the on-screen buttons. While a button is shown and can be pressed, its key
+// presses it and letting the key go releases it (a click), so a key does exactly what the
+// button does; a key pressed and let go within one frame clicks. A button hidden while its key
+// is held is released away from it (no click). Keys for the help panel toggle it; Escape hides
+// it. Each entry of `keys` goes with the entry of `buttons` at the same place.
+class KeyShortcuts : public Behaviour {
+  DV_COMPONENT(KeyShortcuts)
+ public:
+  void fields(FieldTable& t) override;
+  void bind(BindingTable& b) override;
+  void on_update() override;
+  void add(Key key, Button& button) {
+    keys.push_back(key);
+    buttons.emplace_back(button);
+  }
+  // Shows or hides the help panel (bound to an on-screen help button too).
+  void ToggleHelp();
+  std::vector<Key> keys;
+  std::vector<Ref<Button>> buttons;
+  Ref<Object> help;
+  Key help_key = Key::f1;
+
+ private:
+  std::vector<Ref<Button>> held_;  // pressed by a key that is still down
 };
 
 // Number of characters (code points) in UTF-8 text.

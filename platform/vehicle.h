@@ -161,10 +161,10 @@ class VehicleController : public Component {
   Ref<CarEntry> driver_;
 };
 
-// On the player's car in the simple control mode: the vehicle system fills the car's intent from
-// the keyboard and gamepad (W or Up and S or Down, else the vertical axis; Left and Right, else
-// the horizontal axis; Space the hand brake; Left Shift the boost). In the touch mode the game
-// fills the intent from its on-screen controls and this is switched off.
+// On the player's car: the vehicle system drives it on its intent (the on-screen controls') with
+// the keyboard and gamepads on top: W or Up and S or Down, else the vertical axis, replace the
+// pedals; Left and Right, else the horizontal axis, replace the steering; Space adds the hand
+// brake and Left Shift the boost. The intent itself is left as its driver wrote it.
 class KeyboardDriver : public Component {
   DV_COMPONENT(KeyboardDriver)
 };
@@ -237,7 +237,9 @@ class CarEntry : public Behaviour {
  public:
   Ref<Object> car;
   Ref<Object> seat;        // where the seated character rides; the car when unset
-  Ref<Object> exit_point;  // where it stands after getting out; beside the driver's door when unset
+  // Where it stands after getting out; beside the driver's door when unset. When a wall takes
+  // that place, the other side, the back or the front of the car, whichever is clear.
+  Ref<Object> exit_point;
   bool seated() const { return seated_; }
   bool in_handle_volume() const { return in_handle_; }
   void on_update() override;
@@ -251,6 +253,7 @@ class CarEntry : public Behaviour {
 
  private:
   bool is_car_volume(const Collider& c) const;
+  Vec3 exit_place(Object& car) const;
   void in_volume(Collider& other);
   void seat_character(bool in);
   bool seated_ = false;

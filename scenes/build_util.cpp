@@ -40,6 +40,15 @@ Object& add_panel(Scene& s, std::string name, Object* parent, Vec2 pos, Vec2 siz
   return o;
 }
 
+Object& anchor(Object& o, Vec2 at, bool stretch_x, bool stretch_y) {
+  auto* a = o.get<ScreenAnchor>();
+  if (!a) a = &o.add<ScreenAnchor>();
+  a->at = at;
+  a->stretch_x = stretch_x;
+  a->stretch_y = stretch_y;
+  return o;
+}
+
 Text& add_text(Scene& s, std::string name, Object* parent, Vec2 pos, std::string text,
                float font_size, Color color, Vec2 size) {
   Object& o = s.create(std::move(name), parent);

@@ -26,6 +26,8 @@ Text& add_text(Scene& s, std::string name, Object* parent, Vec2 pos, std::string
                float font_size = 24, Color color = {1, 1, 1, 1}, Vec2 size = {300, 40});
 Image& add_image(Scene& s, std::string name, Object* parent, Vec2 pos, Vec2 size,
                  Color color = {1, 1, 1, 1}, std::shared_ptr<const Picture> picture = nullptr);
+// Pins an object to a point of the screen: -1 to 1 on each axis, (-1, 1) the top left corner.
+Object& anchor(Object& o, Vec2 at, bool stretch_x = false, bool stretch_y = false);
 // A button with an optional label child named "<name>_text".
 Button& add_button(Scene& s, std::string name, Object* parent, Vec2 pos, Vec2 size,
                    std::string label = "", Color color = {0.2f, 0.2f, 0.25f, 0.9f});

@@ -54,6 +54,25 @@ void Button::fields(FieldTable& t) {
   t.add("on_release", &Button::on_release);
 }
 
+void ScreenAnchor::fields(FieldTable& t) {
+  t.add("at", &ScreenAnchor::at);
+  t.add("stretch_x", &ScreenAnchor::stretch_x);
+  t.add("stretch_y", &ScreenAnchor::stretch_y);
+}
+
+void CameraView::fields(FieldTable& t) {
+  Widget::fields(t);
+  t.add("camera", &CameraView::camera);
+}
+
+void KeyShortcuts::fields(FieldTable& t) {
+  t.add("keys", &KeyShortcuts::keys);
+  t.add("buttons", &KeyShortcuts::buttons);
+  t.add("help", &KeyShortcuts::help);
+  t.add("help_key", &KeyShortcuts::help_key);
+  t.add("held", &KeyShortcuts::held_);
+}
+
 void Joystick::fields(FieldTable& t) {
   Widget::fields(t);
   t.add("radius", &Joystick::radius);

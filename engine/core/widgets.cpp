@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bitset>
 
 #include "platform/ui.h"
 
@@ -75,6 +76,50 @@ void Button::release() {
   held_ = false;
   fire(runtime(), on_release, Arg{});
   if (interactable) fire(runtime(), on_click, Arg{});
+}
+
+void KeyShortcuts::bind(BindingTable& b) { b.method("ToggleHelp", &KeyShortcuts::ToggleHelp); }
+
+void KeyShortcuts::ToggleHelp() {
+  if (Object* h = help.get()) h->set_active(!h->active_self());
+}
+
+void KeyShortcuts::on_update() {
+  const Input& in = runtime().input();
+  if (help && in.pressed(help_key))
+    ToggleHelp();
+  else if (help && help->active_self() && in.pressed(Key::escape))
+    help->set_active(false);
+
+  // One button a key press: with a key on two buttons (get in, get out) the first shown wins,
+  // and what it does cannot set off the other in the same frame.
+  std::bitset<static_cast<int>(Key::count)> used;
+  const std::size_t n = std::min(keys.size(), buttons.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    Button* b = buttons[i].get();
+    if (!b) continue;
+    const Key k = keys[i];
+    auto held = std::find_if(held_.begin(), held_.end(), [&](auto& r) { return r.get() == b; });
+    if (held != held_.end()) {
+      used.set(static_cast<int>(k));
+      if (b->shown() && in.held(k)) continue;
+      held_.erase(held);
+      if (b->shown())
+        b->release();
+      else
+        b->release_outside();
+      continue;
+    }
+    if (used[static_cast<int>(k)] || !in.pressed(k) || !b->shown() || !b->interactable) continue;
+    used.set(static_cast<int>(k));
+    if (in.held(k)) {
+      b->press();
+      held_.emplace_back(*b);
+    } else {
+      b->click();  // down and up within this frame
+    }
+  }
+  std::erase_if(held_, [](auto& r) { return !r; });
 }
 
 std::size_t utf8_length(std::string_view s) {

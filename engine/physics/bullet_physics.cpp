@@ -29,6 +29,7 @@ bool BulletPhysics::raycast(Vec3 origin, Vec3 direction, float max_distance, Ray
 }
 
 bool BulletPhysics::cast(const CastQuery& q, RaycastHit* hit) { return world_->cast(q, hit); }
+bool BulletPhysics::overlaps(const CastQuery& q) { return world_->overlaps(q); }
 
 Vec3 BulletPhysics::gravity() const { return world_->gravity(); }
 

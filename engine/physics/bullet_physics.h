@@ -29,6 +29,7 @@ class BulletPhysics : public Physics, public System {
   bool raycast(Vec3 origin, Vec3 direction, float max_distance, RaycastHit* hit,
                std::uint32_t layer_mask = kAllLayers, bool hit_triggers = false) override;
   bool cast(const CastQuery& q, RaycastHit* hit) override;
+  bool overlaps(const CastQuery& q) override;
   Vec3 gravity() const override;
   void ignore_layer_collision(int a, int b, bool ignore = true) override;
 

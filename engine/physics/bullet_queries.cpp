@@ -58,7 +58,37 @@ void fill(RaycastHit* hit, const btCollisionObject* co, int part, const btVector
   hit->distance = distance;
 }
 
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+  explicit OverlapCallback(const CastQuery& q) : filter{q} {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return ContactResultCallback::needsCollision(proxy) && filter.accepts(proxy);
+  }
+  btScalar addSingleResult(btManifoldPoint& p, const btCollisionObjectWrapper*, int, int,
+                           const btCollisionObjectWrapper*, int, int) override {
+    if (p.getDistance() < 0) hit = true;  // touching is not inside
+    return 0;
+  }
+  QueryFilter filter;
+  bool hit = false;
+};
+
 }  // namespace
+
+bool World::overlaps(const CastQuery& q) {
+  if (!(q.radius > 0)) return false;
+  if (pulled_step_ != steps_ || pulled_frame_ != runtime_.frame_count()) {
+    pull();
+    pulled_step_ = steps_;
+    pulled_frame_ = runtime_.frame_count();
+  }
+  btSphereShape sphere(q.radius);
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(q.origin)));
+  OverlapCallback cb(q);
+  dynamics_->contactTest(&probe, cb);
+  return cb.hit;
+}
 
 bool World::cast(const CastQuery& q, RaycastHit* hit) {
   // Once per step and per frame, so many probes in one step cost one pull.

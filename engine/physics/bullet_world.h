@@ -189,6 +189,7 @@ class World {
   void step(float dt);
   void unload();
   bool cast(const CastQuery& q, RaycastHit* hit);
+  bool overlaps(const CastQuery& q);
   void ignore_layers(int a, int b, bool ignore);
   bool layers_touch(int a, int b) const {
     return !(ignore_[static_cast<unsigned>(a) & 31u] >> (static_cast<unsigned>(b) & 31u) & 1u);

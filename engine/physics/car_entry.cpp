@@ -53,7 +53,8 @@ void CarEntry::in_volume(Collider& other) {
     in_handle_ = true;
     link->set_opencar_trigger_control(kHandle);
     show(link->get_in_vehicle_button(), true);
-  } else if (!link->open_element()) {
+  } else if (!in_handle_ && !link->open_element()) {
+    // At a handle getting in comes first; a part volume touching it offers nothing there.
     link->set_opencar_trigger_control(value);
   }
 }
@@ -61,8 +62,10 @@ void CarEntry::in_volume(Collider& other) {
 void CarEntry::on_trigger_exit(Collider& other) {
   CarEntryLink* link = runtime().car_entry_link();
   if (!link || seated_ || !is_car_volume(other)) return;
+  const bool handle = volume_value(other.object().tag()) == kHandle;
+  if (!handle && in_handle_) return;  // still at the handle
   link->set_opencar_trigger_control(0);
-  if (volume_value(other.object().tag()) == kHandle) {
+  if (handle) {
     in_handle_ = false;
     show(link->get_in_vehicle_button(), false);
   }
@@ -118,16 +121,8 @@ void CarEntry::seat_character(bool in) {
     return;
   }
   me.set_parent(nullptr, true);
-  Vec3 at;
-  float heading;
-  if (Object* exit = exit_point.get()) {
-    at = exit->position();
-    heading = exit->heading();
-  } else {
-    // Beside the driver's door, on the left.
-    at = car_obj->position() - car_obj->right() * 2.0f + Vec3{0, 0.2f, 0};
-    heading = car_obj->heading();
-  }
+  const Vec3 at = exit_place(*car_obj);
+  const float heading = exit_point.get() ? exit_point->heading() : car_obj->heading();
   me.set_position(at);
   me.set_rotation(Quat::euler(0, heading, 0));
   for (auto& ref : switched_off_)
@@ -140,6 +135,24 @@ void CarEntry::seat_character(bool in) {
   seated_ = false;
   if (vc) vc->set_driver(nullptr);
   if (manager) manager->set_driving(false);
+}
+
+Vec3 CarEntry::exit_place(Object& car_obj) const {
+  // Beside the driver's door (the exit point, else on the left), else the other side, the back
+  // or the front, whichever is clear of walls; with the car boxed in, the nearest clear place.
+  const Vec3 c = car_obj.position(), right = car_obj.right(), fwd = car_obj.forward();
+  const Vec3 lift{0, 0.2f, 0};
+  const Vec3 left_side = exit_point.get() ? exit_point->position() : c - right * 2.0f + lift;
+  const Vec3 local = left_side - c;
+  const Vec3 right_side = left_side - right * (2 * dot(local, right));
+  const Vec3 candidates[] = {left_side, right_side, c - fwd * 3.3f + lift, c + fwd * 3.3f + lift};
+  Physics& physics = runtime().physics();
+  auto clear = [&](Vec3 p) {
+    return clear_at(physics, {p + Vec3{0, 0.6f, 0}, p + Vec3{0, 1.3f, 0}}, 0.3f, &car_obj);
+  };
+  for (Vec3 p : candidates)
+    if (clear(p)) return p;
+  return nearest_clear_place(left_side, 0.75f, 15, clear).value_or(left_side);
 }
 
 void CarEntry::fields(FieldTable& t) {

@@ -12,19 +12,22 @@ void CharacterUserControl::on_update() {
   if (!motor || !motor->enabled()) return;
   const Input& in = runtime().input();
 
-  float h, v;
-  bool jump, crouch = false, walk = false;
-  if (mode == ControlMode::touch) {
-    h = in.joystick.x;
-    v = in.joystick.y;
-    jump = jump_request && std::exchange(*jump_request, false);
-  } else {
-    h = in.horizontal;
-    v = in.vertical;
-    jump = in.pressed(Key::space);
-    crouch = in.held(Key::c);
-    walk = in.held(Key::left_shift);
+  // The stick or the keys, whichever says more; the on-screen jump's request or Space.
+  // The movement keys themselves count, so a key held by any input source walks, axes or not.
+  auto key = [&](Key a, Key b) { return in.held(a) || in.held(b) ? 1.0f : 0.0f; };
+  float h = key(Key::d, Key::right) - key(Key::a, Key::left);
+  float v = key(Key::w, Key::up) - key(Key::s, Key::down);
+  if (h == 0) h = in.horizontal;
+  if (v == 0) v = in.vertical;
+  const Vec2 stick = in.joystick;
+  if (stick.x * stick.x + stick.y * stick.y > h * h + v * v) {
+    h = stick.x;
+    v = stick.y;
   }
+  const bool requested = jump_request && std::exchange(*jump_request, false);
+  const bool jump = requested || in.pressed(Key::space);
+  const bool crouch = in.held(Key::left_ctrl);
+  const bool walk = in.held(Key::left_shift);
 
   Vec3 fwd{0, 0, 1};
   if (Object* cam = camera.get()) {

@@ -76,8 +76,8 @@ void VehicleSystem::physics_step(float dt) {
       set_up(vc);
       car.set_up = true;
     }
-    if (auto* keys = vc.object().get<KeyboardDriver>(); keys && keys->enabled()) read_keys(vc);
-    drive(vc, dt);
+    auto* keys = vc.object().get<KeyboardDriver>();
+    drive(vc, keys && keys->enabled() ? with_keys(vc.intent) : vc.intent, dt);
   }
 }
 
@@ -118,22 +118,29 @@ void VehicleSystem::set_up(VehicleController& vc) {
   vc.set_wheels(std::move(wheels));
 }
 
-void VehicleSystem::read_keys(VehicleController& vc) const {
+DriveIntent VehicleSystem::with_keys(const DriveIntent& base) const {
   const Input& in = runtime_.input();
   auto key = [&](Key a, Key b) { return in.held(a) || in.held(b) ? 1.0f : 0.0f; };
   float t = key(Key::w, Key::up) - key(Key::s, Key::down);
   float s = (in.held(Key::right) ? 1.0f : 0.0f) - (in.held(Key::left) ? 1.0f : 0.0f);
-  vc.intent.throttle = t != 0 ? t : in.vertical;
-  vc.intent.reverse = 0;
-  vc.intent.steer = s != 0 ? s : in.horizontal;
-  vc.intent.handbrake = in.held(Key::space);
-  vc.intent.shift = in.held(Key::left_shift);
+  if (t == 0) t = in.vertical;
+  if (s == 0) s = in.horizontal;
+  // What the keys or a pad say wins; where they say nothing the on-screen controls drive.
+  DriveIntent out = base;
+  if (t != 0) {
+    out.throttle = t;
+    out.reverse = 0;
+  }
+  if (s != 0) out.steer = s;
+  out.handbrake = base.handbrake || in.held(Key::space);
+  out.shift = base.shift || in.held(Key::left_shift);
+  return out;
 }
 
-void VehicleSystem::drive(VehicleController& vc, float dt) const {
+void VehicleSystem::drive(VehicleController& vc, const DriveIntent& intent, float dt) const {
   // The player's car with nobody seated is parked, whatever its intent says.
   const bool parked = vc.player_controlled && !vc.has_driver();
-  const DriveIntent in = parked ? DriveIntent{} : vc.intent;
+  const DriveIntent in = parked ? DriveIntent{} : intent;
   vc.throttle = std::clamp(in.throttle != 0 ? in.throttle : -in.reverse, -1.0f, 1.0f);
   vc.steer =
       move_towards(vc.steer, std::clamp(in.steer, -1.0f, 1.0f), VehicleController::kSteerStep);

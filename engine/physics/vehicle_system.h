@@ -1,7 +1,9 @@
 #pragma once
 // The vehicle package's system: every physics step it turns each enabled, active controller's
-// drive intent into wheel torques, brakes and steering, which the physics backend applies; after
-// every frame's calls it moves the player camera and the vehicle camera.
+// drive intent (with the keys and pads on top for a car with a KeyboardDriver) into wheel
+// torques, brakes and steering, which the physics backend applies; after
+// every frame's calls it moves the player camera and the vehicle camera, pulled in front of walls
+// and the car's body by a short cast.
 //
 //   VehicleSystem vehicles(runtime);
 //   BulletPhysics phys(runtime);
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/frame.h"
+#include "platform/vehicle.h"
 
 namespace dv {
 
@@ -20,6 +23,7 @@ class VehicleController;
 class PlayerCamera;
 class VehicleCamera;
 class VehicleManager;
+class Physics;
 
 class VehicleSystem : public System {
  public:
@@ -40,11 +44,12 @@ class VehicleSystem : public System {
     bool set_up = false;
   };
   void set_up(VehicleController& vc);
-  void read_keys(VehicleController& vc) const;
-  void drive(VehicleController& vc, float dt) const;
+  // The intent with the keyboard's and gamepads' say on top (a car with a KeyboardDriver).
+  DriveIntent with_keys(const DriveIntent& base) const;
+  void drive(VehicleController& vc, const DriveIntent& intent, float dt) const;
   void set_up_managers();
-  static void follow(PlayerCamera& cam, bool snap, float dt);
-  static void follow(VehicleCamera& cam, float dt);
+  static void follow(Physics& physics, PlayerCamera& cam, bool snap, float dt);
+  static void follow(Physics& physics, VehicleCamera& cam, float dt);
 
   Runtime& runtime_;
   std::vector<Car> cars_;  // each list in the order the components were added

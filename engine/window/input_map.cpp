@@ -51,6 +51,12 @@ std::optional<Key> key_for_scancode(SDL_Scancode code) {
       return Key::enter;
     case SDL_SCANCODE_BACKSPACE:
       return Key::backspace;
+    case SDL_SCANCODE_G:
+      return Key::g;
+    case SDL_SCANCODE_O:
+      return Key::o;
+    case SDL_SCANCODE_F1:
+      return Key::f1;
     default:
       return std::nullopt;
   }
@@ -101,10 +107,11 @@ void Gamepads::apply(Input& in, const Keys& keyboard, float dt) {
       {SDL_CONTROLLER_BUTTON_B, Key::left_ctrl},
       {SDL_CONTROLLER_BUTTON_X, Key::e},
       {SDL_CONTROLLER_BUTTON_Y, Key::f},
-      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, Key::q},
-      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, Key::r},
+      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, Key::h},
+      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, Key::o},
       {SDL_CONTROLLER_BUTTON_BACK, Key::c},
-      {SDL_CONTROLLER_BUTTON_START, Key::enter},
+      {SDL_CONTROLLER_BUTTON_START, Key::g},
+      {SDL_CONTROLLER_BUTTON_GUIDE, Key::f1},
       {SDL_CONTROLLER_BUTTON_DPAD_UP, Key::up},
       {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Key::down},
       {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::left},

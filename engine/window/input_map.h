@@ -2,7 +2,9 @@
 // Keyboard and gamepads into dv::Input. Keys go by their place on the keyboard (scancodes), so
 // W A S D are where they should be on any layout. A gamepad fills the same fields: the left
 // stick (or the pad) the movement axes, the right stick the look, buttons the keys:
-// A space, B left_ctrl, X e, Y f, LB q, RB r, back c, start enter, left trigger left_shift.
+// A space (jump, hand brake), B left_ctrl (crouch), X e (get in or out), Y f (find the car),
+// LB h (horn), RB o (open the offered part), back c (camera view), start g (garage),
+// guide f1 (help), left trigger left_shift (walk, boost).
 #include <SDL.h>
 
 #include <bitset>

@@ -1,8 +1,10 @@
 #pragma once
 // Where widgets land in the window. The layout is authored at 1280x720 and scaled uniformly to
-// fit the window: the scale is the smaller of width/1280 and height/720, and the layout's centre
-// is the window's centre, so the whole authored screen is always visible (bands at the sides of
-// a long screen, above and below on a tall one).
+// fit the safe area (the window less what notches and rounded corners take): the scale is the
+// smaller of width/1280 and height/720 and the layout's centre is the safe area's centre, so the
+// whole authored screen is always visible. The room left over (at the sides of a long screen,
+// above and below a tall one) goes to the anchors: an anchored object keeps its distance from
+// its edge or corner of the safe area, and a stretched one grows by that room.
 #include "platform/ui.h"
 
 namespace dv {
@@ -16,11 +18,18 @@ struct UiRect {
   bool contains(float x, float y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
 };
 
+// Window pixels at each edge that widgets keep clear of.
+struct SafeArea {
+  float left = 0, top = 0, right = 0, bottom = 0;
+};
+
 struct UiLayout {
   float scale = 1;
   float center_x = 640, center_y = 360;
-  static UiLayout fit(float window_w, float window_h);
-  // The widget's rectangle: its centre and size (times its scale) from layout pixels.
+  Vec2 room{};  // layout pixels the safe area has beyond 1280x720, across and up
+  static UiLayout fit(float window_w, float window_h, SafeArea safe = {});
+  // The widget's rectangle: its centre and size (times its scale) from layout pixels, moved and
+  // grown by the nearest anchor at or above it.
   UiRect rect(const Widget& w) const;
 };
 

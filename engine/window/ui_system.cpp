@@ -6,6 +6,7 @@
 #include <imgui_impl_sdl.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
@@ -290,7 +291,33 @@ void UiSystem::pointer_up(std::int64_t id, float x, float y) {
 
 void UiSystem::process_event(const SDL_Event& e) {
   ImGui::SetCurrentContext(context_);
+  if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT) {
+    // ImGui reads keys as held or not at each frame, so a tap between frames would vanish.
+    constexpr std::size_t kMaxQueued = 512;  // a stuck frame loses the oldest, not memory
+    if (keys_.size() >= kMaxQueued) keys_.pop_front();
+    keys_.push_back(e);
+    return;
+  }
   ImGui_ImplSDL2_ProcessEvent(&e);
+}
+
+void UiSystem::feed_keys() {
+  std::bitset<SDL_NUM_SCANCODES> changed;
+  while (!keys_.empty()) {
+    const SDL_Event& e = keys_.front();
+    if (e.type != SDL_TEXTINPUT) {
+      const int code = e.key.keysym.scancode;
+      if (code < 0 || code >= SDL_NUM_SCANCODES) {
+        keys_.pop_front();
+        continue;
+      }
+      // This key changed already this frame: the rest waits, in order, for the next.
+      if (changed[static_cast<std::size_t>(code)]) break;
+      changed.set(static_cast<std::size_t>(code));
+    }
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    keys_.pop_front();
+  }
 }
 
 // ---- Drawing -------------------------------------------------------------------------------
@@ -398,11 +425,46 @@ void UiSystem::draw_tree(Object& o) {
   for (auto* k : kids) draw_tree(*k);
 }
 
+std::vector<Canvas*> UiSystem::drawn_canvases() const {
+  std::vector<Canvas*> order;
+  for (auto* c : canvases_) {
+    bool nested = false;
+    for (Object* p = c->object().parent(); p && !nested; p = p->parent())
+      nested = p->get<Canvas>() != nullptr;
+    if (!nested && c->active_and_enabled()) order.push_back(c);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sort_order < b->sort_order; });
+  return order;
+}
+
+void UiSystem::place_camera_views(Object& o, float window_w, float window_h) {
+  if (!o.active_self()) return;
+  if (auto* v = o.get<CameraView>(); v && v->shown() && v->camera) {
+    UiRect r = layout_.rect(*v);
+    v->camera->viewport = {r.x0 / window_w, 1 - r.y1 / window_h, r.width() / window_w,
+                           r.height() / window_h};
+  }
+  auto kids = o.children();
+  for (auto* k : kids) place_camera_views(*k, window_w, window_h);
+}
+
+void UiSystem::late_frame(float) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w <= 0 || h <= 0) return;
+  layout_ = UiLayout::fit(static_cast<float>(w), static_cast<float>(h), safe_);
+  // Before the scene is drawn, so a map drawn into a widget follows it in the same frame.
+  for (auto* c : drawn_canvases())
+    place_camera_views(c->object(), static_cast<float>(w), static_cast<float>(h));
+}
+
 void UiSystem::render() {
   ImGui::SetCurrentContext(context_);
   std::erase_if(textures_, [](auto& kv) { return kv.second.owner.expired(); });
   glBindFramebuffer(GL_FRAMEBUFFER, renderer_.frame_framebuffer());
 
+  feed_keys();
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
@@ -416,7 +478,7 @@ void UiSystem::render() {
     io.DisplayFramebufferScale =
         ImVec2(static_cast<float>(renderer_.screen_width()) / io.DisplaySize.x,
                static_cast<float>(renderer_.screen_height()) / io.DisplaySize.y);
-  layout_ = UiLayout::fit(io.DisplaySize.x, io.DisplaySize.y);
+  layout_ = UiLayout::fit(io.DisplaySize.x, io.DisplaySize.y, safe_);
   ImGui::NewFrame();
 
   ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -427,16 +489,7 @@ void UiSystem::render() {
                    ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav |
                    ImGuiWindowFlags_NoScrollWithMouse);
   next_hits_.clear();
-  std::vector<Canvas*> order;
-  for (auto* c : canvases_) {
-    bool nested = false;
-    for (Object* p = c->object().parent(); p && !nested; p = p->parent())
-      nested = p->get<Canvas>() != nullptr;
-    if (!nested && c->active_and_enabled()) order.push_back(c);
-  }
-  std::stable_sort(order.begin(), order.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sort_order < b->sort_order; });
-  for (auto* c : order) draw_tree(c->object());
+  for (auto* c : drawn_canvases()) draw_tree(c->object());
   ImGui::End();
   hits_.swap(next_hits_);
 

@@ -4,9 +4,13 @@
 // order, widgets in tree order, so what is drawn last is on top and is hit first. A pointer
 // that lands on a widget goes to the nearest button, slider, stick or text field at or above
 // that widget's object (a caption or icon inside a button presses the button); any other widget
-// just takes the pointer from the world.
+// just takes the pointer from the world. A CameraView's camera is drawn where its widget lands.
+//
+// Keys reach ImGui (the text field) one change a key a frame: a key pressed and let go between
+// two frames is held for one frame and let go at the next, so a quick tap is never lost.
 #include <climits>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,6 +44,8 @@ class UiSystem : public System {
 
   // Keyboard, text and focus events for ImGui (the text field).
   void process_event(const SDL_Event& e);
+  // Window pixels at the edges that widgets keep clear of (notches, rounded corners).
+  void set_safe_area(SafeArea s) { safe_ = s; }
   // The mouse as ImGui sees it (the text field takes clicks and taps through it), in window
   // coordinates; `change` is 1 for a press, -1 for a release, 0 for a move.
   void imgui_mouse(float x, float y, int change);
@@ -53,6 +59,8 @@ class UiSystem : public System {
   void component_added(Component& c) override;
   void component_removed(Component& c) override;
   void scene_unloading(Scene& s) override;
+  // Lays the widgets out for this frame's window and puts the CameraViews' cameras in place.
+  void late_frame(float dt) override;
   void render() override;
 
   UiLayout layout() const { return layout_; }
@@ -65,6 +73,10 @@ class UiSystem : public System {
   bool init(void* gl_context, bool gles, const std::string& font_path, Log& log,
             std::string* error);
   void draw_tree(Object& o);
+  void place_camera_views(Object& o, float window_w, float window_h);
+  std::vector<Canvas*> drawn_canvases() const;
+  // Hands ImGui the queued key and text events, at most one change a key.
+  void feed_keys();
   void draw_widget(Widget& w);
   GLuint texture_for(const std::shared_ptr<const Picture>& p);
   // The widget that takes a pointer at (x, y): the nearest handler above the top-most hit.
@@ -77,6 +89,8 @@ class UiSystem : public System {
   ImGuiContext* context_ = nullptr;
   std::vector<std::pair<float, ImFont*>> fonts_;  // baked pixel size, font; ascending
   UiLayout layout_;
+  SafeArea safe_;
+  std::deque<SDL_Event> keys_;  // key and text events ImGui has yet to see
 
   std::vector<Canvas*> canvases_;
   struct Hit {

@@ -124,7 +124,8 @@ dv::Routine GameControl::Check_camera_and_car_distance2() {
 }
 
 void GameControl::on_fixed_update() {
-  if (controlMode != dv::ControlMode::touch || !main_game_car) return;
+  // In either mode: the keys and pads are laid over this intent by the vehicle package.
+  if (!main_game_car) return;
   if (auto* car = package_component<dv::VehicleController>(*main_game_car))
     car->intent = {.throttle = accelFwd,
                    .reverse = -accelBack,  // the pedal passes its value signed, backwards negative

@@ -81,7 +81,7 @@ class GameControl : public dv::Behaviour {
   void on_create() override;
   void on_start() override;
   void on_update() override;
-  // In the touch mode the on-screen controls drive the car: they fill its intent every step.
+  // The on-screen controls drive the car: they fill its intent every step, in either mode.
   void on_fixed_update() override;
   void bind(dv::BindingTable& b) override;
 

@@ -4,6 +4,7 @@
 #include "game/play/pref_keys.h"
 #include "game/play/vehicle_lookup.h"
 #include "platform/fields.h"
+#include "platform/physics.h"
 #include "platform/scene.h"
 #include "platform/store.h"
 
@@ -76,6 +77,7 @@ void Game_controller::restore_positions() {
   player_position = {x, y, z};
   player_rotation.y = heading;
 
+  if (main_game_car) free_place(*main_game_car, true);
   if (!main_game_player) return;
   if (in_car == 1) {
     // Saved while driving: the player starts on foot beside the car.
@@ -86,6 +88,26 @@ void Game_controller::restore_positions() {
     main_game_player->set_local_position({x, y + kOnFootLift, z});
     main_game_player->set_local_euler_angles({0, heading, 0});
   }
+  free_place(*main_game_player, false);
+}
+
+void Game_controller::free_place(dv::Object& o, bool car) {
+  // A place saved inside a wall or a building (the player pushed into one, a car teleported
+  // against one) would trap the body: it starts at the nearest free place instead, at the same
+  // height, so it lands on the ground beside the building.
+  dv::Physics& physics = runtime().physics();
+  const Vec3 f = o.forward();
+  auto clear = [&](Vec3 p) {
+    if (car)
+      return dv::clear_at(
+          physics, {p + Vec3{0, 1, 0} - f * 1.2f, p + Vec3{0, 1, 0}, p + Vec3{0, 1, 0} + f * 1.2f},
+          kCarProbeRadius, &o);
+    return dv::clear_at(physics, {p + Vec3{0, 0.6f, 0}, p + Vec3{0, 1.3f, 0}}, kPlayerProbeRadius,
+                        &o);
+  };
+  const Vec3 at = o.position();
+  if (auto p = dv::nearest_clear_place(at, 0.75f, kFreePlaceReach, clear); p && !(*p == at))
+    move_and_stop(o, *p);
 }
 
 void Game_controller::remove_found_drops() {

@@ -51,6 +51,9 @@ class Game_controller : public dv::Behaviour {
   static constexpr float kLowestHeight = 15;
   static constexpr float kRescueHeight = 21;
   static constexpr float kMinimapIconHeight = -62.3f;
+  // The free place sought for a restored body: how far out, and the probes' sizes.
+  static constexpr float kFreePlaceReach = 30;
+  static constexpr float kPlayerProbeRadius = 0.3f, kCarProbeRadius = 0.8f;
 
   void HornOn();
   void HornOff();
@@ -78,6 +81,7 @@ class Game_controller : public dv::Behaviour {
  private:
   void choose_character();
   void restore_positions();
+  void free_place(dv::Object& o, bool car);
   void remove_found_drops();
   void save_wallet();
   dv::VehicleCamera* vehicle_camera();

@@ -127,7 +127,10 @@ void build_city(Scene& s, const Config& c) {
   if (!parts.garage) parts.garage = &s.create(std::string(kGarageObjectName));
   // The minimap belongs to the game screen, so it goes when the garage opens.
   if (Object* ui_game = ui.canvas->child("ui_game"))
-    if (Object* cam = s.find("minimap_camera")) cam->set_parent(ui_game, true);
+    if (Object* cam = s.find("minimap_camera")) {
+      cam->set_parent(ui_game, true);
+      build_minimap_view(s, c, *ui_game, *cam);
+    }
 
   // The ads, before the controls, whose get-in button raises an ad occasion.
   build_city_ads(s, c, parts);
@@ -162,9 +165,10 @@ void build_city(Scene& s, const Config& c) {
     // The controls' own labels, in the language in force.
     auto& labels = ui.canvas->add<Control_labels>();
     labels.garage_controller = parts.garage;
-    for (const char* name : {"button_jump", "button_find_teleport_car", "button_horn",
-                             "button_accel_forward", "button_accel_back", "button_hand_brake",
-                             "button_shift", "button_camera_switch", "getOutVehicle"}) {
+    for (const char* name :
+         {"button_jump", "button_find_teleport_car", "button_horn", "button_accel_forward",
+          "button_accel_back", "button_hand_brake", "button_shift", "button_camera_switch",
+          "getOutVehicle", "help_keys"}) {
       Object* label = s.find(std::string(name) + "_text");
       auto pair = c.get_strings(kCityFile, std::string("labels.") + name, {2, 2});
       if (!label || !label->get<Text>())

@@ -121,6 +121,8 @@ struct Controls {
 Controls build_controls(Scene& s, const Config& c);
 void bind_controls(const Controls& ui, const Config& c, Object& game_control,
                    Object& game_controller);
+// Where on the game screen the minimap's camera draws.
+void build_minimap_view(Scene& s, const Config& c, Object& ui_game, Object& minimap_camera);
 
 // ---- Traffic (city_traffic.cpp) ----------------------------------------------------------------
 

@@ -1,7 +1,9 @@
 // The on-screen controls: pedals, steering, hand brake, shift, camera switch and get out on the
 // in-car panel shown while driving; the stick, jump, the find-car button and the horn outside it;
-// the get-in and open buttons, which the game and the car-entry logic show and hide.
-// Layout pixels at 1280x720 from the screen's centre.
+// the get-in and open buttons, which the game and the car-entry logic show and hide; the keys
+// that work them and the help panel that lists the keys. Layout pixels at 1280x720 from the
+// screen's centre; each control is anchored to the corner it sits in, so it keeps its place
+// from the screen's edges at any size.
 #include "game/play/game_control.h"
 #include "game/play/game_controller.h"
 #include "scenes/build_util.h"
@@ -28,6 +30,19 @@ Button& labelled(Scene& s, const std::string& name, Object* parent, Vec2 pos, Ve
 Button& plain(Scene& s, const std::string& name, Object* parent, Vec2 pos, Vec2 size, Color color,
               const std::string& label) {
   return labelled(s, name, parent, pos, size, color, name + "_text", label);
+}
+
+constexpr Vec2 kBottomLeft{-1, -1}, kBottomRight{1, -1}, kBottom{0, -1};
+
+// The keys and what they do, listed by the help panel (F1); the labels table of city.toml has
+// its texts.
+void build_help(Scene& s, Object& canvas, KeyShortcuts& keys) {
+  Object& help =
+      add_panel(s, "help_keys", &canvas, {0, 10}, {860, 470}, {0.04f, 0.05f, 0.08f, 0.94f});
+  add_text(s, "help_keys_text", &help, {0, 0}, "", 22, {1, 1, 1, 1}, {800, 440}).align =
+      TextAlign::left;
+  help.set_active(false);
+  keys.help = &help;
 }
 
 }  // namespace
@@ -75,7 +90,28 @@ Controls build_controls(Scene& s, const Config&) {
       add_panel(s, "speedometer", &panel, {0, -300}, {150, 56}, {0.05f, 0.05f, 0.07f, 0.8f});
   ui.speed_text = &add_text(s, "speed_text", &speedo, {0, 0}, "0", 34, {1, 1, 1, 1}, {150, 56});
   panel.set_active(false);
+
+  for (Object* o : {&stick, &ui.find_car->object(), &ui.horn->object()}) anchor(*o, kBottomLeft);
+  for (Button* b : {ui.jump, ui.get_in, ui.open_parts, ui.gas, ui.reverse, ui.hand_brake, ui.shift,
+                    ui.camera_switch, ui.get_out})
+    anchor(b->object(), kBottomRight);
+  for (const char* name : {"steering_pad", "button_steer_left", "button_steer_right"})
+    anchor(*panel.child(name), kBottomLeft);
+  anchor(speedo, kBottom);
   return ui;
+}
+
+void build_minimap_view(Scene& s, const Config& c, Object& ui_game, Object& minimap_camera) {
+  // The map keeps the size and place it has at 1280x720, from the top left corner, so it is
+  // never stretched and never drifts into the middle of a wide screen.
+  const std::vector<float> vp = c.get_floats(kCityFile, "minimap.viewport", {0, 1}, {4, 4});
+  Object& o = s.create("minimap_view", &ui_game);
+  o.set_local_position(
+      {(vp[0] + vp[2] / 2 - 0.5f) * kUiWidth, (vp[1] + vp[3] / 2 - 0.5f) * kUiHeight, 0});
+  anchor(o, {-1, 1});
+  auto& view = o.add<CameraView>();
+  view.size = {vp[2] * kUiWidth, vp[3] * kUiHeight};
+  view.camera = minimap_camera.get<Camera>();
 }
 
 void bind_controls(const Controls& ui, const Config& c, Object& game_control,
@@ -118,6 +154,19 @@ void bind_controls(const Controls& ui, const Config& c, Object& game_control,
   bind_click(*ui.find_car, game_controller, pc, "ButtonTeleportMainCar");
   bind_press(*ui.horn, game_controller, pc, "HornOn");
   bind_release(*ui.horn, game_controller, pc, "HornOff");
+
+  // The keys work the buttons, so a key does just what its button does, bindings and all. The
+  // movement keys and Space drive and walk through the packages themselves.
+  Scene& s = ui.canvas->scene();
+  auto& keys = ui.canvas->add<KeyShortcuts>();
+  const std::pair<Key, Button*> shortcuts[] = {
+      {Key::e, ui.get_in}, {Key::e, ui.get_out},  {Key::c, ui.camera_switch},
+      {Key::h, ui.horn},   {Key::f, ui.find_car}, {Key::o, ui.open_parts},
+  };
+  for (const auto& [key, button] : shortcuts) keys.add(key, *button);
+  for (const char* name : {"button_garage_enter", "button_garage_exit"})
+    if (Object* o = s.find(name); o && o->get<Button>()) keys.add(Key::g, *o->get<Button>());
+  build_help(s, *ui.canvas, keys);
 }
 
 }  // namespace dv::city

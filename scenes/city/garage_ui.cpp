@@ -14,11 +14,15 @@ namespace dv::garage {
 namespace {
 
 constexpr Color kPanel{0.07f, 0.08f, 0.11f, 0.86f};
+// Panels with many small texts over the room: opaque enough that nothing of the room shows
+// through behind the texts.
+constexpr Color kSolidPanel{0.07f, 0.08f, 0.11f, 0.97f};
+// The settings' choice buttons: dark, so both greys of their captions read on them.
+constexpr Color kChoice{0.11f, 0.12f, 0.16f, 1};
 constexpr Color kCard{0.16f, 0.18f, 0.24f, 0.95f};
 constexpr Color kBlue{0.16f, 0.42f, 0.86f, 0.95f};
 constexpr Color kGreen{0.16f, 0.62f, 0.3f, 0.95f};
 constexpr Color kGrey{0.26f, 0.28f, 0.33f, 0.95f};
-constexpr Color kLight{0.96f, 0.96f, 0.97f, 0.95f};
 constexpr Color kOverlay{1, 1, 1, 0.06f};
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kGoldText{1, 0.8f, 0.25f, 1};
@@ -81,6 +85,8 @@ void build_game_screen(Ui& ui, Object& ui_game, G& g) {
                                    {0.92f, 0.5f, 0.12f, 0.95f});
   ui.image(enter.object(), "button_garage_enter_icon", {0, 0}, {56, 56},
            picture(Pic::maingarage_icon));
+  anchor(wallet, {1, 1});
+  anchor(enter.object(), {1, 1});
 }
 
 void build_drop_panel(Ui& ui, Object& canvas, G& g) {
@@ -99,6 +105,7 @@ void build_drop_panel(Ui& ui, Object& canvas, G& g) {
 
 Object& cover(Ui& ui, Object& parent, const std::string& name) {
   Object& c = ui.panel(parent, name, {0, 0}, kScreen, {0, 0, 0, 1});
+  anchor(c, {0, 0}, true, true);  // the whole screen, whatever its shape
   c.set_active(false);
   return c;
 }
@@ -148,10 +155,22 @@ void build_header(Ui& ui, Object& ui_garage, G& g) {
   Button& exit = ui.garage_button(h, "button_garage_exit", {577, 0}, {120, 56}, kBlue);
   g.text_button_back_to_game =
       ui.text(exit.object(), "text_button_back_to_game", {0, 0}, {116, 40}, 22);
+
+  // The bar spans the top edge; the player and the screen's title keep to its left end, the
+  // wallet, settings and "to game" to its right.
+  anchor(h, {0, 1}, true);
+  for (Object* o : {&mine, &shop, &setting, &title, &shop_title, &setting_title})
+    anchor(*o, {-1, 1});
+  for (const char* name :
+       {"text_money", "text_money_icon", "text_gold_parts", "text_gold_parts_icon"})
+    anchor(*h.child(name), {1, 1});
+  anchor(settings.object(), {1, 1});
+  anchor(exit.object(), {1, 1});
 }
 
 void build_feature_panel(Ui& ui, Object& ui_garage, G& g) {
   Object& p = ui.panel(ui_garage, "ui_leftfeaturepanel", {-455, 70}, {320, 260}, kPanel);
+  anchor(p, {-1, 0});
   g.ui_leftfeaturepanel = &p;
   struct Row {
     const char* name;
@@ -204,6 +223,7 @@ void build_feature_panel(Ui& ui, Object& ui_garage, G& g) {
 
 void build_main_panel(Ui& ui, Object& ui_garage, G& g) {
   Object& p = ui.panel(ui_garage, "ui_mainpanel", {440, -20});
+  anchor(p, {1, 0});
   g.ui_mainpanel = &p;
   Button& up = ui.garage_button(p, "button_upgrade_enter", {0, 80}, {320, 86}, kBlue);
   ui.image(up.object(), "button_upgrade_enter_icon", {-115, 0}, {52, 52},
@@ -217,7 +237,8 @@ void build_main_panel(Ui& ui, Object& ui_garage, G& g) {
 }
 
 void build_upgrade_panel(Ui& ui, Object& ui_garage, G& g) {
-  Object& p = ui.panel(ui_garage, "ui_upgradepanel", {390, -10}, {470, 450}, kPanel);
+  Object& p = ui.panel(ui_garage, "ui_upgradepanel", {390, -10}, {470, 450}, kSolidPanel);
+  anchor(p, {1, 0});
   g.ui_upgradepanel = &p;
   struct Line {
     const char* key;  // power or speed
@@ -581,6 +602,7 @@ void build_tuning_panel(Ui& ui, Object& ui_garage, const Config& c, G& g, U& t) 
 
 void build_shop(Ui& ui, Object& ui_garage, G& g) {
   Object& backdrop = ui.panel(ui_garage, "ui_shoppanel", {0, -38}, {1280, 644}, kBackdrop);
+  anchor(backdrop, {0, 0}, true, true);  // from under the header to the bottom edge
   g.ui_shoppanel = &backdrop;
   Object& p = ui.panel(backdrop, "shop_window", {0, 18}, {1000, 540}, kWindow);
   struct Card {
@@ -643,6 +665,7 @@ void build_shop(Ui& ui, Object& ui_garage, G& g) {
 
 void build_settings(Ui& ui, Object& ui_garage, G& g) {
   Object& backdrop = ui.panel(ui_garage, "ui_settingpanel", {0, -38}, {1280, 644}, kBackdrop);
+  anchor(backdrop, {0, 0}, true, true);  // from under the header to the bottom edge
   g.ui_settingpanel = &backdrop;
   Object& p = ui.panel(backdrop, "setting_window", {0, 18}, {860, 540}, kWindow);
   struct Choice {
@@ -682,7 +705,7 @@ void build_settings(Ui& ui, Object& ui_garage, G& g) {
   g.text_quality_graphic = ui.text(p, "text_quality_graphic", {0, 195}, {600, 40}, 28);
   g.text_language_game = ui.text(p, "text_language_game", {0, 80}, {600, 40}, 28);
   for (const Choice& ch : choices) {
-    Button& b = ui.garage_button(p, ch.method, ch.pos, {240, 58}, kLight, Arg{ch.arg}, ch.button);
+    Button& b = ui.garage_button(p, ch.method, ch.pos, {240, 58}, kChoice, Arg{ch.arg}, ch.button);
     g.*ch.field = ui.text(b.object(), ch.caption, {0, 0}, {230, 44}, 26, "", TextAlign::center,
                           {0.85f, 0.85f, 0.85f, 1});
   }

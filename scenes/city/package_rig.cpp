@@ -32,24 +32,17 @@ VehicleController& add_vehicle_controller(Object& car) {
 
 namespace dv::city {
 
-namespace {
-ControlMode control_mode(const Config& c) {
-  return static_cast<ControlMode>(c.get_int(kCityFile, "controls.control_mode", {1, 2}));
-}
-}  // namespace
-
-void rig_car(Scene&, const Config& c, Car& car) {
+void rig_car(Scene&, const Config&, Car& car) {
   auto& controller = add_vehicle_controller(*car.model.root);
   controller.player_controlled = true;
-  // The keys drive in the simple mode; in the touch mode GameControl fills the intent.
-  car.model.root->add<KeyboardDriver>().set_enabled(control_mode(c) == ControlMode::simple);
+  // GameControl fills the intent from the on-screen controls; the keys and pads go on top.
+  car.model.root->add<KeyboardDriver>();
 }
 
-void rig_character(const Config& c, Object& character, Object& main_camera, Car& car) {
+void rig_character(const Config&, Object& character, Object& main_camera, Car& car) {
   character.add<CharacterMotor>();
   auto& control = character.add<CharacterUserControl>();
   control.camera = &main_camera;
-  control.mode = control_mode(c);
   control.jump_request = &GameControl::jump;
   auto& entry = character.add<CarEntry>();
   entry.car = car.model.root;

@@ -125,7 +125,7 @@ TEST(CharacterMotor, JumpsAndCrouches) {
   EXPECT_FLOAT_EQ(cap->height, standing);
 }
 
-TEST(CharacterUserControl, ReadsItsModesAxesRelativeToTheCamera) {
+TEST(CharacterUserControl, ReadsTheStickOrTheAxesRelativeToTheCamera) {
   PhysicsWorld w;
   w.build([](Scene& s) {
     add_ground(s);
@@ -140,19 +140,19 @@ TEST(CharacterUserControl, ReadsItsModesAxesRelativeToTheCamera) {
   control->jump_request = &request;
   struct Case {
     const char* what;
-    ControlMode mode;
     float axis_h, axis_v;
     Vec2 stick;
     bool shift;
     Vec3 want;
   } cases[] = {
-      {"simple forward", ControlMode::simple, 0, 1, {}, false, {5, 0, 0}},
-      {"simple right, walking", ControlMode::simple, 1, 0, {}, true, {0, 0, -2}},
-      {"touch stick ignores the keys", ControlMode::touch, 0, 1, {0.5f, 0}, false, {0, 0, -2.5f}},
+      {"keys forward", 0, 1, {}, false, {5, 0, 0}},
+      {"keys right, walking", 1, 0, {}, true, {0, 0, -2}},
+      {"the stick alone", 0, 0, {0.5f, 0}, false, {0, 0, -2.5f}},
+      {"the keys pushed further than the stick", 0, 1, {0.5f, 0}, false, {5, 0, 0}},
+      {"the stick pushed further than a pad", 0, 0.3f, {0, -0.8f}, false, {-4, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    control->mode = c.mode;
     w.input.horizontal = c.axis_h;
     w.input.vertical = c.axis_v;
     w.input.joystick = c.stick;
@@ -164,7 +164,7 @@ TEST(CharacterUserControl, ReadsItsModesAxesRelativeToTheCamera) {
   w.input = Input{};
   w.seconds(0.5f);
 
-  // The jump: Space in simple mode, the game's one request in touch mode.
+  // The jump: Space, or the game's one request (the on-screen button).
   auto jumps = [&](auto&& ask) {
     float start = o.position().y;
     ask();
@@ -177,10 +177,12 @@ TEST(CharacterUserControl, ReadsItsModesAxesRelativeToTheCamera) {
     w.seconds(1);
     return top > start + 0.5f;
   };
-  control->mode = ControlMode::simple;
   EXPECT_TRUE(jumps([&] { w.input.set_held(Key::space, true); }));
   w.input.set_held(Key::space, false);
-  control->mode = ControlMode::touch;
+  EXPECT_TRUE(jumps([&] {  // tapped within one frame
+    w.input.set_held(Key::space, true);
+    w.input.set_held(Key::space, false);
+  }));
   EXPECT_FALSE(jumps([] {})) << "no request, no jump";
   EXPECT_TRUE(jumps([&] { request = true; }));
   EXPECT_FALSE(request) << "taken";

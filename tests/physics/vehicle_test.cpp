@@ -160,46 +160,67 @@ TEST_F(DrivenCar, TheIntentInForceSetsTheWheels) {
   EXPECT_GT(rear->brake_torque, 0);
 }
 
-TEST_F(DrivenCar, TheKeyboardDriverFillsTheIntentFromTheKeys) {
+TEST_F(DrivenCar, TheKeysGoOverTheOnScreenIntent) {
   struct Case {
     const char* what;
     Key key;  // Key::count: none
     float vertical, horizontal;
-    DriveIntent want;
+    DriveIntent screen;  // what the on-screen controls left in the intent
+    float throttle, steer;
+    bool handbrake, shift;
   } cases[] = {
-      {"w", Key::w, 0, 0, {.throttle = 1}},
-      {"up over the axis", Key::up, -0.4f, 0, {.throttle = 1}},
-      {"s", Key::s, 0, 0, {.throttle = -1}},
-      {"down", Key::down, 0, 0, {.throttle = -1}},
-      {"the axes without keys", Key::count, 0.5f, -0.25f, {.throttle = 0.5f, .steer = -0.25f}},
-      {"right arrow", Key::right, 0, -1, {.steer = 1}},
-      {"left arrow", Key::left, 0, 0, {.steer = -1}},
-      {"space", Key::space, 0, 0, {.handbrake = true}},
-      {"left shift", Key::left_shift, 0, 0, {.shift = true}},
+      {"w", Key::w, 0, 0, {}, 1, 0, false, false},
+      {"up over the axis", Key::up, -0.4f, 0, {}, 1, 0, false, false},
+      {"s over the gas pedal", Key::s, 0, 0, {.throttle = 1}, -1, 0, false, false},
+      {"down over the reverse pedal", Key::down, 0, 0, {.reverse = 0.7f}, -1, 0, false, false},
+      {"the pad's axes", Key::count, 0.5f, -0.25f, {}, 0.5f, -0.07f, false, false},
+      {"right arrow over the wheel", Key::right, 0, -1, {.steer = -1}, 0, 0.07f, false, false},
+      {"left arrow", Key::left, 0, 0, {}, 0, -0.07f, false, false},
+      {"space", Key::space, 0, 0, {}, 0, 0, true, false},
+      {"left shift", Key::left_shift, 0, 0, {}, 0, 0, false, true},
+      {"no keys: the pedals drive",
+       Key::count,
+       0,
+       0,
+       {.reverse = 0.7f, .handbrake = true},
+       -0.7f,
+       0,
+       true,
+       false},
+      {"no keys: the wheel steers",
+       Key::count,
+       0,
+       0,
+       {.steer = 1, .shift = true},
+       0,
+       0.07f,
+       false,
+       true},
   };
   auto& keys = car->add<KeyboardDriver>();
   seat_player(w, *car, w.find("player"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     w.input = Input{};
-    vc->intent = {.reverse = 0.7f};  // left by someone else: the keys replace all of it
+    vc->steer = 0;
+    vc->intent = c.screen;
     if (c.key != Key::count) w.input.set_held(c.key, true);
     w.input.vertical = c.vertical;
     w.input.horizontal = c.horizontal;
     w.steps(1);
-    EXPECT_FLOAT_EQ(vc->intent.throttle, c.want.throttle);
-    EXPECT_FLOAT_EQ(vc->intent.reverse, 0);
-    EXPECT_FLOAT_EQ(vc->intent.steer, c.want.steer);
-    EXPECT_EQ(vc->intent.handbrake, c.want.handbrake);
-    EXPECT_EQ(vc->intent.shift, c.want.shift);
+    EXPECT_FLOAT_EQ(vc->throttle, c.throttle);
+    EXPECT_FLOAT_EQ(vc->steer, c.steer);
+    EXPECT_EQ(vc->handbrake, c.handbrake);
+    EXPECT_EQ(vc->shift, c.shift);
+    // The intent stays the on-screen controls', so a key let go does not stick.
+    EXPECT_FLOAT_EQ(vc->intent.throttle, c.screen.throttle);
   }
-  // Switched off (the touch mode), it leaves the intent to the game.
+  // Switched off, it leaves the car to its intent.
   keys.set_enabled(false);
   w.input = Input{};
   w.input.set_held(Key::w, true);
   vc->intent = {.reverse = 0.7f};
   w.steps(1);
-  EXPECT_FLOAT_EQ(vc->intent.throttle, 0);
   EXPECT_FLOAT_EQ(vc->throttle, -0.7f);
 }
 
@@ -214,6 +235,7 @@ TEST_F(DrivenCar, DrivesOnlyWithThePlayerSeated) {
   EXPECT_FALSE(vc->handbrake || vc->shift);
 
   seat_player(w, *car, w.find("player"));
+  vc->intent = {};  // the keys drive
   w.seconds(3);
   EXPECT_GT(vc->speed_kmh(), 20);
 

@@ -164,12 +164,12 @@ TEST(GameControl, TouchModeFillsTheCarsIntentEachPhysicsStep) {
     EXPECT_EQ(in.handbrake, c.brake);
     EXPECT_EQ(in.shift, c.shift);
   }
-  // In the simple mode the keys drive; the on-screen state is left out.
+  // The simple mode drives on the on-screen controls too (the keys go on top in the package).
   w.gc->controlMode = ControlMode::simple;
   w.controller->intent = {};
   w.call("VehicleAccelForward", 1.0f);
   w.h.seconds(0.05);
-  EXPECT_FLOAT_EQ(w.controller->intent.throttle, 0);
+  EXPECT_FLOAT_EQ(w.controller->intent.throttle, 1);
 }
 
 TEST(GameControl, GetInAndGetOutShareAThreeSecondLock) {
@@ -223,14 +223,10 @@ TEST(GameControlParts, OffersThePartWherethePlayerStandsInBothLanguages) {
     const char* drive;
   };
   const Case cases[] = {
-      {1, 0, false, "open boot", "drive"},
-      {1, 0, true, "close boot", "drive"},
-      {2, 0, false, "open bonnet", "drive"},
-      {3, 0, true, "close door", "drive"},
-      {5, 0, false, "open door", "drive"},
-      {1, 1, false, "открыть багажник", "за руль"},
-      {2, 1, true, "закрыть капот", "за руль"},
-      {4, 1, false, "открыть дверь", "за руль"},
+      {1, 0, false, "open boot", "drive"},      {1, 0, true, "close boot", "drive"},
+      {2, 0, false, "open bonnet", "drive"},    {3, 0, true, "close door", "drive"},
+      {5, 0, false, "open door", "drive"},      {1, 1, false, "открыть багажник", "за руль"},
+      {2, 1, true, "закрыть капот", "за руль"}, {4, 1, false, "открыть дверь", "за руль"},
       {5, 1, true, "закрыть дверь", "за руль"},
   };
   for (const auto& c : cases) {

@@ -271,6 +271,30 @@ TEST_P(UiTest, TextFieldTakesTypedUtf8UpToItsLimit) {
   EXPECT_FALSE(w->probe().calls.empty());
 }
 
+TEST_P(UiTest, QuickTapsBetweenFramesAllReachTheTextField) {
+  open();
+  auto& cv = canvas(w->scene());
+  auto& field = w->scene().create("name", &cv).add<TextField>();
+  field.size = {400, 60};
+  field.set_text("Alexey");
+  w->frame();
+  push_mouse(SDL_MOUSEBUTTONDOWN, 320, 180);
+  push_mouse(SDL_MOUSEBUTTONUP, 320, 180);
+  w->frame(2);
+  ASSERT_TRUE(w->app->ui().typing());
+  // Three Backspace taps 12 ms apart all land between two frames.
+  for (int i = 0; i < 3; ++i)
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+      SDL_Event key{};
+      key.type = type;
+      key.key.keysym.scancode = SDL_SCANCODE_BACKSPACE;
+      key.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+      SDL_PushEvent(&key);
+    }
+  w->frame(8);
+  EXPECT_EQ(field.text, "Ale");
+}
+
 INSTANTIATE_TEST_SUITE_P(Contexts, UiTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "gles30" : "gl33"; });
 
