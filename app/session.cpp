@@ -16,6 +16,7 @@
 #ifdef DV_HAS_NAVIGATION
 #include "engine/navigation/recast_navigation.h"
 #endif
+#include "engine/core/desktop_review.h"
 #ifdef DV_HAS_DEVICE
 #include "engine/device/desktop_device.h"
 #endif
@@ -36,8 +37,8 @@ namespace {
 [[maybe_unused]] std::string system_language_code(const std::string& override_code) {
   if (!override_code.empty()) return override_code;
   for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
-    if (const char* v = std::getenv(var); v && *v && std::string(v) != "C" &&
-                                           std::string(v) != "POSIX")
+    if (const char* v = std::getenv(var);
+        v && *v && std::string(v) != "C" && std::string(v) != "POSIX")
       return v;
   return "en";
 }
@@ -46,6 +47,7 @@ namespace {
 
 struct Session::Backends {
   std::unique_ptr<SqliteStore> store;
+  std::unique_ptr<DesktopReview> review;
 #ifdef DV_HAS_DEVICE
   std::unique_ptr<DesktopDevice> device;
 #else
@@ -80,7 +82,8 @@ bool Session::open(std::string* error) {
 bool Session::open_backends(std::string* error) {
   backends_ = std::make_unique<Backends>();
   auto& b = *backends_;
-  std::filesystem::path dir = options_.data_dir ? *options_.data_dir : SqliteStore::default_data_dir();
+  std::filesystem::path dir =
+      options_.data_dir ? *options_.data_dir : SqliteStore::default_data_dir();
   b.store = SqliteStore::open(dir, log_, error);
   if (!b.store) return false;
 
@@ -100,6 +103,8 @@ bool Session::open_backends(std::string* error) {
 #endif
   runtime_ = std::make_unique<Runtime>(s);
   Runtime& rt = *runtime_;
+  b.review = std::make_unique<DesktopReview>(rt, dir);
+  rt.use({.review = b.review.get()});
 
 #ifdef DV_HAS_PHYSICS
   // The cars' drive before the physics, so each step drives on that step's intent.
@@ -171,7 +176,8 @@ void Session::pace() {
   std::int64_t now = steady_ns();
   if (next_frame_ns_ == 0 || now - next_frame_ns_ > period) next_frame_ns_ = now;
   next_frame_ns_ += period;
-  if (next_frame_ns_ > now) std::this_thread::sleep_for(std::chrono::nanoseconds(next_frame_ns_ - now));
+  if (next_frame_ns_ > now)
+    std::this_thread::sleep_for(std::chrono::nanoseconds(next_frame_ns_ - now));
 #endif
 }
 
