@@ -20,6 +20,7 @@
 #ifdef DV_HAS_NAVIGATION
 #include "engine/navigation/recast_navigation.h"
 #endif
+#include "engine/core/desktop_review.h"
 #ifdef DV_HAS_DEVICE
 #include "engine/device/desktop_device.h"
 #endif
@@ -85,6 +86,7 @@ CurlWebSettings web_settings(const Config& c) {
 struct Session::Backends {
   std::unique_ptr<SqliteStore> store;
   std::unique_ptr<AnimationSystem> animation;
+  std::unique_ptr<DesktopReview> review;
 #ifdef DV_HAS_DEVICE
   std::unique_ptr<DesktopDevice> device;
 #else
@@ -152,6 +154,8 @@ bool Session::open_backends(std::string* error) {
     b.ads = std::make_unique<SimulatedAds>(rt, std::move(ads));
     rt.use({.web = b.web.get(), .ads = b.ads.get()});
   }
+  b.review = std::make_unique<DesktopReview>(rt, dir);
+  rt.use({.review = b.review.get()});
 
 #ifdef DV_HAS_PHYSICS
   // The cars' drive before the physics, so each step drives on that step's intent.

@@ -47,8 +47,8 @@ bool NullDevice::open_url(std::string_view url) {
 
 void NullAudio::play(AudioSource& source, const AudioClip* one_shot) {
   const AudioClip* clip = one_shot ? one_shot : source.clip.get();
-  played.push_back({clip ? clip->name : std::string(), source.object().name(),
-                    source.runtime().time()});
+  played.push_back(
+      {clip ? clip->name : std::string(), source.object().name(), source.runtime().time()});
   if (!one_shot) playing_[&source] = true;
 }
 
@@ -157,16 +157,23 @@ std::shared_ptr<RussianInterstitial> NullRussianMarket::create_interstitial(
   return std::make_shared<NullRussianInterstitial>(results_, calls);
 }
 
-void NullReview::request_review_flow(Receiver asker, std::function<void(bool, std::string)> done) {
+void NullReview::request_review_flow(Receiver asker,
+                                     std::function<void(ReviewErrorCode, ReviewInfo)> done) {
   ++requests;
+  const ReviewErrorCode code = request_answer;
+  const ReviewInfo info = code == ReviewErrorCode::none
+                              ? ReviewInfo{static_cast<std::uint64_t>(requests)}
+                              : ReviewInfo{};
   if (done)
-    results_.post(std::move(asker),
-                  [done = std::move(done)] { done(false, "no review service here"); });
+    results_.post(std::move(asker), [done = std::move(done), code, info] { done(code, info); });
 }
 
-void NullReview::launch_review_flow(Receiver asker, std::function<void()> done) {
+void NullReview::launch_review_flow(Receiver asker, ReviewInfo info,
+                                    std::function<void(ReviewErrorCode)> done) {
   ++launches;
-  if (done) results_.post(std::move(asker), std::move(done));
+  launched.push_back(info);
+  const ReviewErrorCode code = info ? launch_answer : ReviewErrorCode::invalid_request;
+  if (done) results_.post(std::move(asker), [done = std::move(done), code] { done(code); });
 }
 
 }  // namespace dv

@@ -186,14 +186,19 @@ class NullAds : public AdsNetworks {
   RussianMarketNetwork& russian_market() override { return russian_; }
 };
 
-// No review flow is ever ready.
+// Answers every request with `request_answer` (by default: no review service) and every launch
+// with `launch_answer`; a request that succeeds hands out a fresh token.
 class NullReview : public ReviewService {
  public:
   explicit NullReview(ServiceQueue& results) : results_(results) {}
   int requests = 0, launches = 0;
+  ReviewErrorCode request_answer = ReviewErrorCode::service_unavailable;
+  ReviewErrorCode launch_answer = ReviewErrorCode::none;
+  std::vector<ReviewInfo> launched;  // the tokens launches were given
   void request_review_flow(Receiver asker,
-                           std::function<void(bool, std::string)> done) override;
-  void launch_review_flow(Receiver asker, std::function<void()> done) override;
+                           std::function<void(ReviewErrorCode, ReviewInfo)> done) override;
+  void launch_review_flow(Receiver asker, ReviewInfo info,
+                          std::function<void(ReviewErrorCode)> done) override;
 
  private:
   ServiceQueue& results_;

@@ -51,5 +51,7 @@ void build_city_prompts(Scene& s, const Config& c, CityParts& parts);
 void build_city_small_world(Scene& s, const Config& c, CityParts& parts);
 // The estate agent, the dealers and homes, the coins and the part drops (economy.cpp).
 void build_city_economy(Scene& s, const Config& c, CityParts& parts);
+// The rating terminal's template, its spawner and places (terminal.cpp).
+void build_city_terminal(Scene& s, const Config& c, CityParts& parts);
 
 }  // namespace dv

@@ -1,12 +1,13 @@
 // The frame: its steps in order, service results handed out at its first step, and no notices
 // for what is on its way out.
+#include "platform/frame.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <thread>
 
 #include "engine/core/null_backends.h"
-#include "platform/frame.h"
 #include "platform/physics.h"
 #include "platform/review.h"
 #include "platform/web.h"
@@ -113,9 +114,9 @@ class Asker : public Behaviour {
       return;
     }
     request = runtime().web().get("http://example.org/a");
-    runtime().review().request_review_flow(*this, [this](bool ok, std::string error) {
+    runtime().review().request_review_flow(*this, [this](ReviewErrorCode code, ReviewInfo) {
       answered_on = std::this_thread::get_id();
-      out->push_back(std::string("review ") + (ok ? "ok" : error));
+      out->push_back(code == ReviewErrorCode::none ? "review ok" : "review failed");
     });
     out->push_back("asked");
   }
@@ -136,7 +137,7 @@ TEST(ServiceResults, AnswerAtTheNextFramesFirstStepOnTheMainThread) {
   h.frames(1);
   EXPECT_EQ(lines, (Lines{"asked", "web pending"}));
   h.frames(1);
-  EXPECT_EQ(lines, (Lines{"asked", "web pending", "review no review service here", "update"}));
+  EXPECT_EQ(lines, (Lines{"asked", "web pending", "review failed", "update"}));
   EXPECT_EQ(asker->answered_on, std::this_thread::get_id());
   ASSERT_TRUE(asker->request->done);
   EXPECT_FALSE(asker->request->network_error);
@@ -249,9 +250,15 @@ class Taker : public Behaviour {
   void take(Object& other) {
     ++*paid;
     switch (then) {
-      case Then::remove_own_object: object().destroy(); break;
-      case Then::remove_itself: scene().destroy(*this); break;
-      case Then::remove_other_side: other.destroy(); break;
+      case Then::remove_own_object:
+        object().destroy();
+        break;
+      case Then::remove_itself:
+        scene().destroy(*this);
+        break;
+      case Then::remove_other_side:
+        other.destroy();
+        break;
     }
   }
   void on_trigger_enter(Collider& c) override { take(c.object()); }

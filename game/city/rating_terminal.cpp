@@ -1,0 +1,277 @@
+#include "game/city/rating_terminal.h"
+
+#include <optional>
+
+#include "game/city/economy_links.h"
+#include "game/play/language.h"
+#include "game/play/pref_keys.h"
+#include "game/play/shared_state.h"
+#include "platform/device.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "platform/web.h"
+
+namespace {
+
+struct Captions {
+  const char* term_display;
+  const char* button_no;
+  const char* button_delete;
+  const char* button_rating;
+  const char* button_changemind;
+  const char* no_connect;
+  const char* button_to_gp;
+};
+constexpr Captions kCaptionsRu{"Поставить оценку в Google Play",
+                               "Нет",
+                               "Убрать",
+                               "Оценить",
+                               "Передумать",
+                               "НЕТ ИНТЕРНЕТ СОЕДИНЕНИЯ",
+                               "Перейти в Google Play"};
+constexpr Captions kCaptionsEn{
+    "Rate game on Google Play", "Not", "Remove", "Rate", "Change mind", "NO INTERNET CONNECTION",
+    "Go to Google Play"};
+
+// A line around the player's name.
+struct Line {
+  const char* before;
+  const char* after;
+  std::string with(const std::string& name) const { return before + name + after; }
+};
+struct Dialog {
+  Line hello_man, hello_woman, sorry, goodbye, thanks;
+};
+constexpr Dialog kDialogRu{
+    {"Привет красавчик ", "! В этом терминале ты можешь оценить игру"},
+    {"Привет красавица ", "! В этом терминале ты можешь оценить игру"},
+    {"", "! Мне так жаль... Найди меня снова, если ты передумаешь..."},
+    {"Прощай ", "! Это твой выбор, больше мы с тобой не увидимся..."},
+    {"Спасибо ", "! Твое мнение очень важно для нас."},
+};
+constexpr Dialog kDialogEn{
+    {"Hello handsome ", "! In this terminal you can rate the game"},
+    {"Hello beauty ", "! In this terminal you can rate the game"},
+    {"", "! I'm so sorry... Find me again if you change your mind..."},
+    {"Goodbye ", "! It's your choice, we'll never meet again..."},
+    {"Thanks ", "! Your opinion is very important to us."},
+};
+
+// Which of the dialogue's objects each stage shows: the rate, no, change-mind and remove
+// buttons, the dialogue display and the thank-you display.
+struct Shown {
+  bool rating, no, changemind, remove, display, success;
+};
+constexpr Shown kShownByStage[] = {
+    {true, true, false, false, true, false},
+    {false, false, true, true, true, false},
+    {false, false, false, false, false, false},
+    {false, false, false, false, false, true},
+};
+
+constexpr const char* kConnectionFailed = "Ошибка подключения";
+
+}  // namespace
+
+void Rating_terminal::bind(dv::BindingTable& b) {
+  b.method("ButtonReview", &Rating_terminal::ButtonReview);
+  b.method("ButtonNo", &Rating_terminal::ButtonNo);
+  b.method("ButtonDelete", &Rating_terminal::ButtonDelete);
+  b.method("ButtonGoToGP", &Rating_terminal::ButtonGoToGP);
+  b.method("UpdateInformation", &Rating_terminal::UpdateInformation);
+  b.routine("Check_player_distance", &Rating_terminal::Check_player_distance);
+  b.routine("_netChecker", &Rating_terminal::_netChecker);
+  b.routine("RequestReviews", &Rating_terminal::RequestReviews);
+  b.routine("DeleteTerminal", &Rating_terminal::DeleteTerminal);
+}
+
+void Rating_terminal::fields(dv::FieldTable& t) {
+  using dv::FieldFlag;
+  using T = Rating_terminal;
+  t.add("_reviewManager", &T::_reviewManager);
+  t.add("_playReviewInfo", &T::_playReviewInfo);
+  t.add("UI_rating_terminal", &T::UI_rating_terminal, FieldFlag::required);
+  t.add("UI_terminal_display", &T::UI_terminal_display, FieldFlag::required);
+  t.add("UI_display_no_connection", &T::UI_display_no_connection, FieldFlag::required);
+  t.add("UI_display_success", &T::UI_display_success, FieldFlag::required);
+  t.add("Button_rating", &T::Button_rating, FieldFlag::required);
+  t.add("Button_changemind", &T::Button_changemind, FieldFlag::required);
+  t.add("Button_no", &T::Button_no, FieldFlag::required);
+  t.add("Button_delete", &T::Button_delete, FieldFlag::required);
+  t.add("text_dialog", &T::text_dialog, FieldFlag::required);
+  t.add("text_term_display", &T::text_term_display, FieldFlag::required);
+  t.add("text_button_rating", &T::text_button_rating, FieldFlag::required);
+  t.add("text_button_changemind", &T::text_button_changemind, FieldFlag::required);
+  t.add("text_button_no", &T::text_button_no, FieldFlag::required);
+  t.add("text_button_delete", &T::text_button_delete, FieldFlag::required);
+  t.add("text_button_to_gp", &T::text_button_to_gp, FieldFlag::required);
+  t.add("text_no_connect", &T::text_no_connect, FieldFlag::required);
+  t.add("AnimController_human", &T::AnimController_human);
+  t.add("click", &T::click);
+  t.add("garage_controller", &T::garage_controller);
+  t.add("main_camera", &T::main_camera);
+  t.add("effect_obj", &T::effect_obj);
+  t.add("player_name", &T::player_name);
+  t.add("dialog_stage", &T::dialog_stage);
+  t.add("sex_charact", &T::sex_charact);
+  t.add("check_connection", &T::check_connection);
+  t.add("connection_probe_url", &T::connection_probe_url);
+}
+
+void Rating_terminal::on_start() {
+  sex_charact = keys::read(store(), keys::sexual_character);
+  dialog_stage = kGreeting;
+  check_connection = false;
+  garage_controller = scene().find(kGarageObjectName);
+  main_camera = scene().find(economy::kMainCameraName);
+  effect_obj = scene().find(kEffectName);
+  player_name = keys::read(store(), keys::playername_save);
+  UpdateInformation();
+  start_routine("Check_player_distance");
+  start_routine("_netChecker");
+}
+
+void Rating_terminal::UpdateInformation() {
+  const float language = language_of(garage_controller.get());
+  if (language != 0 && language != 1) return;
+  const bool ru = language == 1;
+  const Captions& c = ru ? kCaptionsRu : kCaptionsEn;
+  economy::write(text_term_display, c.term_display);
+  economy::write(text_button_no, c.button_no);
+  economy::write(text_button_delete, c.button_delete);
+  economy::write(text_button_rating, c.button_rating);
+  economy::write(text_button_changemind, c.button_changemind);
+  economy::write(text_no_connect, c.no_connect);
+  economy::write(text_button_to_gp, c.button_to_gp);
+
+  if (dialog_stage < kGreeting || dialog_stage > kThanked) return;
+  const Dialog& d = ru ? kDialogRu : kDialogEn;
+  switch (dialog_stage) {
+    case kGreeting:
+      if (sex_charact == 1) economy::write(text_dialog, d.hello_man.with(player_name));
+      if (sex_charact == 2) economy::write(text_dialog, d.hello_woman.with(player_name));
+      break;
+    case kSorry:
+      economy::write(text_dialog, d.sorry.with(player_name));
+      break;
+    case kRemoved:
+      economy::write(text_dialog, d.goodbye.with(player_name));
+      break;
+    case kThanked:
+      economy::write(text_dialog, d.thanks.with(player_name));
+      break;
+  }
+  const Shown& s = kShownByStage[dialog_stage];
+  economy::set_active(Button_rating, s.rating);
+  economy::set_active(Button_no, s.no);
+  economy::set_active(Button_changemind, s.changemind);
+  economy::set_active(Button_delete, s.remove);
+  economy::set_active(UI_terminal_display, s.display);
+  economy::set_active(UI_display_success, s.success);
+}
+
+dv::Routine Rating_terminal::Check_player_distance() {
+  for (;;) {
+    co_await dv::seconds(kDistanceInterval);
+    if (!main_camera) main_camera = scene().find(economy::kMainCameraName);
+    float d = 0;
+    if (!economy::distance_between(object(), main_camera, d)) continue;
+    economy::set_active(effect_obj, d >= kEffectDistance);
+    check_connection = d < kShowDistance;
+    economy::set_active(UI_rating_terminal, d < kShowDistance);
+  }
+}
+
+dv::Routine Rating_terminal::_netChecker() {
+  for (;;) {
+    if (check_connection && dialog_stage < kRemoved) {
+      auto probe = runtime().web().get(connection_probe_url);
+      while (!probe->done) co_await dv::seconds(0);
+      // A rating or a removal while the probe was out has put up its own display.
+      if (dialog_stage < kRemoved) {
+        const bool connected = !probe->network_error && probe->error.empty();
+        economy::set_active(UI_display_no_connection, !connected);
+        economy::set_active(UI_terminal_display, connected);
+        log().info(connected ? "connection" : "no connection");
+      }
+    }
+    co_await dv::seconds(kProbeInterval);
+  }
+}
+
+void Rating_terminal::play_click() {
+  auto* player = object().get<dv::AudioSource>();
+  if (!player) return;
+  player->clip = click;
+  player->play();
+}
+
+void Rating_terminal::set_pose(std::string_view parameter) {
+  if (auto* anim = AnimController_human.get()) anim->set_bool(parameter, true);
+}
+
+void Rating_terminal::ButtonReview() {
+  start_routine("RequestReviews");
+  set_pose("dialog_success_pose");
+  dialog_stage = kThanked;
+  UpdateInformation();
+  play_click();
+}
+
+void Rating_terminal::ButtonNo() {
+  set_pose("dialog_next_pose");
+  dialog_stage = kSorry;
+  UpdateInformation();
+  play_click();
+}
+
+void Rating_terminal::ButtonDelete() {
+  set_pose("dialog_next_pose");
+  dialog_stage = kRemoved;
+  UpdateInformation();
+  keys::raise(store(), keys::no_rating_save);
+  start_routine("DeleteTerminal");
+  play_click();
+}
+
+void Rating_terminal::ButtonGoToGP() {
+  const std::string link = std::string(kStoreLink) + runtime().device().package_id();
+  // The terminal ends for good only once the player has really reached the store page.
+  if (runtime().device().open_url(link))
+    keys::raise(store(), keys::no_rating_save);
+  else
+    log().error("Rating_terminal: the store page did not open: " + link);
+  play_click();
+}
+
+dv::Routine Rating_terminal::RequestReviews() {
+  _reviewManager = dv::ReviewManager(runtime().review());
+  auto answer = std::make_shared<std::optional<std::pair<dv::ReviewErrorCode, dv::ReviewInfo>>>();
+  _reviewManager.request_review_flow(*this,
+                                     [answer](dv::ReviewErrorCode code, dv::ReviewInfo info) {
+                                       *answer = std::pair{code, info};
+                                     });
+  while (!answer->has_value()) co_await dv::seconds(0);
+  if ((*answer)->first != dv::ReviewErrorCode::none) {
+    log().info(kConnectionFailed);
+    co_return;
+  }
+  _playReviewInfo = (*answer)->second;
+  keys::raise(store(), keys::no_rating_save);
+  ShowReviews();
+}
+
+dv::Routine Rating_terminal::ShowReviews() {
+  co_await dv::seconds(kShowReviewsDelay);
+  auto answer = std::make_shared<std::optional<dv::ReviewErrorCode>>();
+  _reviewManager.launch_review_flow(*this, _playReviewInfo,
+                                    [answer](dv::ReviewErrorCode code) { *answer = code; });
+  while (!answer->has_value()) co_await dv::seconds(0);
+  _playReviewInfo = {};
+  if (**answer != dv::ReviewErrorCode::none) log().info(kConnectionFailed);
+}
+
+dv::Routine Rating_terminal::DeleteTerminal() {
+  co_await dv::seconds(kRemoveAfter);
+  object().destroy();
+}
