@@ -37,6 +37,7 @@ constexpr std::int64_t kGoldPrice = 800;         // money for one gold part at t
 constexpr std::int64_t kWealth = 1'600'000'000;  // money + kGoldPrice × gold, always
 constexpr int kWipeEvery = 20;                   // frames
 constexpr int kFramesPerRun = 4000;              // more than a run lives
+constexpr unsigned kKillWithinFrames = 120;      // a kill comes within this many frames
 constexpr int kRunStride = 1'000'000;            // counters of run r start above r × this
 
 unsigned long env_number(const char* name, unsigned long fallback) {
@@ -60,7 +61,8 @@ std::string campaign_script(int run) {
     s += "setpref " + std::string(kCounter) + " int " + n + "\n";
     s += "call Garage_controller button_shop_change_money_to_parts\n";
     s += "setpref " + std::string(kText) + " string " + n + "\n";
-    s += "frames 1\n";
+    // One answer a frame, so a kill can be timed in frames whatever the build's speed.
+    s += "frames 1\nscene\n";
   }
   return s;
 }
@@ -159,11 +161,13 @@ TEST_F(KillCampaign, EveryFreshStartFindsWholeFrames) {
       };
     };
     const auto never = [](const std::string&) { return false; };
-    // Most kills land while frames run (after the answer to "scene"); one in five anywhere from
-    // the start, the store's opening included.
+    // Most kills land while frames run, after a drawn number of them (each answers "scene");
+    // one in five anywhere from the start, the store's opening included.
     const bool early = rng() % 5 == 0;
-    if (!early) read_answers(answers, &out, Clock::now() + std::chrono::seconds(30), lines(2));
-    const auto delay = std::chrono::milliseconds(rng() % (early ? 150 : 300));
+    if (!early)
+      read_answers(answers, &out, Clock::now() + std::chrono::seconds(60),
+                   lines(3 + rng() % kKillWithinFrames));
+    const auto delay = std::chrono::milliseconds(rng() % (early ? 150 : 20));
     read_answers(answers, &out, Clock::now() + delay, never);
     kill(child, SIGKILL);
     int status = 0;
