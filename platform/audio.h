@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fields.h"
 #include "platform/frame.h"
 
 namespace dv {
@@ -15,6 +16,15 @@ struct AudioClip {
   std::vector<float> samples;  // mono, -1 to 1
   float length_seconds() const {
     return sample_rate > 0 ? static_cast<float>(samples.size()) / sample_rate : 0;
+  }
+};
+
+// A clip field prints as the clip's name, or null.
+template <>
+struct FieldValue<std::shared_ptr<const AudioClip>> {
+  static constexpr bool has_refs = false;
+  static std::string json(const std::shared_ptr<const AudioClip>& c) {
+    return c ? field_json::text(c->name) : "null";
   }
 };
 
