@@ -44,5 +44,7 @@ struct CityParts {
 void build_city_garage(Scene& s, const Config& c, CityParts& parts);
 void build_city_prompts(Scene& s, const Config& c, CityParts& parts);
 void build_city_small_world(Scene& s, const Config& c, CityParts& parts);
+// The fountains, the car's exhaust smoke and the street props (config/props.toml).
+void build_city_props(Scene& s, const Config& c, CityParts& parts);
 
 }  // namespace dv
