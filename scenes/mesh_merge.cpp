@@ -1,5 +1,6 @@
 #include "scenes/mesh_merge.h"
 
+#include <cmath>
 #include <utility>
 
 namespace dv {
@@ -23,7 +24,8 @@ void MeshMerge::add(const MeshData& m, Vec3 position, Quat rotation, Vec3 scale,
 
 void MeshMerge::add_box(Vec3 center, Vec3 size, Color color, Quat rotation) {
   static const auto box = box_mesh();
-  add(*box, center, rotation, size, color);
+  // Sizes made from turned axes may come out negative; a box is the same either way.
+  add(*box, center, rotation, {std::fabs(size.x), std::fabs(size.y), std::fabs(size.z)}, color);
 }
 
 // The renderer turns each triangle to agree with its normals, so the order here is free.

@@ -179,6 +179,29 @@ void build_park(Scene& s, const Config& c, const Rect& block, float top, Object&
   }
 }
 
+// A low sphere of radius 0.5 for the street trees' leaves: hundreds of them stand in view, so
+// they take a fraction of the round sphere's vertices.
+std::shared_ptr<const MeshData> blob_mesh() {
+  auto m = std::make_shared<MeshData>();
+  constexpr int kRings = 4, kSegments = 7;
+  constexpr float kPi = 3.14159265f;
+  for (int r = 0; r <= kRings; ++r) {
+    const float lat = kPi * (static_cast<float>(r) / kRings - 0.5f);
+    for (int k = 0; k <= kSegments; ++k) {
+      const float lon = 2 * kPi * static_cast<float>(k) / kSegments;
+      const Vec3 n{std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon)};
+      m->positions.push_back(n * 0.5f);
+      m->normals.push_back(n);
+    }
+  }
+  for (int r = 0; r < kRings; ++r)
+    for (int k = 0; k < kSegments; ++k) {
+      const auto a = static_cast<std::uint32_t>(r * (kSegments + 1) + k), b = a + kSegments + 1;
+      m->indices.insert(m->indices.end(), {a, b, a + 1, a + 1, b, b + 1});
+    }
+  return m;
+}
+
 // What a building is dressed with, from config.
 struct Dress {
   std::vector<Color> walls, roofs, awnings;
@@ -206,8 +229,8 @@ struct Facade {
 // A building on its lot, into the block's merged mesh: the walls, windows floor by floor on
 // the street sides, a door, shopfronts on some, and a roof by its height (a pitched roof on low
 // houses, a crown on towers, a parapet and a roof unit on the others).
-void dress_building(MeshMerge& m, const Dress& d, const Rect& lot, float base, float h, int lot_no,
-                    bool street[4]) {
+void dress_building(MeshMerge& m, MeshMerge& detail, const Dress& d, const Rect& lot, float base,
+                    float h, int lot_no, bool street[4]) {
   const std::uint32_t seed = hash(static_cast<std::uint32_t>(lot_no) * 7919u + 17u);
   const Color wall = d.walls[seed % d.walls.size()];
   m.add_box({lot.cx(), base + h / 2, lot.cz()}, {lot.w(), h, lot.d()}, wall);
@@ -230,8 +253,8 @@ void dress_building(MeshMerge& m, const Dress& d, const Rect& lot, float base, f
     const float first = -(across - 1) * pitch / 2;
     // Floor lines, a shade darker, so the storeys read from afar.
     for (float y = ground_floor; y + 1 < h; y += floor_h)
-      m.add_quad(fa.center + out * 0.5f + up * y, fa.along * fa.half, up * 0.12f, fa.normal,
-                 shade(wall, 0.8f));
+      detail.add_quad(fa.center + out * 0.5f + up * y, fa.along * fa.half, up * 0.12f, fa.normal,
+                      shade(wall, 0.8f));
     for (int k = 0; k < across; ++k) {
       const Vec3 at = fa.center + out + fa.along * (first + k * pitch);
       int storey = 0;
@@ -239,28 +262,29 @@ void dress_building(MeshMerge& m, const Dress& d, const Rect& lot, float base, f
         const std::uint32_t r = hash(seed + static_cast<std::uint32_t>(f * 1000 + k * 37 + storey));
         const Color glass =
             r % 9 == 0 ? d.lit_glass : shade(d.glass, 0.85f + 0.3f * (r % 7) / 6.0f);
-        m.add_quad(at + up * (y + 0.85f), fa.along * 0.7f, up * 0.85f, fa.normal, glass);
-        m.add_quad(at + up * y - out * 0.3f, fa.along * 0.8f, up * 0.08f, fa.normal,
-                   d.trim);  // sill
+        detail.add_quad(at + up * (y + 0.85f), fa.along * 0.7f, up * 0.85f, fa.normal, glass);
+        detail.add_quad(at + up * y - out * 0.3f, fa.along * 0.8f, up * 0.08f, fa.normal,
+                        d.trim);  // sill
       }
       if (shops) continue;
       if (!door_done && k == across / 2) continue;  // the door goes here
-      m.add_quad(at + up * 1.9f, fa.along * 0.7f, up * 0.9f, fa.normal, shade(d.glass, 0.9f));
+      detail.add_quad(at + up * 1.9f, fa.along * 0.7f, up * 0.9f, fa.normal, shade(d.glass, 0.9f));
     }
     if (shops) {
       // A shopfront along the whole ground floor under a coloured awning.
-      m.add_quad(fa.center + out + up * 1.8f, fa.along * (fa.half - 1.5f), up * 1.3f, fa.normal,
-                 shade(d.glass, 1.15f));
+      detail.add_quad(fa.center + out + up * 1.8f, fa.along * (fa.half - 1.5f), up * 1.3f,
+                      fa.normal, shade(d.glass, 1.15f));
       const Color awning = d.awnings[seed % d.awnings.size()];
-      m.add_box(fa.center + fa.normal * 0.8f + up * 3.4f,
-                fa.along * (2 * fa.half - 2) + fa.normal * 1.6f + up * 0.15f, awning);
+      detail.add_box(fa.center + fa.normal * 0.8f + up * 3.4f,
+                     fa.along * (2 * fa.half - 2) + fa.normal * 1.6f + up * 0.15f, awning);
     }
     if (!door_done) {
       door_done = true;
       const Vec3 at =
           fa.center + out * 1.5f + fa.along * (shops ? 0.0f : first + (across / 2) * pitch);
-      m.add_quad(at + up * 1.35f - out * 0.5f, fa.along * 1.05f, up * 1.45f, fa.normal, d.trim);
-      m.add_quad(at + up * 1.3f, fa.along * 0.85f, up * 1.3f, fa.normal, d.door);
+      detail.add_quad(at + up * 1.35f - out * 0.5f, fa.along * 1.05f, up * 1.45f, fa.normal,
+                      d.trim);
+      detail.add_quad(at + up * 1.3f, fa.along * 0.85f, up * 1.3f, fa.normal, d.door);
     }
   }
 
@@ -333,10 +357,11 @@ void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
   const auto squares = c.get_vec3s(kCityFile, "buildings.squares", city_space(c), {0, 100});
   auto square_paving =
       make_material("square_paving", c.get_color(kCityFile, "buildings.square_color"));
+  const int detail_layer = c.get_int(kCityFile, "buildings.detail_layer", kLayer);
   // Merged scenery takes its colours from its vertices.
   auto scenery = make_material("city_scenery", {1, 1, 1, 1});
-  static const auto sphere = sphere_mesh();
-  static const auto cylinder = cylinder_mesh();
+  static const auto canopy = blob_mesh();
+  static const auto trunk_box = box_mesh();
 
   int block_no = 0, lot_no = 0, tree_no = 0;
   for (const Rect& b : l.blocks()) {
@@ -347,7 +372,9 @@ void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
     }
     Object& block = s.create(numbered("block", block_no), &root);
     slab(s, block.name() + "_pavement", &block, pavement, b, top, kBlockHeight + 0.2f);
-    MeshMerge m;
+    // The block's bulk (walls, roofs, kerbs, trees) and its fine detail (windows, doors,
+    // shopfronts), which a camera drops sooner.
+    MeshMerge m, detail;
     // Kerb stones round the pavement, a little proud of it.
     for (int side = 0; side < 4; ++side) {
       const bool x = side < 2;
@@ -363,8 +390,8 @@ void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
         const Color leaves =
             d.leaves[hash(static_cast<std::uint32_t>(++tree_no)) % d.leaves.size()];
         const float size = 2.6f + 0.6f * static_cast<float>(hash(tree_no * 3u) % 5) / 4;
-        m.add(*cylinder, {x, top + 1.3f, zs}, {}, {0.28f, 1.3f, 0.28f}, d.trunk);
-        m.add(*sphere, {x, top + 3.4f, zs}, {}, {size, size * 0.9f, size}, leaves);
+        m.add(*trunk_box, {x, top + 1.3f, zs}, {}, {0.28f, 2.6f, 0.28f}, d.trunk);
+        m.add(*canopy, {x, top + 3.4f, zs}, {}, {size, size * 0.9f, size}, leaves);
         Object& trunk = s.create(numbered("street_tree", tree_no), &block);
         trunk.set_position({x, top, zs});
         auto& solid = trunk.add<BoxCollider>();
@@ -396,10 +423,14 @@ void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
           house.set_local_scale({lot.w(), h, lot.d()});
           house.add<BoxCollider>();
           bool street[4] = {i == 0, i == 1, j == 0, j == 1};
-          dress_building(m, d, lot, top, h, lot_no, street);
+          dress_building(m, detail, d, lot, top, h, lot_no, street);
         }
     }
     add_shape(s, block.name() + "_scenery", &block, m.take(block.name() + "_scenery"), scenery, {});
+    if (!detail.empty())
+      add_shape(s, block.name() + "_facades", &block, detail.take(block.name() + "_facades"),
+                scenery, {})
+          .set_layer(detail_layer);
   }
 }
 
