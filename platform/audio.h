@@ -19,6 +19,15 @@ struct AudioClip {
   }
 };
 
+// A clip field prints as the clip's name, or null; lists of clips can then be pick lists.
+template <>
+struct FieldValue<std::shared_ptr<const AudioClip>> {
+  static constexpr bool has_refs = false;
+  static std::string json(const std::shared_ptr<const AudioClip>& c) {
+    return c ? field_json::text(c->name) : "null";
+  }
+};
+
 enum class Rolloff { logarithmic, linear, custom };
 
 class AudioSource : public Component {
@@ -67,14 +76,5 @@ float rolloff_gain(const AudioSource& s, float distance);
 // unknown name gives null.
 std::shared_ptr<const AudioClip> synth_clip(std::string_view name);
 const std::vector<std::string>& synth_clip_names();
-
-// A clip in a field table prints as its name; lists of clips can then be pick lists.
-template <>
-struct FieldValue<std::shared_ptr<const AudioClip>> {
-  static constexpr bool has_refs = false;
-  static std::string json(const std::shared_ptr<const AudioClip>& c) {
-    return c ? field_json::text(c->name) : "null";
-  }
-};
 
 }  // namespace dv

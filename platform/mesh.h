@@ -14,6 +14,9 @@ struct MeshData {
   std::vector<Vec3> positions;
   std::vector<Vec3> normals;
   std::vector<std::uint32_t> indices;  // triangles
+  // Per vertex, multiplied with the material's colour; empty reads as white. Static scenery
+  // merged into one mesh keeps its many colours this way and draws in one call.
+  std::vector<Color> colors;
 };
 
 // Unit shapes centred on the origin: a 1 m box, a cylinder and capsule 2 m tall along y with

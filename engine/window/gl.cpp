@@ -36,9 +36,12 @@ Renderbuffer make_renderbuffer() {
 
 std::string shader_prelude(bool gles, bool fragment) {
   if (!gles) return "#version 330 core\n";
-  // Vertex positions span a city: keep them at full precision; colours are fine at medium.
-  return fragment ? "#version 300 es\nprecision mediump float;\n"
-                  : "#version 300 es\nprecision highp float;\n";
+  // Full precision in both stages. Vertex positions span a city; ES 3.0 guarantees highp in
+  // fragment shaders too, and a default of mediump there made Mesa's software renderer lower the
+  // lighting to 16-bit floats and convert back and forth, which halved the frame rate at high
+  // quality, where every sample is lit per pixel.
+  (void)fragment;
+  return "#version 300 es\nprecision highp float;\n";
 }
 
 namespace {

@@ -44,6 +44,7 @@ layout(location = 7) in vec3 a_normal1;
 layout(location = 8) in vec3 a_normal2;
 layout(location = 9) in vec4 a_color;
 layout(location = 10) in vec4 a_emission;  // rgb added, a = 1 for unlit
+layout(location = 11) in vec4 a_vertex_color;  // merged scenery's own colours, else white
 uniform mat4 u_view_proj;
 uniform mat4 u_view;
 out float v_depth;
@@ -64,11 +65,12 @@ void main() {
   v_normal = n;
   v_world = world.xyz;
   v_emission = a_emission;
-  v_color = a_color;
+  v_color = a_color * a_vertex_color;
 #else
   bool lit = a_emission.a < 0.5;
-  vec3 rgb = lit ? a_color.rgb * light_at(normalize(n), world.xyz) : a_color.rgb;
-  v_color = vec4(rgb + a_emission.rgb, a_color.a);
+  vec4 color = a_color * a_vertex_color;
+  vec3 rgb = lit ? color.rgb * light_at(normalize(n), world.xyz) : color.rgb;
+  v_color = vec4(rgb + a_emission.rgb, color.a);
   v_fogged = lit ? 1.0 : 0.0;
 #endif
   gl_Position = u_view_proj * world;
@@ -269,6 +271,8 @@ bool GlRenderer::init(std::string* error) {
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glGetIntegerv(GL_MAX_SAMPLES, &max_samples_);
+  // Meshes without colours of their own read this constant.
+  glVertexAttrib4f(MeshCache::kColor, 1, 1, 1, 1);
   return true;
 }
 

@@ -54,12 +54,19 @@ const GpuMesh* MeshCache::get(const std::shared_ptr<const MeshData>& mesh) {
   e.owner = mesh;
   if (!indices.empty()) {
     auto g = std::make_unique<GpuMesh>();
+    const bool colored = mesh->colors.size() == mesh->positions.size();
+    const int floats = colored ? 10 : 6;
+    const auto stride = static_cast<GLsizei>(floats * sizeof(float));
     std::vector<float> interleaved;
-    interleaved.reserve(mesh->positions.size() * 6);
+    interleaved.reserve(mesh->positions.size() * static_cast<std::size_t>(floats));
     for (std::size_t i = 0; i < mesh->positions.size(); ++i) {
       Vec3 p = mesh->positions[i];
       Vec3 nn = i < mesh->normals.size() ? mesh->normals[i] : Vec3{0, 1, 0};
       interleaved.insert(interleaved.end(), {p.x, p.y, p.z, nn.x, nn.y, nn.z});
+      if (colored) {
+        const Color& c = mesh->colors[i];
+        interleaved.insert(interleaved.end(), {c.r, c.g, c.b, c.a});
+      }
     }
     g->vao = gl::make_vertex_array();
     g->vertices = gl::make_buffer();
@@ -69,10 +76,15 @@ const GpuMesh* MeshCache::get(const std::shared_ptr<const MeshData>& mesh) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
                  interleaved.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(kPosition);
-    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(kNormal);
-    glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+    glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(3 * sizeof(float)));
+    if (colored) {
+      glEnableVertexAttribArray(kColor);
+      glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(6 * sizeof(float)));
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->indices.id());
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),

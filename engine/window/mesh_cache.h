@@ -30,8 +30,9 @@ class MeshCache {
   // Frees the buffers of meshes that no longer exist.
   void collect();
   std::size_t size() const { return entries_.size(); }
-  // Each attribute location of a mesh vertex: 0 position, 1 normal.
-  static constexpr GLuint kPosition = 0, kNormal = 1;
+  // Each attribute location of a mesh vertex: 0 position, 1 normal, 11 colour (only when the
+  // mesh has colours; otherwise the attribute's constant white, set by the renderer).
+  static constexpr GLuint kPosition = 0, kNormal = 1, kColor = 11;
 
  private:
   struct Entry {

@@ -182,6 +182,7 @@ void build_city(Scene& s, const Config& c) {
   build_city_economy(s, c, parts);
   build_city_small_world(s, c, parts);
   build_city_terminal(s, c, parts);
+  build_city_props(s, c, parts);
 }
 
 }  // namespace dv

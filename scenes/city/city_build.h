@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio.h"
@@ -141,5 +142,7 @@ void rig_in_car_panel(Scene& s, const Controls& ui, Car& car);
 std::shared_ptr<const AudioClip> horn_clip();
 std::shared_ptr<const AudioClip> door_open_clip();
 std::shared_ptr<const AudioClip> door_close_clip();
+// A prop's crash by what it is made of: "metal", "wood" or "plastic"; null for anything else.
+std::shared_ptr<const AudioClip> prop_crash_clip(std::string_view material);
 
 }  // namespace dv::city

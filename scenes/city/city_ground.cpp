@@ -11,6 +11,8 @@
 #include "platform/render.h"
 #include "scenes/build_util.h"
 #include "scenes/city/city_build.h"
+#include "scenes/mesh_merge.h"
+#include "scenes/placement.h"
 
 namespace dv::city {
 
@@ -91,35 +93,61 @@ struct Layout {
     return out;
   }
   bool near_crossing(float along, const std::vector<float>& crossing) const {
+    return near_crossing(along, crossing, road_width);
+  }
+  bool near_crossing(float along, const std::vector<float>& crossing, float within) const {
     for (float c : crossing)
-      if (std::fabs(along - c) < road_width) return true;
+      if (std::fabs(along - c) < within) return true;
     return false;
   }
 };
 
 void build_roads(Scene& s, const Config& c, const Layout& l, Object& root) {
   auto road = make_material("road", c.get_color(kCityFile, "roads.color"));
-  auto line = make_material("road_line", c.get_color(kCityFile, "roads.line_color"));
+  const Color line = c.get_color(kCityFile, "roads.line_color");
   const float top = l.ground + kRoadThickness;
   int n = 0;
-  for (float z : l.along_x) {
+  for (float z : l.along_x)
     slab(s, numbered("road", ++n), &root, road,
          {l.city.x0, z - l.road_width / 2, l.city.x1, z + l.road_width / 2}, top,
          kRoadThickness + 0.2f)
         .add<NavMeshSource>()
         .area = kRoadArea;
-    add_shape(s, numbered("road_line", n), &root, box_mesh(), line, {l.city.cx(), top + 0.005f, z},
-              {l.city.w(), 0.01f, 0.15f});
-  }
-  for (float x : l.along_z) {
+  for (float x : l.along_z)
     slab(s, numbered("road", ++n), &root, road,
          {x - l.road_width / 2, l.city.z0, x + l.road_width / 2, l.city.z1}, top,
          kRoadThickness + 0.2f)
         .add<NavMeshSource>()
         .area = kRoadArea;
-    add_shape(s, numbered("road_line", n), &root, box_mesh(), line, {x, top + 0.005f, l.city.cz()},
-              {0.15f, 0.01f, l.city.d()});
-  }
+
+  // The markings of every road in one mesh: dashed centre lines that stop short of the
+  // crossings, and a zebra crossing on each arm of every crossing.
+  MeshMerge marks;
+  const float y = top + 0.006f, h = l.road_width / 2;
+  const Vec3 flat_x{0, 0, 1}, flat_z{1, 0, 0};  // quads lying on the road, facing up
+  auto dash_x = [&](float x, float z, float len, float width) {
+    marks.add_quad({x, y, z}, Vec3{len / 2, 0, 0}, flat_x * (width / 2), {0, 1, 0}, line);
+  };
+  auto dash_z = [&](float x, float z, float len, float width) {
+    marks.add_quad({x, y, z}, flat_z * (width / 2), Vec3{0, 0, len / 2}, {0, 1, 0}, line);
+  };
+  for (float z : l.along_x)
+    for (float x = l.city.x0 + 1.5f; x < l.city.x1; x += 6)
+      if (!l.near_crossing(x, l.along_z, h + 6)) dash_x(x, z, 3, 0.15f);
+  for (float x : l.along_z)
+    for (float z = l.city.z0 + 1.5f; z < l.city.z1; z += 6)
+      if (!l.near_crossing(z, l.along_x, h + 6)) dash_z(x, z, 3, 0.15f);
+  for (float zc : l.along_x)
+    for (float xc : l.along_z)
+      for (float side : {-1.0f, 1.0f}) {
+        // Stripes run with the road and repeat across it.
+        for (float k = -h + 1; k <= h - 1; k += 1.1f) {
+          dash_x(xc + side * (h + 2.2f), zc + k, 3, 0.55f);
+          dash_z(xc + k, zc + side * (h + 2.2f), 3, 0.55f);
+        }
+      }
+  auto white = make_material("road_markings", {1, 1, 1, 1});
+  add_shape(s, "road_markings", &root, marks.take("road_markings"), white, {});
 }
 
 void build_park(Scene& s, const Config& c, const Rect& block, float top, Object& root) {
@@ -161,18 +189,196 @@ void build_park(Scene& s, const Config& c, const Rect& block, float top, Object&
   }
 }
 
+// A low sphere of radius 0.5 for the street trees' leaves: hundreds of them stand in view, so
+// they take a fraction of the round sphere's vertices.
+std::shared_ptr<const MeshData> blob_mesh() {
+  auto m = std::make_shared<MeshData>();
+  constexpr int kRings = 4, kSegments = 7;
+  constexpr float kPi = 3.14159265f;
+  for (int r = 0; r <= kRings; ++r) {
+    const float lat = kPi * (static_cast<float>(r) / kRings - 0.5f);
+    for (int k = 0; k <= kSegments; ++k) {
+      const float lon = 2 * kPi * static_cast<float>(k) / kSegments;
+      const Vec3 n{std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon)};
+      m->positions.push_back(n * 0.5f);
+      m->normals.push_back(n);
+    }
+  }
+  for (int r = 0; r < kRings; ++r)
+    for (int k = 0; k < kSegments; ++k) {
+      const auto a = static_cast<std::uint32_t>(r * (kSegments + 1) + k), b = a + kSegments + 1;
+      m->indices.insert(m->indices.end(), {a, b, a + 1, a + 1, b, b + 1});
+    }
+  return m;
+}
+
+// What a building is dressed with, from config.
+struct Dress {
+  std::vector<Color> walls, roofs, awnings;
+  Color glass, lit_glass, trim, door, kerb, trunk;
+  std::vector<Color> leaves;
+};
+
+std::uint32_t hash(std::uint32_t v) {
+  v ^= v >> 16;
+  v *= 0x7feb352du;
+  v ^= v >> 15;
+  v *= 0x846ca68bu;
+  return v ^ (v >> 16);
+}
+
+Color shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+// One facade of a building: its outward normal, its centre line and its half length.
+struct Facade {
+  Vec3 normal, along;  // outward, and to the right seen from outside
+  Vec3 center;         // at the foot of the wall
+  float half;
+};
+
+// A building on its lot, into the block's merged mesh: the walls, windows floor by floor on
+// the street sides, a door, shopfronts on some, and a roof by its height (a pitched roof on low
+// houses, a crown on towers, a parapet and a roof unit on the others).
+void dress_building(MeshMerge& m, MeshMerge& detail, const Dress& d, const Rect& lot, float base,
+                    float h, int lot_no, bool street[4]) {
+  const std::uint32_t seed = hash(static_cast<std::uint32_t>(lot_no) * 7919u + 17u);
+  const Color wall = d.walls[seed % d.walls.size()];
+  m.add_box({lot.cx(), base + h / 2, lot.cz()}, {lot.w(), h, lot.d()}, wall);
+
+  const Facade facades[4] = {
+      {{-1, 0, 0}, {0, 0, -1}, {lot.x0, base, lot.cz()}, lot.d() / 2},
+      {{1, 0, 0}, {0, 0, 1}, {lot.x1, base, lot.cz()}, lot.d() / 2},
+      {{0, 0, -1}, {1, 0, 0}, {lot.cx(), base, lot.z0}, lot.w() / 2},
+      {{0, 0, 1}, {-1, 0, 0}, {lot.cx(), base, lot.z1}, lot.w() / 2},
+  };
+  const bool shops = seed % 3 == 0 && h > 8;
+  const float ground_floor = 4, floor_h = 3.4f, pitch = 3.4f;
+  const Vec3 up{0, 1, 0};
+  bool door_done = false;
+  for (int f = 0; f < 4; ++f) {
+    if (!street[f]) continue;
+    const Facade& fa = facades[f];
+    const Vec3 out = fa.normal * 0.04f;
+    const int across = std::max(1, static_cast<int>((2 * fa.half - 2) / pitch));
+    const float first = -(across - 1) * pitch / 2;
+    // Floor lines, a shade darker, so the storeys read from afar.
+    for (float y = ground_floor; y + 1 < h; y += floor_h)
+      detail.add_quad(fa.center + out * 0.5f + up * y, fa.along * fa.half, up * 0.12f, fa.normal,
+                      shade(wall, 0.8f));
+    for (int k = 0; k < across; ++k) {
+      const Vec3 at = fa.center + out + fa.along * (first + k * pitch);
+      int storey = 0;
+      for (float y = ground_floor + 1.0f; y + 2.2f < h; y += floor_h, ++storey) {
+        const std::uint32_t r = hash(seed + static_cast<std::uint32_t>(f * 1000 + k * 37 + storey));
+        const Color glass =
+            r % 9 == 0 ? d.lit_glass : shade(d.glass, 0.85f + 0.3f * (r % 7) / 6.0f);
+        detail.add_quad(at + up * (y + 0.85f), fa.along * 0.7f, up * 0.85f, fa.normal, glass);
+        detail.add_quad(at + up * y - out * 0.3f, fa.along * 0.8f, up * 0.08f, fa.normal,
+                        d.trim);  // sill
+      }
+      if (shops) continue;
+      if (!door_done && k == across / 2) continue;  // the door goes here
+      detail.add_quad(at + up * 1.9f, fa.along * 0.7f, up * 0.9f, fa.normal, shade(d.glass, 0.9f));
+    }
+    if (shops) {
+      // A shopfront along the whole ground floor under a coloured awning.
+      detail.add_quad(fa.center + out + up * 1.8f, fa.along * (fa.half - 1.5f), up * 1.3f,
+                      fa.normal, shade(d.glass, 1.15f));
+      const Color awning = d.awnings[seed % d.awnings.size()];
+      detail.add_box(fa.center + fa.normal * 0.8f + up * 3.4f,
+                     fa.along * (2 * fa.half - 2) + fa.normal * 1.6f + up * 0.15f, awning);
+    }
+    if (!door_done) {
+      door_done = true;
+      const Vec3 at =
+          fa.center + out * 1.5f + fa.along * (shops ? 0.0f : first + (across / 2) * pitch);
+      detail.add_quad(at + up * 1.35f - out * 0.5f, fa.along * 1.05f, up * 1.45f, fa.normal,
+                      d.trim);
+      detail.add_quad(at + up * 1.3f, fa.along * 0.85f, up * 1.3f, fa.normal, d.door);
+    }
+  }
+
+  const Vec3 top{lot.cx(), base + h, lot.cz()};
+  const Color roof = d.roofs[seed % d.roofs.size()];
+  if (h <= 14) {
+    // A pitched roof along the lot's longer side.
+    const bool along_x = lot.w() >= lot.d();
+    const float len = (along_x ? lot.w() : lot.d()) / 2 + 0.3f;
+    const float span = (along_x ? lot.d() : lot.w()) / 2 + 0.3f;
+    const Vec3 a = along_x ? Vec3{1, 0, 0} : Vec3{0, 0, 1};
+    const Vec3 b = along_x ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
+    const float rise = std::min(span * 0.6f, 5.0f);
+    const Vec3 ridge = top + up * rise;
+    for (float side : {-1.0f, 1.0f}) {
+      const Vec3 eave = top + b * (side * span);
+      const Vec3 slope = (ridge - eave) * 0.5f;
+      Vec3 n = cross(a, slope).normalized();
+      if (n.y < 0) n = n * -1.0f;
+      m.add_quad((eave + ridge) * 0.5f, a * len, slope, n, roof);
+    }
+    // The gables close the roof's ends in the wall's colour.
+    for (float end : {-1.0f, 1.0f}) {
+      const Vec3 at = top + a * (end * (len - 0.3f));
+      m.add_triangle(at + b * (span - 0.3f), at - b * (span - 0.3f), at + up * (rise - 0.2f),
+                     a * end, wall);
+    }
+  } else if (h >= 30) {
+    // A tower: a crown set back, a band at its foot and a mast.
+    m.add_box(top + up * 2.5f, {lot.w() * 0.65f, 5, lot.d() * 0.65f}, shade(wall, 0.9f));
+    m.add_box(top + up * 0.3f, {lot.w() + 0.3f, 0.6f, lot.d() + 0.3f}, d.trim);
+    m.add_box(top + up * 5.05f, {lot.w() * 0.66f, 0.1f, lot.d() * 0.66f}, roof);
+    m.add_box(top + up * 9, {0.25f, 8, 0.25f}, d.trim);
+  } else {
+    // A flat roof behind a parapet, with a roof unit.
+    m.add_box(top + up * 0.01f, {lot.w() - 0.2f, 0.04f, lot.d() - 0.2f}, roof);
+    for (int side = 0; side < 4; ++side) {
+      const bool x = side < 2;
+      const float sgn = side % 2 ? 1.0f : -1.0f;
+      const Vec3 at = top + (x ? Vec3{sgn * (lot.w() / 2 - 0.15f), 0.4f, 0}
+                               : Vec3{0, 0.4f, sgn * (lot.d() / 2 - 0.15f)});
+      m.add_box(at, x ? Vec3{0.3f, 0.8f, lot.d()} : Vec3{lot.w(), 0.8f, 0.3f}, d.trim);
+    }
+    m.add_box(top + Vec3{lot.w() * 0.15f, 1.3f, -lot.d() * 0.1f}, {4, 2.6f, 3.5f}, d.trim);
+  }
+}
+
 void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
   auto pavement = make_material("pavement", c.get_color(kCityFile, "roads.pavement_color"));
-  auto window = make_material("building_windows", c.get_color(kCityFile, "buildings.window_color"));
   const auto heights = c.get_floats(kCityFile, "buildings.heights", {1, 500}, {1, 1000});
-  std::vector<std::shared_ptr<Material>> walls;
-  int k = 0;
-  for (Vec3 v : c.get_vec3s(kCityFile, "buildings.colors", kUnit, {1, 1000}))
-    walls.push_back(make_material("building_wall_" + std::to_string(++k), color_of(v)));
+  Dress d;
+  auto colors = [&](const char* key) {
+    std::vector<Color> out;
+    for (Vec3 v : c.get_vec3s(kCityFile, key, kUnit, {1, 1000})) out.push_back(color_of(v));
+    return out;
+  };
+  d.walls = colors("buildings.colors");
+  d.roofs = colors("buildings.roof_colors");
+  d.awnings = colors("buildings.awning_colors");
+  d.leaves = colors("streets.leaves_colors");
+  d.glass = c.get_color(kCityFile, "buildings.window_color");
+  d.lit_glass = c.get_color(kCityFile, "buildings.lit_window_color");
+  d.trim = c.get_color(kCityFile, "buildings.trim_color");
+  d.door = c.get_color(kCityFile, "buildings.door_color");
+  d.kerb = c.get_color(kCityFile, "roads.kerb_color");
+  d.trunk = c.get_color(kCityFile, "park.trunk_color");
+  const float tree_spacing = c.get_float(kCityFile, "streets.tree_spacing", {4, 1000});
   const float gap = c.get_float(kCityFile, "buildings.lot_gap", {0, 100});
   const float top = l.ground + kBlockHeight;
+  const auto squares = c.get_vec3s(kCityFile, "buildings.squares", city_space(c), {0, 100});
+  // The lots whose building the economy's homes replace (config/economy.toml).
+  std::vector<Vec3> homes;
+  if (c.has("economy", "places"))
+    for (const auto& p : read_placements(c, "economy", "places", city_space(c), {0, 100}))
+      if (p.kind == "apartment" || p.kind == "dorm") homes.push_back(p.position);
+  auto square_paving =
+      make_material("square_paving", c.get_color(kCityFile, "buildings.square_color"));
+  const int detail_layer = c.get_int(kCityFile, "buildings.detail_layer", kLayer);
+  // Merged scenery takes its colours from its vertices.
+  auto scenery = make_material("city_scenery", {1, 1, 1, 1});
+  static const auto canopy = blob_mesh();
+  static const auto trunk_box = box_mesh();
 
-  int block_no = 0, lot_no = 0;
+  int block_no = 0, lot_no = 0, tree_no = 0;
   for (const Rect& b : l.blocks()) {
     ++block_no;
     if (b.contains(l.park.cx(), l.park.cz())) {
@@ -183,23 +389,71 @@ void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
     slab(s, block.name() + "_pavement", &block, pavement, b, top, kBlockHeight + 0.2f)
         .add<NavMeshSource>()
         .area = kWalkArea;
-    // Two by two lots inside the pavement ring.
-    const Rect inner{b.x0 + l.pavement, b.z0 + l.pavement, b.x1 - l.pavement, b.z1 - l.pavement};
-    for (int i = 0; i < 2; ++i)
-      for (int j = 0; j < 2; ++j) {
-        const float lw = (inner.w() - gap) / 2, ld = (inner.d() - gap) / 2;
-        const Rect lot{inner.x0 + i * (lw + gap), inner.z0 + j * (ld + gap),
-                       inner.x0 + i * (lw + gap) + lw, inner.z0 + j * (ld + gap) + ld};
-        const float h = heights[static_cast<std::size_t>(lot_no) % heights.size()];
-        const auto& wall = walls[static_cast<std::size_t>(lot_no * 3 + block_no) % walls.size()];
-        ++lot_no;
-        Object& house = slab(s, numbered("building", lot_no), &block, wall, lot, top + h, h);
-        // Bands of windows on every floor, slightly proud of the walls.
-        for (float y = 3; y + 1.5f < h; y += 3.5f)
-          add_shape(s, house.name() + "_windows_" + std::to_string(static_cast<int>(y)), &house,
-                    box_mesh(), window, {0, (top + y - (top + h / 2)) / h, 0},
-                    {1.02f, 1.2f / h, 1.02f});
+    // The block's bulk (walls, roofs, kerbs, trees) and its fine detail (windows, doors,
+    // shopfronts), which a camera drops sooner.
+    MeshMerge m, detail;
+    // Kerb stones round the pavement, a little proud of it.
+    for (int side = 0; side < 4; ++side) {
+      const bool x = side < 2;
+      const float at = side == 0 ? b.x0 : side == 1 ? b.x1 : side == 2 ? b.z0 : b.z1;
+      const float in = side % 2 ? -0.15f : 0.15f;
+      m.add_box(x ? Vec3{at + in, top - 0.03f, b.cz()} : Vec3{b.cx(), top - 0.03f, at + in},
+                x ? Vec3{0.3f, 0.14f, b.d()} : Vec3{b.w(), 0.14f, 0.3f}, d.kerb);
+    }
+    // Trees along the pavement of the long sides, clear of the lamps at the middle.
+    for (float zs : {b.z0 + 1.6f, b.z1 - 1.6f})
+      for (float x = b.x0 + tree_spacing / 2; x < b.x1 - 2; x += tree_spacing) {
+        if (std::fabs(x - b.cx()) < 3 || x - b.x0 < 6) continue;
+        const Color leaves =
+            d.leaves[hash(static_cast<std::uint32_t>(++tree_no)) % d.leaves.size()];
+        const float size = 2.6f + 0.6f * static_cast<float>(hash(tree_no * 3u) % 5) / 4;
+        m.add(*trunk_box, {x, top + 1.3f, zs}, {}, {0.28f, 2.6f, 0.28f}, d.trunk);
+        m.add(*canopy, {x, top + 3.4f, zs}, {}, {size, size * 0.9f, size}, leaves);
+        Object& trunk = s.create(numbered("street_tree", tree_no), &block);
+        trunk.set_position({x, top, zs});
+        auto& solid = trunk.add<BoxCollider>();
+        solid.center = {0, 1.3f, 0};
+        solid.size = {0.3f, 2.6f, 0.3f};
       }
+    bool square = false;
+    for (Vec3 p : squares) square = square || b.contains(p.x, p.z);
+    const auto claimed = [&](const Rect& lot) {
+      for (Vec3 p : homes)
+        if (lot.contains(p.x, p.z)) return true;
+      return false;
+    };
+    if (square) {
+      // An open square: paving inside the pavement ring, no buildings. Its lots keep their
+      // numbers, so the buildings elsewhere keep their names.
+      add_shape(s, block.name() + "_square", &block, box_mesh(), square_paving,
+                {b.cx(), top + 0.005f, b.cz()},
+                {b.w() - 2 * l.pavement, 0.01f, b.d() - 2 * l.pavement});
+      lot_no += 4;
+    } else {
+      // Two by two lots inside the pavement ring; each lot's two outer sides face streets.
+      const Rect inner{b.x0 + l.pavement, b.z0 + l.pavement, b.x1 - l.pavement, b.z1 - l.pavement};
+      for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+          const float lw = (inner.w() - gap) / 2, ld = (inner.d() - gap) / 2;
+          const Rect lot{inner.x0 + i * (lw + gap), inner.z0 + j * (ld + gap),
+                         inner.x0 + i * (lw + gap) + lw, inner.z0 + j * (ld + gap) + ld};
+          const float h = heights[static_cast<std::size_t>(lot_no) % heights.size()];
+          ++lot_no;
+          // The building's solid body, drawn through the block's merged mesh.
+          Object& house = s.create(numbered("building", lot_no), &block);
+          house.set_position({lot.cx(), top + h / 2, lot.cz()});
+          house.set_local_scale({lot.w(), h, lot.d()});
+          house.add<BoxCollider>();
+          bool street[4] = {i == 0, i == 1, j == 0, j == 1};
+          // A home of the economy takes a lot's place: it builds its own house there.
+          if (!claimed(lot)) dress_building(m, detail, d, lot, top, h, lot_no, street);
+        }
+    }
+    add_shape(s, block.name() + "_scenery", &block, m.take(block.name() + "_scenery"), scenery, {});
+    if (!detail.empty())
+      add_shape(s, block.name() + "_facades", &block, detail.take(block.name() + "_facades"),
+                scenery, {})
+          .set_layer(detail_layer);
   }
 }
 
@@ -259,9 +513,15 @@ Ground build_ground(Scene& s, const Config& c) {
   auto& light = sun.add<Light>();
   light.kind = Light::Kind::directional;
   light.intensity = 1;
+  light.color = c.get_color(kCityFile, "world.sun_color");
   auto& settings = s.runtime().renderer().settings();
   settings.ambient = c.get_color(kCityFile, "world.ambient");
+  settings.sun_color = light.color;
   settings.fog_color = c.get_color(kCityFile, "world.sky_color");
+  settings.fog_start = c.get_float(kCityFile, "world.fog_start", {1, 10'000});
+  settings.fog_end = c.get_float(kCityFile, "world.fog_end", {1, 10'000});
+  if (settings.fog_end <= settings.fog_start)
+    Config::fail(kCityFile, "world.fog_end", "the fog must end beyond where it starts");
   return out;
 }
 

@@ -53,5 +53,7 @@ void build_city_small_world(Scene& s, const Config& c, CityParts& parts);
 void build_city_economy(Scene& s, const Config& c, CityParts& parts);
 // The rating terminal's template, its spawner and places (terminal.cpp).
 void build_city_terminal(Scene& s, const Config& c, CityParts& parts);
+// The fountains, the car's exhaust smoke and the street props (config/props.toml).
+void build_city_props(Scene& s, const Config& c, CityParts& parts);
 
 }  // namespace dv

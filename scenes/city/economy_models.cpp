@@ -189,7 +189,7 @@ Home build_lot_home(Scene& s, const Config& c, const Placement& p, int number) {
   // The city's building whose footprint holds the placement's point.
   Object* lot = nullptr;
   for (Object* o : s.objects()) {
-    if (o->name().rfind("building_", 0) != 0 || !o->get<MeshRenderer>()) continue;
+    if (o->name().rfind("building_", 0) != 0 || !o->get<BoxCollider>()) continue;
     const Vec3 at = o->position(), sz = o->local_scale();
     if (std::fabs(p.position.x - at.x) <= sz.x / 2 && std::fabs(p.position.z - at.z) <= sz.z / 2) {
       lot = o;
