@@ -12,6 +12,8 @@ class AnimationSystem : public System {
   void component_added(Component& c) override;
   void component_removed(Component& c) override;
   void late_frame(float dt) override;
+  // A scene's objects go without their components being removed one by one.
+  void scene_unloading(Scene&) override { skeletons_.clear(); }
 
   // Seconds over which one pose gives way to the next.
   static constexpr float kBlendSeconds = 0.25f;
