@@ -9,25 +9,29 @@ namespace dv {
 
 namespace {
 
-// Lights: the ambient colour, the sun, and up to four point lights fading to their range.
+// Lights: the ambient colour, the sun, and LIGHTS point lights fading to their range.
 // Per vertex at the low level (the faces made by code are flat, so the sun looks the same),
-// per pixel at the high level with a sun highlight.
+// per pixel at the high level with a sun highlight. The number of point lights is built into
+// each program: the software renderer runs a loop bounded by a uniform at full length for
+// every vertex or pixel, even when no light is near.
 const char* kLighting = R"(
 uniform vec3 u_ambient;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
-uniform int u_light_count;
-uniform highp vec4 u_light_pos[4];
-uniform vec3 u_light_color[4];
+#if LIGHTS > 0
+uniform highp vec4 u_light_pos[LIGHTS];
+uniform vec3 u_light_color[LIGHTS];
+#endif
 vec3 light_at(vec3 n, highp vec3 p) {
   vec3 light = u_ambient + u_sun_color * max(dot(n, -u_sun_dir), 0.0);
-  for (int i = 0; i < 4; ++i) {
-    if (i >= u_light_count) break;
+#if LIGHTS > 0
+  for (int i = 0; i < LIGHTS; ++i) {
     highp vec3 d = u_light_pos[i].xyz - p;
     float dist = length(d);
     float fall = clamp(1.0 - dist / u_light_pos[i].w, 0.0, 1.0);
     light += u_light_color[i] * fall * fall * max(dot(n, d / max(dist, 0.0001)), 0.0);
   }
+#endif
   return light;
 }
 )";
@@ -220,6 +224,30 @@ QualityLevel quality_level(int level) {
   return q;
 }
 
+bool software_rasterizer(std::string_view renderer) {
+  for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
+    if (renderer.find(name) != std::string_view::npos) return true;
+  return false;
+}
+
+bool too_small_on_screen(float radius, float depth, float focal_px, float min_pixels) {
+  return depth > radius && radius * focal_px < min_pixels * depth;
+}
+
+std::vector<std::size_t> lights_for_view(const std::vector<PointLightReach>& lights, Vec3 eye,
+                                         const std::array<Plane, 6>& planes, int max) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < lights.size(); ++i)
+    if (sphere_in_frustum(planes, lights[i].position, std::max(lights[i].range, 0.0f)))
+      out.push_back(i);
+  std::stable_sort(out.begin(), out.end(), [&](std::size_t a, std::size_t b) {
+    return distance(lights[a].position, eye) < distance(lights[b].position, eye);
+  });
+  if (out.size() > static_cast<std::size_t>(std::max(max, 0)))
+    out.resize(static_cast<std::size_t>(std::max(max, 0)));
+  return out;
+}
+
 std::unique_ptr<GlRenderer> GlRenderer::create(Runtime& runtime, bool gles, std::string* error) {
   std::unique_ptr<GlRenderer> r(new GlRenderer(runtime, gles));
   if (!r->init(error)) return nullptr;
@@ -231,19 +259,21 @@ GlRenderer::~GlRenderer() = default;
 
 bool GlRenderer::init(std::string* error) {
   const std::string vs = with_lighting(kMeshVertex), fs = with_lighting(kMeshFragment);
-  for (int level : {0, 1}) {
-    auto& mp = mesh_programs_[level];
-    mp.program = gl::make_program(gles_, vs.c_str(), fs.c_str(), error,
-                                  level ? "#define PIXEL_LIGHTING\n" : "");
-    if (!mp.program) return false;
-    GLuint p = mp.program.id();
-    mp.u = {glGetUniformLocation(p, "u_view_proj"), glGetUniformLocation(p, "u_view"),
-            glGetUniformLocation(p, "u_ambient"),   glGetUniformLocation(p, "u_sun_dir"),
-            glGetUniformLocation(p, "u_sun_color"), glGetUniformLocation(p, "u_camera"),
-            glGetUniformLocation(p, "u_fog_color"), glGetUniformLocation(p, "u_fog"),
-            glGetUniformLocation(p, "u_specular"),  glGetUniformLocation(p, "u_light_count"),
-            glGetUniformLocation(p, "u_light_pos"), glGetUniformLocation(p, "u_light_color")};
-  }
+  for (int level : {0, 1})
+    for (int lights = 0; lights <= kMaxPointLights; ++lights) {
+      auto& mp = mesh_programs_[level][lights];
+      std::string defines = "#define LIGHTS " + std::to_string(lights) + "\n";
+      if (level) defines += "#define PIXEL_LIGHTING\n";
+      mp.program = gl::make_program(gles_, vs.c_str(), fs.c_str(), error, defines);
+      if (!mp.program) return false;
+      GLuint p = mp.program.id();
+      mp.u = {glGetUniformLocation(p, "u_view_proj"), glGetUniformLocation(p, "u_view"),
+              glGetUniformLocation(p, "u_ambient"),   glGetUniformLocation(p, "u_sun_dir"),
+              glGetUniformLocation(p, "u_sun_color"), glGetUniformLocation(p, "u_camera"),
+              glGetUniformLocation(p, "u_fog_color"), glGetUniformLocation(p, "u_fog"),
+              glGetUniformLocation(p, "u_specular"),  glGetUniformLocation(p, "u_light_pos"),
+              glGetUniformLocation(p, "u_light_color")};
+    }
   particle_program_ = gl::make_program(gles_, kParticleVertex, kParticleFragment, error);
   if (!particle_program_) return false;
   GLuint q = particle_program_.id();
@@ -271,6 +301,8 @@ bool GlRenderer::init(std::string* error) {
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glGetIntegerv(GL_MAX_SAMPLES, &max_samples_);
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  software_ = name && software_rasterizer(name);
   // Meshes without colours of their own read this constant.
   glVertexAttrib4f(MeshCache::kColor, 1, 1, 1, 1);
   return true;
@@ -353,7 +385,7 @@ void GlRenderer::set_screen_size(int w, int h) {
 
 void GlRenderer::ensure_targets() {
   int samples = std::min(quality_level(quality_).msaa_samples, max_samples_);
-  if (samples < 2) samples = 0;
+  if (samples < 2 || software_) samples = 0;
   if (frame_fbo_ && target_w_ == width_ && target_h_ == height_ && target_samples_ == samples)
     return;
   target_w_ = width_;
@@ -488,7 +520,8 @@ void GlRenderer::draw_camera(const Camera& cam) {
   // The sun: the first active directional light, else the render settings'.
   Vec3 sun_dir = settings_.sun_direction.normalized();
   Color sun = settings_.sun_color;
-  std::vector<const Light*> points;
+  std::vector<const Light*> candidates;
+  std::vector<PointLightReach> reach;
   bool sun_from_light = false;
   for (auto* l : lights_) {
     if (!l->active_and_enabled()) continue;
@@ -499,21 +532,25 @@ void GlRenderer::draw_camera(const Camera& cam) {
         sun = {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, 1};
       }
     } else if (layer_visible(cam.culling_mask, l->object().layer())) {
-      points.push_back(l);
+      candidates.push_back(l);
+      reach.push_back({l->object().position(), l->range});
     }
   }
-  std::sort(points.begin(), points.end(), [&](const Light* a, const Light* b) {
-    return distance(a->object().position(), eye) < distance(b->object().position(), eye);
-  });
-  if (static_cast<int>(points.size()) > q.max_point_lights) points.resize(q.max_point_lights);
+  std::vector<const Light*> points;
+  for (std::size_t i : lights_for_view(reach, eye, planes,
+                                       std::min(q.max_point_lights, kMaxPointLights)))
+    points.push_back(candidates[i]);
 
-  // Visible meshes: mask by layer, the layer's cull distance, then the frustum.
+  // Visible meshes: mask by layer, the layer's cull distance, the frustum, and for a
+  // perspective view what would cover less than a pixel or so on screen.
   struct Item {
     const Prepared* p;
     float dist;
   };
   std::vector<Item> opaque, blended;
   const Vec3 view_axis = rot * Vec3{0, 0, 1};
+  // Pixels across the view per metre of size at one metre of depth.
+  const float focal_px = cam.orthographic ? 0.0f : proj.m[5] * static_cast<float>(ph) * 0.5f;
   for (auto& p : prepared_) {
     int layer = p.renderer->object().layer();
     if (!layer_visible(cam.culling_mask, layer)) continue;
@@ -521,15 +558,37 @@ void GlRenderer::draw_camera(const Camera& cam) {
     // A layer's cull distance is measured along the view, like the far clip, so a wide or
     // top-down view keeps what lies in its corners; the frustum holds the far clip itself.
     float limit = cam.layer_cull_distances[layer];
-    if (limit > 0 && dot(p.center - eye, view_axis) - p.radius > limit) continue;
+    float depth = dot(p.center - eye, view_axis);
+    if (limit > 0 && depth - p.radius > limit) continue;
+    if (focal_px > 0 && too_small_on_screen(p.radius, depth, focal_px, kMinScreenRadius)) continue;
     if (!sphere_in_frustum(planes, p.center, p.radius)) continue;
     (p.transparent ? blended : opaque).push_back({&p, d});
   }
+  // Opaque meshes in runs of one mesh (one instanced call each), the runs near first and each
+  // run near first, so that what lies behind fails the depth test before it is shaded.
   std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
     if (a.p->gpu != b.p->gpu) return a.p->gpu < b.p->gpu;
     if (a.p->mirrored != b.p->mirrored) return a.p->mirrored < b.p->mirrored;
-    return a.dist < b.dist;  // near first, so hidden fragments are rejected early
+    return a.dist < b.dist;
   });
+  runs_.clear();
+  for (std::size_t i = 0; i < opaque.size();) {
+    std::size_t j = i + 1;
+    while (j < opaque.size() && opaque[j].p->gpu == opaque[i].p->gpu &&
+           opaque[j].p->mirrored == opaque[i].p->mirrored)
+      ++j;
+    runs_.push_back({i, j, opaque[i].dist});
+    i = j;
+  }
+  std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) { return a.near < b.near; });
+  {
+    std::vector<Item> ordered;
+    ordered.reserve(opaque.size());
+    for (const Run& r : runs_)
+      ordered.insert(ordered.end(), opaque.begin() + static_cast<std::ptrdiff_t>(r.begin),
+                     opaque.begin() + static_cast<std::ptrdiff_t>(r.end));
+    opaque.swap(ordered);
+  }
   std::sort(blended.begin(), blended.end(),
             [](const Item& a, const Item& b) { return a.dist > b.dist; });
 
@@ -549,7 +608,8 @@ void GlRenderer::draw_camera(const Camera& cam) {
   for (auto& i : blended) push(*i.p);
   stats_.drawn += static_cast<int>(opaque.size() + blended.size());
 
-  const auto& mp = mesh_programs_[q.pixel_lighting ? 1 : 0];
+  last_program_ = {q.pixel_lighting ? 1 : 0, static_cast<int>(points.size())};
+  const auto& mp = mesh_programs_[last_program_.level][last_program_.lights];
   const auto& u = mp.u;
   glUseProgram(mp.program.id());
   glUniformMatrix4fv(u.view_proj, 1, GL_FALSE, vp.m.data());
@@ -561,7 +621,7 @@ void GlRenderer::draw_camera(const Camera& cam) {
   glUniform3f(u.fog_color, settings_.fog_color.r, settings_.fog_color.g, settings_.fog_color.b);
   glUniform3f(u.fog, fog_start, fog_end, fog_on);
   glUniform1f(u.specular, 0.15f);
-  float light_pos[16] = {}, light_color[12] = {};
+  float light_pos[kMaxPointLights * 4] = {}, light_color[kMaxPointLights * 3] = {};
   for (std::size_t i = 0; i < points.size(); ++i) {
     Vec3 p = points[i]->object().position();
     float k = points[i]->intensity;
@@ -573,9 +633,10 @@ void GlRenderer::draw_camera(const Camera& cam) {
     light_color[i * 3 + 1] = points[i]->color.g * k;
     light_color[i * 3 + 2] = points[i]->color.b * k;
   }
-  glUniform1i(u.light_count, static_cast<GLint>(points.size()));
-  glUniform4fv(u.light_pos, 4, light_pos);
-  glUniform3fv(u.light_color, 4, light_color);
+  if (!points.empty()) {
+    glUniform4fv(u.light_pos, static_cast<GLsizei>(points.size()), light_pos);
+    glUniform3fv(u.light_color, static_cast<GLsizei>(points.size()), light_color);
+  }
 
   if (!instance_data_.empty()) upload(instances_.id(), instance_data_);
   glEnable(GL_DEPTH_TEST);
@@ -597,6 +658,7 @@ void GlRenderer::draw_camera(const Camera& cam) {
       glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr,
                               static_cast<GLsizei>(j - i));
       ++stats_.batches;
+      stats_.triangles += static_cast<long long>(g.index_count / 3) * static_cast<long long>(j - i);
       i = j;
     }
   };

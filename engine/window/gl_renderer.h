@@ -2,9 +2,11 @@
 // The scene renderer: every enabled camera in depth order draws the active mesh renderers it
 // sees, lit by the ambient colour, a directional sun and a few point lights, with fog and
 // particle effects, into an off-screen frame that the UI is drawn over and that screenshots read.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +29,27 @@ struct QualityLevel {
   ParticleBudget particles;
 };
 QualityLevel quality_level(int level);
+
+// Whether the GL_RENDERER string names a renderer that rasterises on the CPU (Mesa's llvmpipe,
+// softpipe and swrast, SwiftShader). There every sample is filled and shaded by the CPU, so
+// multisampling nearly doubles a frame; the scene is drawn single-sampled instead.
+bool software_rasterizer(std::string_view renderer);
+
+// Whether a bounding sphere `depth` ahead of a perspective camera would show a radius under
+// `min_pixels`, where a metre at one metre's depth spans `focal_px` pixels. A sphere the camera
+// stands in is never too small.
+bool too_small_on_screen(float radius, float depth, float focal_px, float min_pixels);
+
+// A point light as a view chooses its lights: where it is and how far it reaches.
+struct PointLightReach {
+  Vec3 position;
+  float range;
+};
+// The lights that light a view: those whose reach touches the frustum, the nearest to the eye
+// first, at most `max`; indices into `lights`. A light whose reach lies wholly outside the view
+// lights nothing in it, so it takes no place from one that does.
+std::vector<std::size_t> lights_for_view(const std::vector<PointLightReach>& lights, Vec3 eye,
+                                         const std::array<Plane, 6>& planes, int max);
 
 class GlRenderer : public Renderer, public System {
  public:
@@ -59,9 +82,23 @@ class GlRenderer : public Renderer, public System {
 
   struct Stats {
     int cameras = 0, drawn = 0, batches = 0, particles = 0;
+    long long triangles = 0;  // of the meshes drawn, every instance counted
   };
   const Stats& last_stats() const { return stats_; }
   const MeshCache& meshes() const { return meshes_; }
+  // Lit per vertex (level 0) and per pixel (level 1), by 0 to kMaxPointLights point lights:
+  // one program per count, since the software renderer runs a loop bounded by a uniform to its
+  // full length for every vertex or pixel.
+  static constexpr int kMaxPointLights = 4;
+  // A mesh whose bounding sphere would show a smaller radius than this, in pixels, is not drawn.
+  static constexpr float kMinScreenRadius = 0.6f;
+  // The program that last drew a camera's meshes: its lighting level and point light count.
+  struct ProgramChoice {
+    int level = -1, lights = -1;
+  };
+  ProgramChoice last_program() const { return last_program_; }
+  // Samples of the scene's target (0 when single-sampled).
+  int scene_samples() const { return target_samples_; }
 
  private:
   GlRenderer(Runtime& runtime, bool gles) : runtime_(runtime), gles_(gles) {}
@@ -92,13 +129,12 @@ class GlRenderer : public Renderer, public System {
   gl::VertexArray particle_vao_;
   struct Uniforms {
     GLint view_proj, view, ambient, sun_dir, sun_color, camera, fog_color, fog, specular,
-        light_count, light_pos, light_color;
+        light_pos, light_color;
   };
-  // Lit per vertex (level 0) and per pixel (level 1).
   struct MeshProgram {
     gl::Program program;
     Uniforms u{};
-  } mesh_programs_[2];
+  } mesh_programs_[2][kMaxPointLights + 1];
   struct ParticleUniforms {
     GLint view_proj, view, right, up, fog_color, fog;
   } pu_{};
@@ -109,6 +145,8 @@ class GlRenderer : public Renderer, public System {
   gl::Renderbuffer frame_color_, frame_depth_, scene_color_, scene_depth_;
   int target_w_ = 0, target_h_ = 0, target_samples_ = -1;
   int max_samples_ = 0;
+  bool software_ = false;
+  ProgramChoice last_program_;
   bool drawn_ = false;
 
   MeshCache meshes_;
@@ -121,6 +159,11 @@ class GlRenderer : public Renderer, public System {
   std::unordered_map<const Object*, Mat4> world_cache_;
   std::vector<Prepared> prepared_;
   std::vector<float> instance_data_;
+  struct Run {
+    std::size_t begin, end;
+    float near;
+  };
+  std::vector<Run> runs_;
   Stats stats_;
 };
 

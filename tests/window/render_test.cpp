@@ -220,6 +220,51 @@ TEST_P(RenderTest, CamerasDrawInDepthOrderInTheirViewports) {
   EXPECT_TRUE(looks(w->pixel(20, 90), (Rgba{0, 0, 0})));  // no camera: black
 }
 
+TEST_P(RenderTest, PointLightsInViewNearestFirstUpToTheQualitysCount) {
+  auto& s = w->gl().settings();
+  s.ambient = {0, 0, 0, 1};
+  box->material->color = {1, 1, 1, 1};
+  auto light = [&](const char* name, Vec3 at, Color c, float range) -> Light& {
+    Object& o = w->scene().create(name);
+    o.set_position(at);
+    auto& l = o.add<Light>();
+    l.color = c;
+    l.range = range;
+    return l;
+  };
+  // Before the box's face (at z = 4), nearest first: red, green, blue. Nearer still, behind the
+  // camera, a light whose reach stops short of the view: it lights nothing there, so it must
+  // not take a place from the others.
+  Light& red = light("red", {0, 0.3f, 2}, {1, 0, 0, 1}, 10);
+  Light& green = light("green", {0, -0.3f, 2.5f}, {0, 1, 0, 1}, 10);
+  Light& blue = light("blue", {0, 0, 3}, {0, 0, 1, 1}, 10);
+  light("behind", {0, 0, -1.5f}, {1, 1, 1, 1}, 1);
+  struct Case {
+    int quality;
+    bool lit;
+    int lights;
+    bool red, green, blue;
+  };
+  const Case cases[] = {
+      {0, true, 2, true, true, false},  // low: the two nearest in view
+      {1, true, 3, true, true, true},   // high: up to four, and three reach the view
+      {0, false, 0, false, false, false},
+      {1, false, 0, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "quality " << c.quality << (c.lit ? " lit" : " dark"));
+    for (Light* l : {&red, &green, &blue}) l->set_enabled(c.lit);
+    w->gl().set_quality(c.quality);
+    w->frame();
+    EXPECT_EQ(w->gl().last_program().level, c.quality);
+    EXPECT_EQ(w->gl().last_program().lights, c.lights);
+    const Rgba got = w->center();
+    EXPECT_EQ(got.r > 40, c.red) << got;
+    EXPECT_EQ(got.g > 40, c.green) << got;
+    EXPECT_EQ(got.b > 40, c.blue) << got;
+  }
+}
+
 TEST_P(RenderTest, ParticlesFollowPlayStopAndQuality) {
   auto& fx_obj = w->scene().create("smoke");
   fx_obj.set_position({0, 0, 3});
@@ -276,6 +321,65 @@ TEST_P(RenderTest, ScreenshotIsThePngOfTheLastFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Contexts, RenderTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "gles30" : "gl33"; });
+
+TEST(ViewRulesTest, LightsForViewKeepTheNearestThatReachIt) {
+  // A camera at the origin looking +z (60 degrees, square, 0.3 to 100 m).
+  const auto planes = frustum_planes(Mat4::perspective(60, 1, 0.3f, 100) * Mat4::view({}, {}));
+  const std::vector<PointLightReach> lights = {
+      {{0, 0, 50}, 5},    // 0: ahead, far
+      {{0, 0, -4}, 2},    // 1: behind, reaching -6 to -2: out of view
+      {{0, 0, 10}, 1},    // 2: ahead, near
+      {{0, 0, -1}, 3},    // 3: behind, but reaching into the view
+      {{0, 0, 104}, 2},   // 4: past the far clip, its reach short of it
+      {{40, 0, 10}, 35},  // 5: off to the side, its reach into the view
+  };
+  struct Case {
+    int max;
+    std::vector<std::size_t> want;
+  };
+  const Case cases[] = {
+      {8, {3, 2, 5, 0}},
+      {2, {3, 2}},
+      {0, {}},
+      {-1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.max);
+    EXPECT_EQ(lights_for_view(lights, {}, planes, c.max), c.want);
+  }
+}
+
+TEST(ViewRulesTest, TooSmallOnScreen) {
+  struct Case {
+    float radius, depth;
+    bool small;
+  };
+  // 100 pixels per metre at a metre's depth, half a pixel the least radius drawn.
+  const Case cases[] = {
+      {1, 10, false},       // 10 px
+      {0.05f, 10, false},   // exactly half a pixel
+      {0.04f, 10, true},    // 0.4 px
+      {0.04f, 0.03f, false}, // the camera stands in it
+      {0.04f, -10, false},  // behind: the frustum's business
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.radius << " at " << c.depth);
+    EXPECT_EQ(too_small_on_screen(c.radius, c.depth, 100, 0.5f), c.small);
+  }
+}
+
+TEST(ViewRulesTest, SoftwareRasterizersAreKnownByName) {
+  const std::pair<const char*, bool> cases[] = {
+      {"llvmpipe (LLVM 15.0.7, 256 bits)", true},
+      {"softpipe", true},
+      {"Software Rasterizer (swrast)", true},
+      {"Google SwiftShader", true},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"Mali-G78", false},
+      {"", false},
+  };
+  for (auto [name, software] : cases) EXPECT_EQ(software_rasterizer(name), software) << name;
+}
 
 TEST(MeshCacheTest, TrianglesAreTurnedToAgreeWithTheirNormals) {
   MeshData m;
