@@ -26,5 +26,10 @@ std::shared_ptr<const MeshData> cylinder_mesh();
 std::shared_ptr<const MeshData> sphere_mesh();
 std::shared_ptr<const MeshData> capsule_mesh();
 std::shared_ptr<const MeshData> plane_mesh();
+// The same sphere and capsule with about a third of the triangles, for what never fills much of
+// the screen: a figure's parts (dozens of figures walk the streets), tree crowns. A software
+// renderer shades every vertex on one thread, so these add up.
+std::shared_ptr<const MeshData> small_sphere_mesh();
+std::shared_ptr<const MeshData> small_capsule_mesh();
 
 }  // namespace dv

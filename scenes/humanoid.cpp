@@ -222,7 +222,7 @@ Humanoid build_humanoid(Scene& s, Object& root, const HumanLook& look) {
   // A limb's meshes hang along -y from the joint.
   auto limb = [&](Object& o, const std::string& name, const std::shared_ptr<Material>& m,
                   float length, float radius) {
-    shape(s, o, name, capsule_mesh(), m, {0, -length / 2, 0},
+    shape(s, o, name, small_capsule_mesh(), m, {0, -length / 2, 0},
           {2 * radius, length / 2 + radius, 2 * radius});
   };
 
@@ -259,15 +259,16 @@ Humanoid build_humanoid(Scene& s, Object& root, const HumanLook& look) {
   shape(s, torso, "torso_mesh", torso_mesh(), top, {0, -L(0.04f), 0},
         {L(chest_w), L(f.torso_len + 0.04f), L(0.23f * w)});
   Object& neck = bone(Bone::neck, Bone::torso, {0, L(f.torso_len), 0});
-  shape(s, neck, "neck_mesh", capsule_mesh(), skin, {0, L(0.04f), 0}, {L(0.1f), L(0.09f), L(0.1f)});
+  shape(s, neck, "neck_mesh", small_capsule_mesh(), skin, {0, L(0.04f), 0},
+        {L(0.1f), L(0.09f), L(0.1f)});
   Object& head = bone(Bone::head, Bone::neck, {0, L(f.neck_len), 0});
-  shape(s, head, "head_mesh", sphere_mesh(), skin, {0, L(0.12f), L(0.01f)},
+  shape(s, head, "head_mesh", small_sphere_mesh(), skin, {0, L(0.12f), L(0.01f)},
         {L(0.21f), L(0.25f), L(0.23f)});
   for (float x : {-0.045f, 0.045f})
-    shape(s, head, x < 0 ? "eye_left" : "eye_right", sphere_mesh(), eyes,
+    shape(s, head, x < 0 ? "eye_left" : "eye_right", small_sphere_mesh(), eyes,
           {L(x), L(0.14f), L(0.112f)}, {L(0.035f), L(0.035f), L(0.02f)});
   if (look.hair != Hair::none) {
-    shape(s, head, "hair", sphere_mesh(), hair, {0, L(0.155f), -L(0.012f)},
+    shape(s, head, "hair", small_sphere_mesh(), hair, {0, L(0.155f), -L(0.012f)},
           {L(0.228f), L(0.2f), L(0.248f)});
     switch (look.hair) {
       case Hair::long_hair:
@@ -275,11 +276,11 @@ Humanoid build_humanoid(Scene& s, Object& root, const HumanLook& look) {
               {L(0.2f), L(0.3f), L(0.07f)});
         break;
       case Hair::bun:
-        shape(s, head, "hair_bun", sphere_mesh(), hair, {0, L(0.21f), -L(0.11f)},
+        shape(s, head, "hair_bun", small_sphere_mesh(), hair, {0, L(0.21f), -L(0.11f)},
               {L(0.11f), L(0.11f), L(0.11f)});
         break;
       case Hair::ponytail:
-        shape(s, head, "hair_tail", capsule_mesh(), hair, {0, L(0.06f), -L(0.14f)},
+        shape(s, head, "hair_tail", small_capsule_mesh(), hair, {0, L(0.06f), -L(0.14f)},
               {L(0.06f), L(0.09f), L(0.06f)}, Quat::euler(-15, 0, 0));
         break;
       default:
@@ -312,7 +313,7 @@ Humanoid build_humanoid(Scene& s, Object& root, const HumanLook& look) {
       inv = grip.rotation.inverse();
       from_origin = grip.origin;
     }
-    shape(s, hand, std::string("hand") + side + "_mesh", capsule_mesh(), skin,
+    shape(s, hand, std::string("hand") + side + "_mesh", small_capsule_mesh(), skin,
           inv * (Vec3{0, -L(f.hand / 2), 0} - from_origin), {L(0.035f), L(0.1f), L(0.085f)}, inv);
   }
 

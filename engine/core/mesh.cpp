@@ -108,13 +108,25 @@ std::shared_ptr<const MeshData> sphere_mesh() {
   return m;
 }
 
+static std::shared_ptr<MeshData> make_capsule(const char* name, int cap_rows, int seg) {
+  auto p = arc(0.5f, -0.5f, -kPi / 2, 0, cap_rows);
+  auto top = arc(0.5f, 0.5f, 0, kPi / 2, cap_rows);
+  p.insert(p.end(), top.begin(), top.end());
+  return revolve(name, p, seg);
+}
+
 std::shared_ptr<const MeshData> capsule_mesh() {
-  static auto m = [] {
-    auto p = arc(0.5f, -0.5f, -kPi / 2, 0, 6);
-    auto top = arc(0.5f, 0.5f, 0, kPi / 2, 6);
-    p.insert(p.end(), top.begin(), top.end());
-    return revolve("capsule", p, 20);
-  }();
+  static auto m = make_capsule("capsule", 6, 20);
+  return m;
+}
+
+std::shared_ptr<const MeshData> small_sphere_mesh() {
+  static auto m = revolve("small_sphere", arc(0.5f, 0, -kPi / 2, kPi / 2, 7), 12);
+  return m;
+}
+
+std::shared_ptr<const MeshData> small_capsule_mesh() {
+  static auto m = make_capsule("small_capsule", 3, 10);
   return m;
 }
 

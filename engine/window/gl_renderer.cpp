@@ -267,11 +267,11 @@ bool GlRenderer::init(std::string* error) {
       mp.program = gl::make_program(gles_, vs.c_str(), fs.c_str(), error, defines);
       if (!mp.program) return false;
       GLuint p = mp.program.id();
-      mp.u = {glGetUniformLocation(p, "u_view_proj"), glGetUniformLocation(p, "u_view"),
-              glGetUniformLocation(p, "u_ambient"),   glGetUniformLocation(p, "u_sun_dir"),
-              glGetUniformLocation(p, "u_sun_color"), glGetUniformLocation(p, "u_camera"),
-              glGetUniformLocation(p, "u_fog_color"), glGetUniformLocation(p, "u_fog"),
-              glGetUniformLocation(p, "u_specular"),  glGetUniformLocation(p, "u_light_pos"),
+      mp.u = {glGetUniformLocation(p, "u_view_proj"),  glGetUniformLocation(p, "u_view"),
+              glGetUniformLocation(p, "u_ambient"),    glGetUniformLocation(p, "u_sun_dir"),
+              glGetUniformLocation(p, "u_sun_color"),  glGetUniformLocation(p, "u_camera"),
+              glGetUniformLocation(p, "u_fog_color"),  glGetUniformLocation(p, "u_fog"),
+              glGetUniformLocation(p, "u_specular"),   glGetUniformLocation(p, "u_light_pos"),
               glGetUniformLocation(p, "u_light_color")};
     }
   particle_program_ = gl::make_program(gles_, kParticleVertex, kParticleFragment, error);
@@ -537,8 +537,8 @@ void GlRenderer::draw_camera(const Camera& cam) {
     }
   }
   std::vector<const Light*> points;
-  for (std::size_t i : lights_for_view(reach, eye, planes,
-                                       std::min(q.max_point_lights, kMaxPointLights)))
+  for (std::size_t i :
+       lights_for_view(reach, eye, planes, std::min(q.max_point_lights, kMaxPointLights)))
     points.push_back(candidates[i]);
 
   // Visible meshes: mask by layer, the layer's cull distance, the frustum, and for a

@@ -128,8 +128,8 @@ class GlRenderer : public Renderer, public System {
   gl::Buffer instances_, particle_instances_, quad_;
   gl::VertexArray particle_vao_;
   struct Uniforms {
-    GLint view_proj, view, ambient, sun_dir, sun_color, camera, fog_color, fog, specular,
-        light_pos, light_color;
+    GLint view_proj, view, ambient, sun_dir, sun_color, camera, fog_color, fog, specular, light_pos,
+        light_color;
   };
   struct MeshProgram {
     gl::Program program;

@@ -120,16 +120,25 @@ void build_roads(Scene& s, const Config& c, const Layout& l, Object& root) {
         .add<NavMeshSource>()
         .area = kRoadArea;
 
-  // The markings of every road in one mesh: dashed centre lines that stop short of the
-  // crossings, and a zebra crossing on each arm of every crossing.
-  MeshMerge marks;
+  // The markings of the roads: dashed centre lines that stop short of the crossings, and a zebra
+  // crossing on each arm of every crossing. They are merged a square of the city at a time and
+  // go with the facades' detail, so what lies behind the camera or far off is not drawn.
+  constexpr float kTile = 160;
+  const int tiles_x = static_cast<int>(std::ceil(l.city.w() / kTile));
+  const int tiles_z = static_cast<int>(std::ceil(l.city.d() / kTile));
+  std::vector<MeshMerge> marks(static_cast<std::size_t>(std::max(1, tiles_x * tiles_z)));
+  auto tile = [&](float x, float z) -> MeshMerge& {
+    const int i = std::clamp(static_cast<int>((x - l.city.x0) / kTile), 0, tiles_x - 1);
+    const int j = std::clamp(static_cast<int>((z - l.city.z0) / kTile), 0, tiles_z - 1);
+    return marks[static_cast<std::size_t>(j * tiles_x + i)];
+  };
   const float y = top + 0.006f, h = l.road_width / 2;
   const Vec3 flat_x{0, 0, 1}, flat_z{1, 0, 0};  // quads lying on the road, facing up
   auto dash_x = [&](float x, float z, float len, float width) {
-    marks.add_quad({x, y, z}, Vec3{len / 2, 0, 0}, flat_x * (width / 2), {0, 1, 0}, line);
+    tile(x, z).add_quad({x, y, z}, Vec3{len / 2, 0, 0}, flat_x * (width / 2), {0, 1, 0}, line);
   };
   auto dash_z = [&](float x, float z, float len, float width) {
-    marks.add_quad({x, y, z}, flat_z * (width / 2), Vec3{0, 0, len / 2}, {0, 1, 0}, line);
+    tile(x, z).add_quad({x, y, z}, flat_z * (width / 2), Vec3{0, 0, len / 2}, {0, 1, 0}, line);
   };
   for (float z : l.along_x)
     for (float x = l.city.x0 + 1.5f; x < l.city.x1; x += 6)
@@ -147,7 +156,15 @@ void build_roads(Scene& s, const Config& c, const Layout& l, Object& root) {
         }
       }
   auto white = make_material("road_markings", {1, 1, 1, 1});
-  add_shape(s, "road_markings", &root, marks.take("road_markings"), white, {});
+  const int detail_layer = c.get_int(kCityFile, "buildings.detail_layer", kLayer);
+  Object& markings = s.create("road_markings", &root);
+  int tile_no = 0;
+  for (MeshMerge& m : marks) {
+    ++tile_no;
+    if (m.empty()) continue;
+    const std::string name = numbered("road_markings", tile_no);
+    add_shape(s, name, &markings, m.take(name), white, {}).set_layer(detail_layer);
+  }
 }
 
 void build_park(Scene& s, const Config& c, const Rect& block, float top, Object& root) {
@@ -173,7 +190,7 @@ void build_park(Scene& s, const Config& c, const Rect& block, float top, Object&
       tree.set_position({x, top, z});
       add_shape(s, tree.name() + "_trunk", &tree, cylinder_mesh(), trunk, {0, 1.5f, 0},
                 {0.35f, 1.5f, 0.35f});
-      add_shape(s, tree.name() + "_leaves", &tree, sphere_mesh(), leaves, {0, 4, 0},
+      add_shape(s, tree.name() + "_leaves", &tree, small_sphere_mesh(), leaves, {0, 4, 0},
                 {3.6f, 3.2f, 3.6f});
       auto& solid = tree.add<BoxCollider>();
       solid.center = {0, 1.5f, 0};

@@ -307,8 +307,8 @@ void build_person(Scene& s, const Config& c, const Placement& p, Object& root) {
     box(s, n + "_shoe" + side, &root, shoes, {x, 0.05f, 0.04f}, {0.18f, 0.1f, 0.3f});
   }
   box(s, n + "_torso", &root, top, {0, 1.22f, 0}, {0.5f, 0.64f, 0.28f});
-  add_shape(s, n + "_head", &root, sphere_mesh(), skin, {0, 1.7f, 0}, {0.26f, 0.29f, 0.26f});
-  add_shape(s, n + "_hair_cap", &root, sphere_mesh(), hair, {0, 1.75f, -0.02f},
+  add_shape(s, n + "_head", &root, small_sphere_mesh(), skin, {0, 1.7f, 0}, {0.26f, 0.29f, 0.26f});
+  add_shape(s, n + "_hair_cap", &root, small_sphere_mesh(), hair, {0, 1.75f, -0.02f},
             {0.27f, 0.22f, 0.27f});
   const std::string carry = p.text("carry");
   for (float x : {-0.31f, 0.31f}) {

@@ -356,11 +356,11 @@ TEST(ViewRulesTest, TooSmallOnScreen) {
   };
   // 100 pixels per metre at a metre's depth, half a pixel the least radius drawn.
   const Case cases[] = {
-      {1, 10, false},       // 10 px
-      {0.05f, 10, false},   // exactly half a pixel
-      {0.04f, 10, true},    // 0.4 px
-      {0.04f, 0.03f, false}, // the camera stands in it
-      {0.04f, -10, false},  // behind: the frustum's business
+      {1, 10, false},         // 10 px
+      {0.05f, 10, false},     // exactly half a pixel
+      {0.04f, 10, true},      // 0.4 px
+      {0.04f, 0.03f, false},  // the camera stands in it
+      {0.04f, -10, false},    // behind: the frustum's business
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.radius << " at " << c.depth);
