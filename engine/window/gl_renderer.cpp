@@ -353,7 +353,6 @@ void GlRenderer::scene_unloading(Scene&) {
   particles_.clear();
   particle_order_.clear();
   awaiting_awake_.clear();
-  world_cache_.clear();
 }
 
 void GlRenderer::late_frame(float dt) {
@@ -418,25 +417,29 @@ void GlRenderer::ensure_targets() {
 
 // ---- Drawing -----------------------------------------------------------------------------
 
-const Mat4& GlRenderer::world_matrix(const Object& o) {
-  auto it = world_cache_.find(&o);
-  if (it != world_cache_.end()) return it->second;
-  Mat4 local = Mat4::trs(o.local_position(), o.local_rotation(), o.local_scale());
-  Mat4 m = o.parent() ? world_matrix(*o.parent()) * local : local;
-  return world_cache_.emplace(&o, m).first->second;
+namespace {
+
+// The object's world placement, which the runtime keeps and refreshes only after a move.
+Mat4 world_matrix(const Object& o) {
+  const Vec3 x = o.transform_vector({1, 0, 0}), y = o.transform_vector({0, 1, 0}),
+             z = o.transform_vector({0, 0, 1}), t = o.position();
+  Mat4 r;
+  r.m = {x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z, 0, t.x, t.y, t.z, 1};
+  return r;
 }
 
+}  // namespace
+
 void GlRenderer::prepare() {
-  world_cache_.clear();
   prepared_.clear();
   meshes_.collect();
   for (auto* r : renderers_) {
     if (!r->mesh || !r->material || !r->active_and_enabled()) continue;
     const GpuMesh* gpu = meshes_.get(r->mesh);
     if (!gpu) continue;
-    const Mat4& m = world_matrix(r->object());
+    const Mat4 m = world_matrix(r->object());
     float s = std::max({m.column(0).length(), m.column(1).length(), m.column(2).length()});
-    prepared_.push_back({r, gpu, &m, m.transform_point(gpu->center), gpu->radius * s,
+    prepared_.push_back({r, gpu, m, m.transform_point(gpu->center), gpu->radius * s,
                          r->material->transparent, m.det3() < 0});
   }
 }
@@ -595,7 +598,7 @@ void GlRenderer::draw_camera(const Camera& cam) {
   instance_data_.clear();
   instance_data_.reserve((opaque.size() + blended.size()) * kInstanceFloats);
   auto push = [&](const Prepared& p) {
-    const Mat4& m = *p.model;
+    const Mat4& m = p.model;
     instance_data_.insert(instance_data_.end(), m.m.begin(), m.m.end());
     auto n = m.normal_matrix();
     instance_data_.insert(instance_data_.end(), n.begin(), n.end());
@@ -608,35 +611,63 @@ void GlRenderer::draw_camera(const Camera& cam) {
   for (auto& i : blended) push(*i.p);
   stats_.drawn += static_cast<int>(opaque.size() + blended.size());
 
-  last_program_ = {q.pixel_lighting ? 1 : 0, static_cast<int>(points.size())};
-  const auto& mp = mesh_programs_[last_program_.level][last_program_.lights];
-  const auto& u = mp.u;
-  glUseProgram(mp.program.id());
-  glUniformMatrix4fv(u.view_proj, 1, GL_FALSE, vp.m.data());
-  glUniformMatrix4fv(u.view, 1, GL_FALSE, view.m.data());
-  glUniform3f(u.ambient, settings_.ambient.r, settings_.ambient.g, settings_.ambient.b);
-  glUniform3f(u.sun_dir, sun_dir.x, sun_dir.y, sun_dir.z);
-  glUniform3f(u.sun_color, sun.r, sun.g, sun.b);
-  glUniform3f(u.camera, eye.x, eye.y, eye.z);
-  glUniform3f(u.fog_color, settings_.fog_color.r, settings_.fog_color.g, settings_.fog_color.b);
-  glUniform3f(u.fog, fog_start, fog_end, fog_on);
-  glUniform1f(u.specular, 0.15f);
-  float light_pos[kMaxPointLights * 4] = {}, light_color[kMaxPointLights * 3] = {};
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    Vec3 p = points[i]->object().position();
-    float k = points[i]->intensity;
-    light_pos[i * 4] = p.x;
-    light_pos[i * 4 + 1] = p.y;
-    light_pos[i * 4 + 2] = p.z;
-    light_pos[i * 4 + 3] = std::max(points[i]->range, 0.01f);
-    light_color[i * 3] = points[i]->color.r * k;
-    light_color[i * 3 + 1] = points[i]->color.g * k;
-    light_color[i * 3 + 2] = points[i]->color.b * k;
-  }
-  if (!points.empty()) {
-    glUniform4fv(u.light_pos, static_cast<GLsizei>(points.size()), light_pos);
-    glUniform3fv(u.light_color, static_cast<GLsizei>(points.size()), light_color);
-  }
+  // Each run of one mesh is lit only by the view's point lights that reach one of its meshes:
+  // most of the city lies beyond every lamp, and draws with the program that loops over none.
+  const int level = q.pixel_lighting ? 1 : 0;
+  bool ready[kMaxPointLights + 1] = {};
+  unsigned current = ~0u;
+  auto use_lights = [&](unsigned mask) {
+    if (mask == current) return;
+    current = mask;
+    float light_pos[kMaxPointLights * 4] = {}, light_color[kMaxPointLights * 3] = {};
+    int n = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      if (!(mask >> i & 1u)) continue;
+      Vec3 p = points[i]->object().position();
+      float k = points[i]->intensity;
+      light_pos[n * 4] = p.x;
+      light_pos[n * 4 + 1] = p.y;
+      light_pos[n * 4 + 2] = p.z;
+      light_pos[n * 4 + 3] = std::max(points[i]->range, 0.01f);
+      light_color[n * 3] = points[i]->color.r * k;
+      light_color[n * 3 + 1] = points[i]->color.g * k;
+      light_color[n * 3 + 2] = points[i]->color.b * k;
+      ++n;
+    }
+    last_program_ = {level, n};
+    const auto& mp = mesh_programs_[level][n];
+    const auto& u = mp.u;
+    glUseProgram(mp.program.id());
+    if (!ready[n]) {
+      ready[n] = true;
+      glUniformMatrix4fv(u.view_proj, 1, GL_FALSE, vp.m.data());
+      glUniformMatrix4fv(u.view, 1, GL_FALSE, view.m.data());
+      glUniform3f(u.ambient, settings_.ambient.r, settings_.ambient.g, settings_.ambient.b);
+      glUniform3f(u.sun_dir, sun_dir.x, sun_dir.y, sun_dir.z);
+      glUniform3f(u.sun_color, sun.r, sun.g, sun.b);
+      glUniform3f(u.camera, eye.x, eye.y, eye.z);
+      glUniform3f(u.fog_color, settings_.fog_color.r, settings_.fog_color.g, settings_.fog_color.b);
+      glUniform3f(u.fog, fog_start, fog_end, fog_on);
+      glUniform1f(u.specular, 0.15f);
+    }
+    if (n) {
+      glUniform4fv(u.light_pos, n, light_pos);
+      glUniform3fv(u.light_color, n, light_color);
+    }
+  };
+  auto lights_reaching = [&](const std::vector<Item>& items, std::size_t from, std::size_t to) {
+    unsigned mask = 0;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+      const Vec3 at = points[k]->object().position();
+      const float range = std::max(points[k]->range, 0.0f);
+      for (std::size_t i = from; i < to; ++i)
+        if (distance(items[i].p->center, at) < items[i].p->radius + range) {
+          mask |= 1u << k;
+          break;
+        }
+    }
+    return mask;
+  };
 
   if (!instance_data_.empty()) upload(instances_.id(), instance_data_);
   glEnable(GL_DEPTH_TEST);
@@ -651,6 +682,7 @@ void GlRenderer::draw_camera(const Camera& cam) {
              items[j].p->mirrored == items[i].p->mirrored)
         ++j;
       const GpuMesh& g = *items[i].p->gpu;
+      use_lights(lights_reaching(items, i, j));
       glFrontFace(items[i].p->mirrored ? GL_CCW : GL_CW);
       glBindVertexArray(g.vao.id());
       glBindBuffer(GL_ARRAY_BUFFER, instances_.id());

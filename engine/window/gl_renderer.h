@@ -92,7 +92,7 @@ class GlRenderer : public Renderer, public System {
   static constexpr int kMaxPointLights = 4;
   // A mesh whose bounding sphere would show a smaller radius than this, in pixels, is not drawn.
   static constexpr float kMinScreenRadius = 0.6f;
-  // The program that last drew a camera's meshes: its lighting level and point light count.
+  // The program of the last mesh drawn: its lighting level and the point lights it looped over.
   struct ProgramChoice {
     int level = -1, lights = -1;
   };
@@ -109,14 +109,13 @@ class GlRenderer : public Renderer, public System {
   struct Prepared {
     const MeshRenderer* renderer;
     const GpuMesh* gpu;
-    const Mat4* model;
+    Mat4 model;
     Vec3 center;
     float radius;
     bool transparent, mirrored;
   };
   void prepare();
   void draw_camera(const Camera& cam);
-  const Mat4& world_matrix(const Object& o);
 
   Runtime& runtime_;
   bool gles_;
@@ -156,7 +155,6 @@ class GlRenderer : public Renderer, public System {
   std::unordered_map<const ParticleSystem*, ParticleState> particles_;
   std::vector<ParticleSystem*> particle_order_;
   std::vector<Ref<ParticleSystem>> awaiting_awake_;
-  std::unordered_map<const Object*, Mat4> world_cache_;
   std::vector<Prepared> prepared_;
   std::vector<float> instance_data_;
   struct Run {

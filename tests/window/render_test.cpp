@@ -239,6 +239,8 @@ TEST_P(RenderTest, PointLightsInViewNearestFirstUpToTheQualitysCount) {
   Light& green = light("green", {0, -0.3f, 2.5f}, {0, 1, 0, 1}, 10);
   Light& blue = light("blue", {0, 0, 3}, {0, 0, 1, 1}, 10);
   light("behind", {0, 0, -1.5f}, {1, 1, 1, 1}, 1);
+  // In view, but its reach ends short of the box: the box is drawn without it.
+  Light& yellow = light("yellow", {0, 3, 5}, {1, 1, 0, 1}, 1);
   struct Case {
     int quality;
     bool lit;
@@ -247,13 +249,13 @@ TEST_P(RenderTest, PointLightsInViewNearestFirstUpToTheQualitysCount) {
   };
   const Case cases[] = {
       {0, true, 2, true, true, false},  // low: the two nearest in view
-      {1, true, 3, true, true, true},   // high: up to four, and three reach the view
+      {1, true, 3, true, true, true},   // high: up to four, and three reach the box
       {0, false, 0, false, false, false},
       {1, false, 0, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "quality " << c.quality << (c.lit ? " lit" : " dark"));
-    for (Light* l : {&red, &green, &blue}) l->set_enabled(c.lit);
+    for (Light* l : {&red, &green, &blue, &yellow}) l->set_enabled(c.lit);
     w->gl().set_quality(c.quality);
     w->frame();
     EXPECT_EQ(w->gl().last_program().level, c.quality);
