@@ -256,8 +256,8 @@ struct Facade {
 // A building on its lot, into the block's merged mesh: the walls, windows floor by floor on
 // the street sides, a door, shopfronts on some, and a roof by its height (a pitched roof on low
 // houses, a crown on towers, a parapet and a roof unit on the others).
-void dress_building(MeshMerge& m, MeshMerge& detail, const Dress& d, const Rect& lot, float base,
-                    float h, int lot_no, bool street[4]) {
+void dress_building(MeshMerge& m, MeshMerge& detail, MeshMerge& fine, const Dress& d,
+                    const Rect& lot, float base, float h, int lot_no, bool street[4]) {
   const std::uint32_t seed = hash(static_cast<std::uint32_t>(lot_no) * 7919u + 17u);
   const Color wall = d.walls[seed % d.walls.size()];
   m.add_box({lot.cx(), base + h / 2, lot.cz()}, {lot.w(), h, lot.d()}, wall);
@@ -280,8 +280,8 @@ void dress_building(MeshMerge& m, MeshMerge& detail, const Dress& d, const Rect&
     const float first = -(across - 1) * pitch / 2;
     // Floor lines, a shade darker, so the storeys read from afar.
     for (float y = ground_floor; y + 1 < h; y += floor_h)
-      detail.add_quad(fa.center + out * 0.5f + up * y, fa.along * fa.half, up * 0.12f, fa.normal,
-                      shade(wall, 0.8f));
+      fine.add_quad(fa.center + out * 0.5f + up * y, fa.along * fa.half, up * 0.12f, fa.normal,
+                    shade(wall, 0.8f));
     for (int k = 0; k < across; ++k) {
       const Vec3 at = fa.center + out + fa.along * (first + k * pitch);
       int storey = 0;
@@ -290,8 +290,8 @@ void dress_building(MeshMerge& m, MeshMerge& detail, const Dress& d, const Rect&
         const Color glass =
             r % 9 == 0 ? d.lit_glass : shade(d.glass, 0.85f + 0.3f * (r % 7) / 6.0f);
         detail.add_quad(at + up * (y + 0.85f), fa.along * 0.7f, up * 0.85f, fa.normal, glass);
-        detail.add_quad(at + up * y - out * 0.3f, fa.along * 0.8f, up * 0.08f, fa.normal,
-                        d.trim);  // sill
+        fine.add_quad(at + up * y - out * 0.3f, fa.along * 0.8f, up * 0.08f, fa.normal,
+                      d.trim);  // sill
       }
       if (shops) continue;
       if (!door_done && k == across / 2) continue;  // the door goes here
@@ -390,6 +390,7 @@ void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
   auto square_paving =
       make_material("square_paving", c.get_color(kCityFile, "buildings.square_color"));
   const int detail_layer = c.get_int(kCityFile, "buildings.detail_layer", kLayer);
+  const int fine_layer = c.get_int(kCityFile, "buildings.fine_layer", kLayer);
   // Merged scenery takes its colours from its vertices.
   auto scenery = make_material("city_scenery", {1, 1, 1, 1});
   static const auto canopy = blob_mesh();
@@ -406,9 +407,10 @@ void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
     slab(s, block.name() + "_pavement", &block, pavement, b, top, kBlockHeight + 0.2f)
         .add<NavMeshSource>()
         .area = kWalkArea;
-    // The block's bulk (walls, roofs, kerbs, trees) and its fine detail (windows, doors,
-    // shopfronts), which a camera drops sooner.
-    MeshMerge m, detail;
+    // The block's bulk (walls, roofs, kerbs, trees), its detail (windows, doors, shopfronts),
+    // which a camera drops sooner, and the finest lines (sills, floor bands), which a camera
+    // drops once they would be thinner than a pixel.
+    MeshMerge m, detail, fine;
     // Kerb stones round the pavement, a little proud of it.
     for (int side = 0; side < 4; ++side) {
       const bool x = side < 2;
@@ -463,7 +465,7 @@ void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
           house.add<BoxCollider>();
           bool street[4] = {i == 0, i == 1, j == 0, j == 1};
           // A home of the economy takes a lot's place: it builds its own house there.
-          if (!claimed(lot)) dress_building(m, detail, d, lot, top, h, lot_no, street);
+          if (!claimed(lot)) dress_building(m, detail, fine, d, lot, top, h, lot_no, street);
         }
     }
     add_shape(s, block.name() + "_scenery", &block, m.take(block.name() + "_scenery"), scenery, {});
@@ -471,6 +473,9 @@ void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
       add_shape(s, block.name() + "_facades", &block, detail.take(block.name() + "_facades"),
                 scenery, {})
           .set_layer(detail_layer);
+    if (!fine.empty())
+      add_shape(s, block.name() + "_lines", &block, fine.take(block.name() + "_lines"), scenery, {})
+          .set_layer(fine_layer);
   }
 }
 
