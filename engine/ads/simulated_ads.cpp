@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/ads/ad_overlay.h"
+#include "engine/core/record.h"
 
 namespace dv {
 
@@ -29,7 +30,7 @@ struct SimulatedAds::Impl {
   std::unique_ptr<Russian> russian;
 
   ServiceQueue& results() { return owner.runtime_.results(); }
-  void log_call(std::string line) { owner.calls_.push_back(std::move(line)); }
+  void log_call(std::string line) { record(owner.calls_, std::move(line)); }
 
   // A scripted outcome if one waits, otherwise a draw against `chance`.
   bool decide(AdsNetworkId n, AdsCall c, float chance) {

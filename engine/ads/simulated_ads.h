@@ -56,7 +56,8 @@ class SimulatedAds : public AdsNetworks, public System {
   const SimulatedAdsSettings& settings() const { return settings_; }
   // The ad on screen, if any.
   bool showing() const;
-  // Every call the game made, one line each ("video load rewardedVideo", ...).
+  // The calls the game made, one line each ("video load rewardedVideo", ...), the most recent
+  // kMaxRecorded (engine/core/record.h).
   const std::vector<std::string>& calls() const { return calls_; }
 
   void overlay_frame(float step) override;

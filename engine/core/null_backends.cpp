@@ -38,23 +38,29 @@ void MemoryStore::set_string(std::string_view key, std::string_view v) {
 
 bool NullDevice::open_url(std::string_view url) {
   if (!is_openable_url(url)) {
-    refused.emplace_back(url);
+    record(refused, std::string(url));
     return false;
   }
-  opened.emplace_back(url);
+  record(opened, std::string(url));
   return true;
 }
 
 void NullAudio::play(AudioSource& source, const AudioClip* one_shot) {
   const AudioClip* clip = one_shot ? one_shot : source.clip.get();
-  played.push_back(
-      {clip ? clip->name : std::string(), source.object().name(), source.runtime().time()});
-  if (!one_shot) playing_[&source] = true;
+  record(played, Played{clip ? clip->name : std::string(), source.object().name(),
+                        source.runtime().time()});
+  if (!one_shot) {
+    std::erase_if(playing_, [](const auto& p) { return p.second.gone(); });
+    playing_[&source] = Ref<AudioSource>(source);
+  }
 }
 
 void NullAudio::stop(AudioSource& source) { playing_.erase(&source); }
 
-bool NullAudio::is_playing(const AudioSource& source) const { return playing_.count(&source) > 0; }
+bool NullAudio::is_playing(const AudioSource& source) const {
+  auto it = playing_.find(&source);
+  return it != playing_.end() && it->second.get() == &source;
+}
 
 std::vector<std::string> NullAudio::clip_names() const {
   std::vector<std::string> out;
@@ -63,7 +69,7 @@ std::vector<std::string> NullAudio::clip_names() const {
 }
 
 std::shared_ptr<WebRequest> NullWeb::get(std::string url, float) {
-  requested.push_back(url);
+  record(requested, url);
   auto r = std::make_shared<WebRequest>();
   r->url = url;
   WebRequest answer = *r;
@@ -86,20 +92,19 @@ std::shared_ptr<WebRequest> NullWeb::get(std::string url, float) {
 
 void NullVideoAds::initialize(std::string game_id, bool test_mode, InitListener l) {
   init_ = true;
-  calls.push_back("initialize " + game_id + (test_mode ? " test" : ""));
+  record(calls, "initialize " + game_id + (test_mode ? " test" : ""));
   if (l.complete) results_.post(l.receiver, std::move(l.complete));
 }
 
 void NullVideoAds::load(std::string placement, LoadListener l) {
-  calls.push_back("load " + placement);
+  record(calls, "load " + placement);
   if (l.failed)
-    results_.post(l.receiver, [f = std::move(l.failed), placement] {
-      f(placement, "NO_FILL", "no fill");
-    });
+    results_.post(l.receiver,
+                  [f = std::move(l.failed), placement] { f(placement, "NO_FILL", "no fill"); });
 }
 
 void NullVideoAds::show(std::string placement, ShowListener l) {
-  calls.push_back("show " + placement);
+  record(calls, "show " + placement);
   if (l.failed)
     results_.post(l.receiver, [f = std::move(l.failed), placement] {
       f(placement, "NOT_READY", "not loaded");
@@ -107,13 +112,12 @@ void NullVideoAds::show(std::string placement, ShowListener l) {
 }
 
 void NullInternational::initialize(Receiver receiver, std::function<void()> complete) {
-  calls.push_back("initialize");
+  record(calls, "initialize");
   if (complete) results_.post(std::move(receiver), std::move(complete));
 }
 
-void NullInternational::load(std::string ad_unit_id, AdRequest, Receiver receiver,
-                             LoadDone done) {
-  calls.push_back("load " + ad_unit_id);
+void NullInternational::load(std::string ad_unit_id, AdRequest, Receiver receiver, LoadDone done) {
+  record(calls, "load " + ad_unit_id);
   if (done)
     results_.post(std::move(receiver), [done = std::move(done)] { done(nullptr, "no fill"); });
 }
@@ -127,18 +131,18 @@ class NullRussianInterstitial : public RussianInterstitial {
       : results_(results), calls_(calls) {}
   void set_events(Events e) override { events_ = std::move(e); }
   void load(AdRequest) override {
-    calls_.push_back("load");
+    record(calls_, "load");
     if (events_.failed_to_load && !released_)
       results_.post(events_.receiver, [f = events_.failed_to_load] { f("no fill"); });
   }
   bool is_loaded() const override { return false; }
   void show() override {
-    calls_.push_back("show");
+    record(calls_, "show");
     if (events_.failed_to_show && !released_)
       results_.post(events_.receiver, [f = events_.failed_to_show] { f("not loaded"); });
   }
   void release() override {
-    calls_.push_back("release");
+    record(calls_, "release");
     released_ = true;
   }
 
@@ -153,7 +157,7 @@ class NullRussianInterstitial : public RussianInterstitial {
 
 std::shared_ptr<RussianInterstitial> NullRussianMarket::create_interstitial(
     std::string ad_unit_id) {
-  calls.push_back("create " + ad_unit_id);
+  record(calls, "create " + ad_unit_id);
   return std::make_shared<NullRussianInterstitial>(results_, calls);
 }
 
@@ -171,7 +175,7 @@ void NullReview::request_review_flow(Receiver asker,
 void NullReview::launch_review_flow(Receiver asker, ReviewInfo info,
                                     std::function<void(ReviewErrorCode)> done) {
   ++launches;
-  launched.push_back(info);
+  record(launched, info);
   const ReviewErrorCode code = info ? launch_answer : ReviewErrorCode::invalid_request;
   if (done) results_.post(std::move(asker), [done = std::move(done), code] { done(code); });
 }

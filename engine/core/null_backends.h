@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/record.h"
 #include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/device.h"
@@ -52,7 +53,7 @@ class NullDevice : public Device {
  public:
   std::string language = "English";
   std::string package = "com.drivolta.city";
-  std::vector<std::string> opened;  // addresses opened
+  std::vector<std::string> opened;  // addresses opened (the most recent, engine/core/record.h)
   std::vector<std::string> refused;
   std::string system_language() const override { return language; }
   std::string package_id() const override { return package; }
@@ -66,7 +67,7 @@ class NullAudio : public Audio {
     std::string object;
     double time;
   };
-  std::vector<Played> played;
+  std::vector<Played> played;  // the most recent plays (engine/core/record.h)
   void play(AudioSource& source, const AudioClip* one_shot) override;
   void stop(AudioSource& source) override;
   bool is_playing(const AudioSource& source) const override;
@@ -76,7 +77,9 @@ class NullAudio : public Audio {
   std::vector<std::string> clip_names() const;
 
  private:
-  std::map<const AudioSource*, bool> playing_;
+  // Sources told to play and not stopped; a removed source is no longer playing, and a new one
+  // made at its address is not either.
+  std::map<const AudioSource*, Ref<AudioSource>> playing_;
   float volume_ = 1;
 };
 
@@ -111,7 +114,7 @@ class NullWeb : public Web {
     std::string body;
   };
   std::map<std::string, Answer> answers;
-  std::vector<std::string> requested;
+  std::vector<std::string> requested;  // the most recent (engine/core/record.h)
   std::shared_ptr<WebRequest> get(std::string url, float timeout_seconds) override;
 
  private:
@@ -133,7 +136,7 @@ class NullNavigation : public Navigation {
   bool destination_reachable(NavAgent&, Vec3) override { return true; }
 };
 
-// Networks that initialize, fill nothing and show nothing; they record the calls.
+// Networks that initialize, fill nothing and show nothing; they record the most recent calls.
 class NullVideoAds : public VideoAdsNetwork {
  public:
   explicit NullVideoAds(ServiceQueue& results) : results_(results) {}
@@ -153,8 +156,7 @@ class NullInternational : public InternationalNetwork {
   explicit NullInternational(ServiceQueue& results) : results_(results) {}
   std::vector<std::string> calls;
   void initialize(Receiver receiver, std::function<void()> complete) override;
-  void load(std::string ad_unit_id, AdRequest request, Receiver receiver,
-            LoadDone done) override;
+  void load(std::string ad_unit_id, AdRequest request, Receiver receiver, LoadDone done) override;
 
  private:
   ServiceQueue& results_;
@@ -164,9 +166,9 @@ class NullRussianMarket : public RussianMarketNetwork {
  public:
   explicit NullRussianMarket(ServiceQueue& results) : results_(results) {}
   std::vector<std::string> calls;
-  void set_user_consent(bool c) override { calls.push_back(c ? "consent" : "no consent"); }
+  void set_user_consent(bool c) override { record(calls, c ? "consent" : "no consent"); }
   void set_age_restricted_user(bool r) override {
-    calls.push_back(r ? "age restricted" : "not age restricted");
+    record(calls, r ? "age restricted" : "not age restricted");
   }
   std::shared_ptr<RussianInterstitial> create_interstitial(std::string ad_unit_id) override;
 

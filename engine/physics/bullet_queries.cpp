@@ -1,4 +1,5 @@
 // Rays, sweeps and the layer matrix.
+#include "engine/physics/bullet_rays.h"
 #include "engine/physics/bullet_world.h"
 
 namespace dv::bullet {
@@ -74,6 +75,11 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
+void World::ray_test(const btVector3& from, const btVector3& to,
+                     btCollisionWorld::RayResultCallback& result) const {
+  fast_ray_test(*dynamics_, from, to, result);
+}
+
 bool World::overlaps(const CastQuery& q) {
   if (!(q.radius > 0)) return false;
   if (pulled_step_ != steps_ || pulled_frame_ != runtime_.frame_count()) {
@@ -103,7 +109,7 @@ bool World::cast(const CastQuery& q, RaycastHit* hit) {
   btVector3 to = bt(q.origin + dir * q.max_distance);
   if (q.radius <= 0) {
     RayCallback cb(from, to, q);
-    dynamics_->rayTest(from, to, cb);
+    ray_test(from, to, cb);
     if (!cb.hasHit()) return false;
     fill(hit, cb.m_collisionObject, cb.part, cb.m_hitPointWorld, cb.m_hitNormalWorld,
          cb.m_closestHitFraction * q.max_distance);

@@ -108,6 +108,7 @@ void World::step(float dt) {
   }
   dynamics_->stepSimulation(dt, 0, dt);
   ++steps_;
+  if (steps_ == rebalance_at_) broadphase_->optimize();
   finish_vehicles(dt);
   write_back();
   collect_contacts();
@@ -160,7 +161,7 @@ void* WheelCaster::castRay(const btVector3& from, const btVector3& to,
     const Body& chassis;
   };
   Callback cb(from, to, world_, chassis_);
-  world_.dynamics().rayTest(from, to, cb);
+  world_.ray_test(from, to, cb);
   if (!cb.hasHit()) return nullptr;
   const btRigidBody* body = btRigidBody::upcast(cb.m_collisionObject);
   if (!body) return nullptr;

@@ -12,6 +12,8 @@ namespace dv::bullet {
 namespace {
 
 constexpr float kMinExtent = 0.001f;
+constexpr std::size_t kRebalanceAfter = 64;  // bodies built in one go
+constexpr std::uint64_t kSettleSteps = 4;       // more than the broadphase's stages
 
 Vec3 abs3(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
@@ -239,6 +241,10 @@ void World::rebuild() {
   for (Rigidbody* rb : rbs) build_rigid(*rb);
   for (Collider* c : cols) place_collider(*c);
   refresh_lists();
+  // Bodies added one by one leave Bullet's bounding-volume trees lopsided, and every ray then
+  // walks far too many boxes: a scene's worth of new bodies gets the trees rebuilt whole, once
+  // the broadphase has moved the still ones over to its tree of fixed bodies (one by one too).
+  if (cols.size() + rbs.size() >= kRebalanceAfter) rebalance_at_ = steps_ + kSettleSteps;
 }
 
 void World::refresh_lists() {

@@ -189,6 +189,9 @@ class World {
   void step(float dt);
   void unload();
   bool cast(const CastQuery& q, RaycastHit* hit);
+  // Bullet's ray test, with boxes tested directly.
+  void ray_test(const btVector3& from, const btVector3& to,
+                btCollisionWorld::RayResultCallback& result) const;
   bool overlaps(const CastQuery& q);
   void ignore_layers(int a, int b, bool ignore);
   bool layers_touch(int a, int b) const {
@@ -263,6 +266,7 @@ class World {
   std::vector<TriggerNotice> exits_, enters_, stays_;
   std::vector<HitNotice> hits_;
   std::uint64_t steps_ = 0;
+  std::uint64_t rebalance_at_ = 0;  // the step after which the broadphase trees are rebuilt
   // Queries pull the scene once per step and once per frame.
   std::uint64_t pulled_step_ = ~0ull;
   std::int64_t pulled_frame_ = -1;

@@ -46,11 +46,15 @@ Load fail(sqlite::Database& db, int result, std::string* why) {
 
 // For the statements that read a file already open. They are fixed and valid, so a plain
 // SQLITE_ERROR from one comes from the file itself: a schema format SQLite does not support, or
-// an object of the wrong kind where the table should be.
+// an object of the wrong kind where the table should be. So does running out of memory while
+// reading a file of a few kilobytes: SQLite sizes its work by counts in the header, and a
+// damaged count asks for more than there is (the file is moved aside, not deleted).
 Load fail_reading(sqlite::Database& db, int result, std::string* why) {
   *why = db.error();
-  return sqlite::is_damage(result) || (result & 0xff) == SQLITE_ERROR ? Load::damaged
-                                                                      : Load::failed;
+  const int primary = result & 0xff;
+  return sqlite::is_damage(result) || primary == SQLITE_ERROR || primary == SQLITE_NOMEM
+             ? Load::damaged
+             : Load::failed;
 }
 
 Load create_layout(sqlite::Database& db, std::string* why) {

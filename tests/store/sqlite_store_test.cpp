@@ -279,6 +279,21 @@ TEST_F(SqliteStoreTest, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
                     "INSERT INTO t VALUES('key1', 1, 5); CREATE VIEW prefs AS SELECT * FROM t")
                        .c_str());
        }},
+      // Found by the fuzzer: SQLite's check of this one runs out of memory.
+      {"counts SQLite cannot allocate for",
+       [](const fs::path& dir) {
+         const std::string hex =
+             "53514c69746520666f726d61742033000200010100402020000100020000000200ffffffffffffff0e00000100000004"
+             "000000000000000000000001000000010000000044564c5400000000000000000000000000000000000000000000001a"
+             "002e63010d00000001018a0001000000000f00000000000b000000000000000000000000000000000000000000000000"
+             "0000000000000000000000000000000000ffffffff0000000000000000000000000000000f00000000000b0000000000"
+             "0000000000000000ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
+             "ffffffffffffffffffffffffffffffffffffffff535174";
+         std::string bytes;
+         for (std::size_t i = 0; i < hex.size(); i += 2)
+           bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+         write_file(dir / SqliteStore::file_name, bytes);
+       }},
       {"prefs has no key column constraint",
        [&](const fs::path& dir) {
          edit(dir, (store_header + "CREATE TABLE prefs(key TEXT, type INTEGER, value); "
