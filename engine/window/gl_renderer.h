@@ -97,8 +97,6 @@ class GlRenderer : public Renderer, public System {
     int level = -1, lights = -1;
   };
   ProgramChoice last_program() const { return last_program_; }
-  // Samples of the scene's target (0 when single-sampled).
-  int scene_samples() const { return target_samples_; }
 
  private:
   GlRenderer(Runtime& runtime, bool gles) : runtime_(runtime), gles_(gles) {}
