@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/log.h"
 
@@ -19,6 +20,8 @@ namespace {
 
 constexpr float kPlaceExtents[3] = {2, 4, 2};  // how far off the mesh an agent or target may be
 constexpr float kArrived = 0.1f;               // closer than this to the target is there
+constexpr int kQueryNodes = 16384;             // enough to search across the whole city
+constexpr int kMaxPath = 4096;                 // polygons of one path
 constexpr float kFollowJump = 1.0f;  // a body this far from its agent was moved, not walked
 
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -73,6 +76,7 @@ struct RecastNavigation::Impl {
 
   std::unordered_map<NavAgent*, Agent> agents;
   std::deque<std::pair<NavAgent*, std::uint64_t>> requests;
+  std::vector<dtPolyRef> path;  // the search's scratch
   std::uint64_t next_id = 1;
 
   Impl(Runtime& r, std::filesystem::path dir, NavigationSettings set)
@@ -194,7 +198,8 @@ struct RecastNavigation::Impl {
     if (!m) return false;
     std::unique_ptr<dtNavMeshQuery, QueryDeleter> q(dtAllocNavMeshQuery());
     std::unique_ptr<dtCrowd, CrowdDeleter> c(dtAllocCrowd());
-    if (!q || !c || dtStatusFailed(q->init(m.get(), 4096)) || !c->init(s.max_agents, 1.0f, m.get()))
+    if (!q || !c || dtStatusFailed(q->init(m.get(), kQueryNodes)) ||
+        !c->init(s.max_agents, 1.0f, m.get()))
       return false;
     filter = dtQueryFilter();
     filter.setIncludeFlags(0xFFFF);
@@ -383,8 +388,10 @@ struct RecastNavigation::Impl {
       auto it = agents.find(key);
       if (it == agents.end() || it->second.id != id || !it->second.queued) continue;
       Agent& a = it->second;
-      if (a.idx < 0) {
-        later.emplace_back(key, id);  // placed later, asks then
+      if (NavAgent* ag = a.ref.get(); a.idx < 0 || (ag && ag->is_stopped())) {
+        // Placed later, or held where it stands: it asks once it can walk, so a stopped agent
+        // that is handed destination after destination costs no search.
+        later.emplace_back(key, id);
         continue;
       }
       a.queued = false;
@@ -397,10 +404,43 @@ struct RecastNavigation::Impl {
         a.failed = true;
         continue;
       }
-      const float pos[3] = {at.x, at.y, at.z};
-      crowd->requestMoveTarget(a.idx, ref, pos);
+      if (!set_path(a.idx, ref, at)) {
+        const float pos[3] = {at.x, at.y, at.z};
+        crowd->requestMoveTarget(a.idx, ref, pos);
+      }
     }
     for (auto& r : later) requests.push_back(r);
+  }
+
+  // The whole path at once, handed to the agent's corridor as the crowd's own search would:
+  // the crowd's queue searches a fixed few nodes a step for all agents together, so in a city
+  // of walkers a long path would read pending for a minute while the agent walks a partial one.
+  bool set_path(int idx, dtPolyRef target, Vec3 at) {
+    dtCrowdAgent* c = crowd->getEditableAgent(idx);
+    if (!c || !c->active) return false;
+    const dtPolyRef start = c->corridor.getFirstPoly();
+    if (!start) return false;
+    path.resize(kMaxPath);
+    const float goal[3] = {at.x, at.y, at.z};
+    int n = 0;
+    const dtStatus st =
+        query->findPath(start, target, c->npos, goal, &filter, path.data(), &n, kMaxPath);
+    if (dtStatusFailed(st) || n <= 0) return false;
+    float end[3] = {goal[0], goal[1], goal[2]};
+    // Out of nodes or cut off: walk as far as the search came.
+    if (path[n - 1] != target &&
+        dtStatusFailed(query->closestPointOnPoly(path[n - 1], goal, end, nullptr)))
+      return false;
+    c->corridor.setCorridor(end, path.data(), n);
+    c->boundary.reset();
+    c->partial = path[n - 1] != target;
+    c->targetRef = path[n - 1];
+    dtVcopy(c->targetPos, end);
+    c->targetPathqRef = DT_PATHQ_INVALID;
+    c->targetReplan = false;
+    c->targetReplanTime = 0;
+    c->targetState = DT_CROWDAGENT_TARGET_VALID;
+    return true;
   }
 
   static float remaining(const dtCrowdAgent& c) {
@@ -508,11 +548,11 @@ bool RecastNavigation::destination_reachable(NavAgent& agent, Vec3 p) {
   const dtPolyRef start = m.nearest(agent.object().position(), kPlaceExtents, m.filter, &from);
   const dtPolyRef end = m.nearest(p, kPlaceExtents, m.filter, &to);
   if (!start || !end) return false;
-  constexpr int kMaxPath = 1024;
-  dtPolyRef path[kMaxPath];
+  constexpr int kMaxLength = 1024;
+  dtPolyRef path[kMaxLength];
   int n = 0;
   const float a[3] = {from.x, from.y, from.z}, b[3] = {to.x, to.y, to.z};
-  const dtStatus st = m.query->findPath(start, end, a, b, &m.filter, path, &n, kMaxPath);
+  const dtStatus st = m.query->findPath(start, end, a, b, &m.filter, path, &n, kMaxLength);
   return dtStatusSucceed(st) && !(st & DT_PARTIAL_RESULT) && n > 0 && path[n - 1] == end;
 }
 

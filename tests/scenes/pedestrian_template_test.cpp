@@ -13,7 +13,7 @@ TEST(PedestrianTemplate, ACopyDrivesItsOwnPartsAndDiesAsItsOwnRagdoll) {
   Harness h;
   h.build([](Scene& s) {
     const city::PedestrianProps props = city::build_pedestrian_props(s);
-    city::build_pedestrian_template(s, "pedestrian", {}, props);
+    city::build_pedestrian_template(s, "pedestrian", humanoid_looks()[4], props);
     Object& car = s.create("car");
     car.set_tag("Vehicle");
     car.set_position({0, -100, 0});
