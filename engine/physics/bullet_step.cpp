@@ -44,6 +44,9 @@ void World::pull() {
         b->body->activate(true);
       }
     } else {
+      // A kinematic body with nothing to touch is placed afresh when it gets a collider or
+      // turns dynamic (the body is made again then), so it is not followed meanwhile.
+      if (!b->solid) continue;
       Pose p{o.position(), o.rotation()};
       if (p == b->pose) continue;
       b->pose = p;

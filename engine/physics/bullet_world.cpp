@@ -529,17 +529,22 @@ void World::sync_joints() {
     btRigidBody* a = nullptr;
     btRigidBody* b = nullptr;
     Object& o = joint.object();
+    bool both_kinematic = false;
     if (o.active_in_hierarchy()) {
-      if (auto* rb = o.get<Rigidbody>()) {
+      Rigidbody* rb = o.get<Rigidbody>();
+      if (rb) {
         auto it = rigid_bodies_.find(rb);
         if (it != rigid_bodies_.end()) a = it->second->body;
       }
       if (Rigidbody* other = joint.connected_body.get()) {
         auto it = rigid_bodies_.find(other);
         if (it != rigid_bodies_.end()) b = it->second->body;
+        both_kinematic = rb && rb->is_kinematic() && other->is_kinematic();
       }
     }
-    if (!a || !b || a == b) a = b = nullptr;
+    // Between two kinematic bodies a joint holds nothing: a ragdoll switched off costs the
+    // solver nothing, and its joints are made, at the pose it is in, when it is switched on.
+    if (!a || !b || a == b || both_kinematic) a = b = nullptr;
     if (a == j.a && b == j.b) continue;
     destroy_joint(j);
     if (!a) continue;
