@@ -33,11 +33,13 @@ class Behaviour : public Component {
   ~Behaviour() override;
 
   // Engine calls. Only active, enabled behaviours get them.
-  virtual void on_create() {}       // creation
-  virtual void on_start() {}        // first frame
-  virtual void on_update() {}       // every frame
-  virtual void on_fixed_update() {} // every physics step
-  virtual void on_late_update() {}  // after all frame calls
+  virtual void on_create() {}  // creation
+  virtual void on_start() {}   // first frame
+  // A behaviour that does not override one of these is told so by the call itself, and the
+  // runtime stops making it.
+  virtual void on_update() { idle_ |= kIdleUpdate; }       // every frame
+  virtual void on_fixed_update() { idle_ |= kIdleFixed; }  // every physics step
+  virtual void on_late_update() { idle_ |= kIdleLate; }    // after all frame calls
   virtual void on_trigger_enter(Collider&) {}
   virtual void on_trigger_stay(Collider&) {}
   virtual void on_trigger_exit(Collider&) {}
@@ -69,7 +71,9 @@ class Behaviour : public Component {
   bool created_ = false;
   bool started_ = false;
   bool queued_start_ = false;
-  std::size_t slot_ = 0;  // index in the runtime's creation-order list
+  static constexpr std::uint8_t kIdleUpdate = 1, kIdleFixed = 2, kIdleLate = 4;
+  std::uint8_t idle_ = 0;  // the every-frame calls this class leaves empty
+  std::size_t slot_ = 0;   // index in the runtime's creation-order list
   std::vector<std::uint64_t> routine_ids_;
 };
 
@@ -208,7 +212,7 @@ class Runtime : public GameRuntime {
   void run_starts();
   void run_physics(Ticks step);
   template <class F>
-  void each_behaviour(F&& f);
+  void each_behaviour(std::uint8_t call, F&& f);
   void run_late();
   void load_pending_scene();
   void build_scene(int index);
@@ -229,6 +233,7 @@ class Runtime : public GameRuntime {
   bool building_ = false;
 
   std::vector<Behaviour*> behaviours_;  // creation order; null where removed
+  std::vector<std::uint8_t> idle_;      // beside it: the calls each one leaves empty
   std::size_t dead_behaviours_ = 0;
   std::vector<Behaviour*> pending_start_;
   std::vector<Ref<Object>> removals_;

@@ -172,6 +172,7 @@ void Runtime::build_scene(int index) {
     for (auto* s : systems_) s->scene_unloading(*scene_);
     timers_.clear();
     behaviours_.clear();
+    idle_.clear();
     dead_behaviours_ = 0;
     pending_start_.clear();
     removals_.clear();
@@ -199,6 +200,7 @@ void Runtime::component_attached(Component& c) {
   if (!b) return;
   b->slot_ = behaviours_.size();
   behaviours_.push_back(b);
+  idle_.push_back(0);
   if (!building_ && b->object().active_in_hierarchy()) create_behaviour(*b);
 }
 
@@ -261,9 +263,15 @@ void Runtime::send_trigger(Object& to, Notice notice, Collider& other) {
     auto* b = dynamic_cast<Behaviour*>(comps[i].get());
     if (!b || !b->started_ || b->removing_ || !b->active_and_enabled()) continue;
     switch (notice) {
-      case Notice::trigger_enter: b->on_trigger_enter(other); break;
-      case Notice::trigger_stay: b->on_trigger_stay(other); break;
-      case Notice::trigger_exit: b->on_trigger_exit(other); break;
+      case Notice::trigger_enter:
+        b->on_trigger_enter(other);
+        break;
+      case Notice::trigger_stay:
+        b->on_trigger_stay(other);
+        break;
+      case Notice::trigger_exit:
+        b->on_trigger_exit(other);
+        break;
     }
   }
 }
@@ -283,11 +291,15 @@ void Runtime::send_collision(Object& to, const Collision& collision) {
 // ---- The frame ------------------------------------------------------------------------
 
 template <class F>
-void Runtime::each_behaviour(F&& f) {
+void Runtime::each_behaviour(std::uint8_t call, F&& f) {
   // New behaviours appended during the walk have not started, so they are skipped anyway.
   for (std::size_t i = 0, n = behaviours_.size(); i < n; ++i) {
+    if (idle_[i] & call) continue;
     Behaviour* b = behaviours_[i];
-    if (b && b->started_ && b->enabled_ && b->object_->active_in_tree_) f(*b);
+    if (b && b->started_ && b->enabled_ && b->object_->active_in_tree_) {
+      f(*b);
+      idle_[i] |= b->idle_ & call;
+    }
   }
 }
 
@@ -311,7 +323,7 @@ void Runtime::run_physics(Ticks step) {
   float dt = fixed_delta_time();
   in_physics_step_ = true;
   while (physics_accumulator_ >= kPhysicsStep && n < max_physics_steps_) {
-    each_behaviour([](Behaviour& b) { b.on_fixed_update(); });
+    each_behaviour(Behaviour::kIdleFixed, [](Behaviour& b) { b.on_fixed_update(); });
     for (auto* s : systems_) s->physics_step(dt);
     physics_accumulator_ -= kPhysicsStep;
     ++n;
@@ -355,8 +367,7 @@ void Runtime::run_removals() {
     for (auto* c : list) {
       Object& o = c->object();
       auto& comps = o.components_;
-      auto it = std::find_if(comps.begin(), comps.end(),
-                             [c](auto& p) { return p.get() == c; });
+      auto it = std::find_if(comps.begin(), comps.end(), [c](auto& p) { return p.get() == c; });
       if (it == comps.end()) continue;
       detach(*c);
       comps.erase(it);
@@ -369,22 +380,25 @@ void Runtime::run_removals() {
       if (Object* o = r.get()) remove_object_now(*o);
     // Free the dead objects in one pass, keeping build order for the rest.
     auto& objs = scene_->objects_;
-    objs.erase(std::remove_if(objs.begin(), objs.end(), [](Object* o) { return !o->anchor_->alive; }),
-               objs.end());
+    objs.erase(
+        std::remove_if(objs.begin(), objs.end(), [](Object* o) { return !o->anchor_->alive; }),
+        objs.end());
     auto& owned = scene_->owned_;
-    owned.erase(std::remove_if(owned.begin(), owned.end(),
-                               [](auto& o) { return !o->anchor_->alive; }),
-                owned.end());
+    owned.erase(
+        std::remove_if(owned.begin(), owned.end(), [](auto& o) { return !o->anchor_->alive; }),
+        owned.end());
   }
   // Compact the creation-order list once it is mostly holes.
   if (dead_behaviours_ > 64 && dead_behaviours_ * 2 > behaviours_.size()) {
     std::size_t j = 0;
-    for (auto* b : behaviours_)
-      if (b) {
+    for (std::size_t i = 0; i < behaviours_.size(); ++i)
+      if (Behaviour* b = behaviours_[i]) {
         b->slot_ = j;
+        idle_[j] = idle_[i];
         behaviours_[j++] = b;
       }
     behaviours_.resize(j);
+    idle_.resize(j);
     dead_behaviours_ = 0;
   }
 }
@@ -402,7 +416,7 @@ Ticks Runtime::step_now() {
 void Runtime::frame() { frame(step_now()); }
 
 void Runtime::run_late() {
-  each_behaviour([](Behaviour& b) { b.on_late_update(); });
+  each_behaviour(Behaviour::kIdleLate, [](Behaviour& b) { b.on_late_update(); });
   for (auto* s : systems_) s->late_frame(delta_time_);
 }
 
@@ -416,9 +430,15 @@ void Runtime::frame(Ticks step) {
     t = {};
     // A load asked from outside the game (the automation) still happens; the new scene's
     // systems hear of it and end what covered the old one.
-    if (pending_scene_) timed(t.removals, [&] { run_removals(); load_pending_scene(); });
+    if (pending_scene_)
+      timed(t.removals, [&] {
+        run_removals();
+        load_pending_scene();
+      });
     for (auto* s : systems_) s->overlay_frame(clock_step);
-    timed(t.render, [&] { for (auto* s : systems_) s->render(); });
+    timed(t.render, [&] {
+      for (auto* s : systems_) s->render();
+    });
     timed(t.commit, [&] { store().commit(); });
     return;
   }
@@ -427,12 +447,18 @@ void Runtime::frame(Ticks step) {
   timed(t.services, [&] { results_.deliver(); });
   timed(t.start, [&] { run_starts(); });
   timed(t.physics, [&] { run_physics(step); });
-  timed(t.update, [&] { each_behaviour([](Behaviour& b) { b.on_update(); }); });
+  timed(t.update,
+        [&] { each_behaviour(Behaviour::kIdleUpdate, [](Behaviour& b) { b.on_update(); }); });
   timed(t.timers, [&] { timers_.run_due(); });
   timed(t.late, [&] { run_late(); });
-  timed(t.removals, [&] { run_removals(); load_pending_scene(); });
+  timed(t.removals, [&] {
+    run_removals();
+    load_pending_scene();
+  });
   for (auto* s : systems_) s->overlay_frame(clock_step);
-  timed(t.render, [&] { for (auto* s : systems_) s->render(); });
+  timed(t.render, [&] {
+    for (auto* s : systems_) s->render();
+  });
   timed(t.commit, [&] { store().commit(); });
 }
 

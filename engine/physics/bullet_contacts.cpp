@@ -99,10 +99,22 @@ void World::collect_contacts() {
                        t.body_b->pre_velocity, t.point});
   }
 
+  // A body asleep in a resting volume is not looked at by Bullet: it is still inside.
+  auto asleep = [this](const Collider* c) {
+    auto found = collider_body_.find(c);
+    if (found == collider_body_.end()) return false;
+    const Body* body = found->second;
+    return body && body->kind != Kind::trigger && body->co && !body->co->isActive() && usable(c);
+  };
   for (auto it = pairs_.begin(); it != pairs_.end();) {
     Pair& p = it->second;
     // A touch lost for a step or two, as a car shoved against a post rocks, is the same touch.
-    if (p.seen == steps_ || (!p.trigger && steps_ - p.seen <= kTouchGrace)) {
+    if (p.seen == steps_ || (!p.trigger && steps_ - p.seen <= kTouchGrace) ||
+        (p.trigger && (asleep(p.a.get()) || asleep(p.b.get())))) {
+      if (p.seen != steps_ && p.trigger) {
+        p.seen = steps_;
+        stays_.push_back({Runtime::Notice::trigger_stay, p.a, p.b});
+      }
       ++it;
       continue;
     }

@@ -68,6 +68,12 @@ void World::pull() {
     b->pose = p;
     b->co->setWorldTransform(to_bt(p.p, p.q));
     if (b->body) b->body->setInterpolationWorldTransform(b->co->getWorldTransform());
+    if (b->kind == Kind::trigger && b->co->getActivationState() != DISABLE_DEACTIVATION) {
+      // A moving volume must see sleeping bodies it comes over.
+      b->co->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                               btCollisionObject::CF_KINEMATIC_OBJECT);
+      b->co->setActivationState(DISABLE_DEACTIVATION);
+    }
     dynamics_->updateSingleAabb(b->co.get());
   }
 }
@@ -108,6 +114,10 @@ void World::step(float dt) {
   finish_vehicles(dt);
   write_back();
   collect_contacts();
+  for (Body* b : fresh_triggers_)
+    if (b->co && b->co->getActivationState() == ACTIVE_TAG)
+      b->co->setActivationState(ISLAND_SLEEPING);
+  fresh_triggers_.clear();
   deliver();
 }
 

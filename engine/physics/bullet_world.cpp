@@ -87,6 +87,7 @@ void World::unload() {
   rigids_.clear();
   moving_.clear();
   still_.clear();
+  fresh_triggers_.clear();
   dirty_.clear();
   pairs_.clear();
   exits_.clear();
@@ -460,10 +461,13 @@ void World::place_collider(Collider& c) {
     b->co = std::make_unique<btCollisionObject>();
     b->co->setCollisionShape(b->shape);
     b->co->setWorldTransform(t);
+    // A volume that stays put sleeps like the city round it: Bullet then leaves its bounds
+    // alone and only pairs it with bodies that move. One that moves is woken for good.
     b->co->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
-                             btCollisionObject::CF_KINEMATIC_OBJECT);
-    // Awake, so it sees sleeping bodies too.
-    b->co->setActivationState(DISABLE_DEACTIVATION);
+                             btCollisionObject::CF_STATIC_OBJECT);
+    // Awake for its first step, to meet a sleeping body it was placed over.
+    b->co->setActivationState(ACTIVE_TAG);
+    fresh_triggers_.push_back(b.get());
     add_to_world(*b, kGroupTrigger, kGroupDynamic | kGroupKinematic);
   }
   collider_body_[&c] = b.get();
@@ -503,6 +507,7 @@ void World::destroy_lone(const Collider* c) {
   if (ci != collider_body_.end() && ci->second == &b) ci->second = nullptr;
   destroy_body(b);
   still_.erase(std::remove(still_.begin(), still_.end(), &b), still_.end());
+  std::erase(fresh_triggers_, &b);
   lone_bodies_.erase(it);
 }
 

@@ -247,8 +247,9 @@ class World {
   std::unordered_map<const Rigidbody*, std::unique_ptr<Body>> rigid_bodies_;
   std::unordered_map<const Collider*, std::unique_ptr<Body>> lone_bodies_;
   std::unordered_map<const Collider*, Body*> collider_body_;
-  std::vector<Body*> moving_;  // rigid bodies, parents before children
-  std::vector<Body*> still_;   // fixed bodies and triggers
+  std::vector<Body*> moving_;          // rigid bodies, parents before children
+  std::vector<Body*> still_;           // fixed bodies and triggers
+  std::vector<Body*> fresh_triggers_;  // placed since the last step
   std::vector<Ref<Object>> dirty_;
 
   struct MeshEntry {

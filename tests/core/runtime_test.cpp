@@ -277,6 +277,48 @@ TEST(Runtime, ApplicationQuitReachesActiveBehavioursAndCommits) {
   EXPECT_EQ(h.store().commits, before + 1);
 }
 
+class Quiet : public Behaviour {
+  DV_COMPONENT(Quiet)
+};
+
+// Behaviours that leave the every-frame calls empty are dropped from them; the ones that do not
+// keep theirs, in order, also after the list is compacted round removed ones.
+TEST(Runtime, EmptyFrameCallsAreSkippedWithoutLosingTheOthers) {
+  Harness h;
+  std::vector<std::string> calls;
+  std::vector<Object*> quiet;
+  h.build([&](Scene& s) {
+    for (int i = 0; i < 300; ++i) {
+      Object& o = s.create(std::to_string(i));
+      if (i % 3 == 0) {
+        auto& r = o.add<Recorder>();
+        r.out = &calls;
+        r.id = std::to_string(i);
+      } else {
+        o.add<Quiet>();
+        quiet.push_back(&o);
+      }
+    }
+  });
+  h.frames(3);
+  for (Object* o : quiet) o->destroy();  // most of the list: it is compacted
+  h.frames(1);
+  calls.clear();
+  h.frames(6);  // 0.1 s: five physics steps
+  for (const char* call : {"fixed", "update", "late"}) {
+    SCOPED_TRACE(call);
+    std::vector<std::string> got, want;
+    for (std::string_view c : calls) {
+      const auto colon = c.find(':');
+      if (c.substr(colon + 1) == call) got.emplace_back(c.substr(0, colon));
+    }
+    const int times = std::string_view(call) == "fixed" ? 5 : 6;
+    for (int k = 0; k < times; ++k)
+      for (int i = 0; i < 300; i += 3) want.push_back(std::to_string(i));
+    EXPECT_EQ(got, want);
+  }
+}
+
 TEST(Random, RangesAndScriptedDraws) {
   Random r(42);
   bool saw_low = false;

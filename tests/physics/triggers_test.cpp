@@ -114,5 +114,37 @@ TEST(TriggerVolume, ABodyAsleepInsideStillStays) {
   EXPECT_EQ(w.find("volume").get<Recorder>()->count(N::trigger_stay), stays + 10);
 }
 
+
+// A volume that stays put is left alone by Bullet, so it must still meet a sleeping body it is
+// placed over or moved onto.
+TEST(TriggerVolume, MeetsASleepingBodyWhenPlacedOrMovedOverIt) {
+  for (bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved onto it" : "placed over it");
+    PhysicsWorld w;
+    w.build([](Scene& s) {
+      add_ground(s);
+      add_box(s, "crate", {0, 0.6f, 0}, {1, 1, 1}, 10);
+    });
+    w.seconds(5);  // the crate falls asleep
+    Object& v = w.scene().create("volume");
+    if (moved) v.set_position({20, 0, 0});
+    auto& box = v.add<BoxCollider>();
+    box.size = {4, 4, 4};
+    box.set_trigger(true);
+    v.add<Recorder>();
+    w.steps(5);
+    if (moved) {
+      ASSERT_EQ(v.get<Recorder>()->count(N::trigger_enter), 0);
+      v.set_position({0, 0, 0});
+      w.steps(5);
+    }
+    EXPECT_EQ(v.get<Recorder>()->count(N::trigger_enter), 1);
+    EXPECT_EQ(v.get<Recorder>()->count(N::trigger_exit), 0);
+    const int stays = v.get<Recorder>()->count(N::trigger_stay);
+    w.steps(10);
+    EXPECT_EQ(v.get<Recorder>()->count(N::trigger_stay), stays + 10);
+  }
+}
+
 }  // namespace
 }  // namespace dv::test
