@@ -80,6 +80,7 @@ void World::unload() {
   for (auto& [_, b] : lone_bodies_) destroy_body(*b);
   vehicles_.clear();
   joints_.clear();
+  joints_dirty_ = true;
   rigid_bodies_.clear();
   lone_bodies_.clear();
   collider_body_.clear();
@@ -110,6 +111,7 @@ void World::added(Component& c) {
     mark(rb->object());
   } else if (auto* j = dynamic_cast<Joint*>(&c)) {
     joints_[j].joint = j;
+    joints_dirty_ = true;
   } else if (auto* vc = dynamic_cast<VehicleController*>(&c)) {
     vehicles_[vc].vc = vc;
   }
@@ -239,6 +241,7 @@ void World::rebuild() {
   for (Rigidbody* rb : rbs) build_rigid(*rb);
   for (Collider* c : cols) place_collider(*c);
   refresh_lists();
+  joints_dirty_ = true;
 }
 
 void World::refresh_lists() {
@@ -310,6 +313,7 @@ btCollisionShape* World::make_shape(Body& b, const Collider& c, Vec3 scale, bool
 
 void World::add_to_world(Body& b, int group, int mask) {
   b.co->setUserPointer(&b);
+  b.in_world = true;
   if (b.body)
     dynamics_->addRigidBody(b.body, group, mask);
   else
@@ -422,7 +426,13 @@ void World::build_rigid(Rigidbody& rb) {
   b->parent = o.parent();
   b->pose = {bp, bq};
   b->step_pos = bp;
-  add_to_world(*b, group, mask);
+  // A kinematic body that touches nothing is left out of Bullet's world: a switched-off
+  // ragdoll's bones would otherwise fill the broadphase every cast walks and every step
+  // updates. It goes in when it gets a collider or turns dynamic (the body is made again).
+  if (b->solid || dynamic)
+    add_to_world(*b, group, mask);
+  else
+    b->co->setUserPointer(b.get());
   for (std::size_t i = 0; i < b->colliders.size(); ++i) collider_body_[b->colliders[i]] = b.get();
   rigid_bodies_[&rb] = std::move(b);
 }
@@ -477,10 +487,13 @@ void World::place_collider(Collider& c) {
 void World::destroy_body(Body& b) {
   if (!b.co) return;
   if (b.body) release_dependents(b.body);
-  if (b.body)
-    dynamics_->removeRigidBody(b.body);
-  else
-    dynamics_->removeCollisionObject(b.co.get());
+  if (b.in_world) {
+    if (b.body)
+      dynamics_->removeRigidBody(b.body);
+    else
+      dynamics_->removeCollisionObject(b.co.get());
+  }
+  b.in_world = false;
   b.co.reset();
   b.body = nullptr;
 }
@@ -529,8 +542,16 @@ void World::destroy_joint(JointEntry& j) {
 }
 
 void World::sync_joints() {
+  // What a joint holds changes only with the bodies (rebuilt when one is made, switched or goes)
+  // or with its other body: a ragdoll's thousands of joints are not looked at every step.
+  if (!joints_dirty_) {
+    auto same = [](const auto& e) { return e.second.joint->connected_body.get() == e.second.connected; };
+    if (std::all_of(joints_.begin(), joints_.end(), same)) return;
+  }
+  joints_dirty_ = false;
   for (auto& [_, j] : joints_) {
     Joint& joint = *j.joint;
+    j.connected = joint.connected_body.get();
     btRigidBody* a = nullptr;
     btRigidBody* b = nullptr;
     Object& o = joint.object();

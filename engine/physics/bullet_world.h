@@ -45,6 +45,7 @@ struct Body {
   std::unique_ptr<btCollisionObject> co;
   btRigidBody* body = nullptr;  // co, when it is a rigid body
   bool solid = true;            // false: a rigid body without colliders, which touches nothing
+  bool in_world = false;        // added to Bullet's world (a kinematic body that touches nothing is not)
   bool under_body = false;      // an ancestor object has a moving body of its own
   bool asleep_written = false;
   int layer = 0;
@@ -89,6 +90,7 @@ struct JointEntry {
   std::unique_ptr<btTypedConstraint> constraint;
   btRigidBody* a = nullptr;
   btRigidBody* b = nullptr;
+  const Rigidbody* connected = nullptr;  // the joint's other body when it was last looked at
 };
 
 // Entries kept in a vector for the walk every step, found by key through an index.
@@ -243,6 +245,7 @@ class World {
   Registry<Collider, ColliderEntry> colliders_;
   Registry<Rigidbody, RigidEntry> rigids_;
   std::unordered_map<const Joint*, JointEntry> joints_;
+  bool joints_dirty_ = true;  // bodies were made or joints came or went since the last look
   std::unordered_map<const VehicleController*, VehicleEntry> vehicles_;
   std::unordered_map<const Rigidbody*, std::unique_ptr<Body>> rigid_bodies_;
   std::unordered_map<const Collider*, std::unique_ptr<Body>> lone_bodies_;
