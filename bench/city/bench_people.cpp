@@ -54,7 +54,12 @@ class PeopledCity {
     const std::vector<Object*> placed = group->children();
     if (copies < 0) {
       group->destroy();
-      for (auto* t : s.find_components<AICharacters_talk>()) t->object().destroy();
+      // Switched off too: a spawner removed at the end of the first frame would still spawn
+      // its pair at that frame's start.
+      for (auto* t : s.find_components<AICharacters_talk>()) {
+        t->object().set_active(false);
+        t->object().destroy();
+      }
     }
     for (int k = 0; k < copies; ++k)
       for (Object* p : placed) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/physics.h"
 
 namespace dv {
 
@@ -23,6 +24,9 @@ constexpr float kArrived = 0.1f;               // closer than this to the target
 constexpr int kQueryNodes = 16384;             // enough to search across the whole city
 constexpr int kMaxPath = 4096;                 // polygons of one path
 constexpr float kFollowJump = 1.0f;  // a body this far from its agent was moved, not walked
+// A body of its own stands on the real ground, which the mesh's voxels put up to a cell higher:
+// within this of the mesh its own height holds.
+constexpr float kOwnHeightWithin = 1.0f;
 
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 Vec3 vec(const float* f) { return {f[0], f[1], f[2]}; }
@@ -481,7 +485,7 @@ struct RecastNavigation::Impl {
     const Vec3 vel = vec(c.vel);
     const Vec3 desired = ag.is_stopped() || !has_path ? Vec3{} : vec(c.nvel);
     Object& o = ag.object();
-    if (ag.update_position) o.set_position(vec(c.npos));
+    if (ag.update_position) carry(o, vec(c.npos), vel);
     if (ag.update_rotation && vel.x * vel.x + vel.z * vel.z > 0.01f) {
       const float want = std::atan2(vel.x, vel.z) * 180.0f / 3.14159265f;
       float turn = std::remainder(want - o.heading(), 360.0f);
@@ -490,6 +494,21 @@ struct RecastNavigation::Impl {
       o.set_rotation(Quat::euler(0, o.heading() + turn, 0));
     }
     ag.set_state(pending, has_path, left, desired, vel);
+  }
+
+  // The agent puts the object where it walked. A body that physics moves (a motor's, say) keeps
+  // its own height, held on the ground, and takes the walk's velocity, so what reads it (the
+  // feet's cycle, a car's hit) sees how it really goes.
+  static void carry(Object& o, Vec3 at, Vec3 vel) {
+    Rigidbody* rb = o.get<Rigidbody>();
+    if (!rb || rb->is_kinematic() || !rb->enabled()) {
+      o.set_position(at);
+      return;
+    }
+    const Vec3 was = o.position();
+    if (std::fabs(was.y - at.y) <= kOwnHeightWithin) at.y = was.y;
+    o.set_position(at);
+    rb->set_velocity({vel.x, rb->velocity().y, vel.z});
   }
 
   void step(float dt) {
