@@ -77,7 +77,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 bool World::overlaps(const CastQuery& q) {
   if (!(q.radius > 0)) return false;
   if (pulled_step_ != steps_ || pulled_frame_ != runtime_.frame_count()) {
-    pull();
+    pull(true);
     pulled_step_ = steps_;
     pulled_frame_ = runtime_.frame_count();
   }
@@ -93,7 +93,7 @@ bool World::overlaps(const CastQuery& q) {
 bool World::cast(const CastQuery& q, RaycastHit* hit) {
   // Once per step and per frame, so many probes in one step cost one pull.
   if (pulled_step_ != steps_ || pulled_frame_ != runtime_.frame_count()) {
-    pull();
+    pull(true);
     pulled_step_ = steps_;
     pulled_frame_ = runtime_.frame_count();
   }

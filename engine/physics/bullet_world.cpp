@@ -247,7 +247,10 @@ void World::rebuild() {
 void World::refresh_lists() {
   moving_.clear();
   still_.clear();
-  for (auto& [_, b] : rigid_bodies_) moving_.push_back(b.get());
+  for (auto& [_, b] : rigid_bodies_)
+    // A kinematic body with nothing to touch is placed afresh when it gets a collider or turns
+    // dynamic (the body is made again then), so it is not followed meanwhile.
+    if (b->kind == Kind::dynamic || b->solid) moving_.push_back(b.get());
   for (auto& [_, b] : lone_bodies_) still_.push_back(b.get());
   // Parents are written before their children, so a child's world placement sticks.
   std::sort(moving_.begin(), moving_.end(), [](const Body* a, const Body* b) {

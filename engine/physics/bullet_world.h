@@ -199,8 +199,9 @@ class World {
   Vec3 gravity() const { return dv_vec(dynamics_->getGravity()); }
   BulletPhysics::Counts counts() const;
   btDiscreteDynamicsWorld& dynamics() const { return *dynamics_; }
-  // Brings Bullet up to date with the scene: structure, then placements.
-  void pull();
+  // Brings Bullet up to date with the scene: structure, then placements. A query's pull looks
+  // for switched colliders and bodies only when nothing did yet this frame.
+  void pull(bool for_query = false);
 
  private:
   class PairFilter;
@@ -269,6 +270,7 @@ class World {
   // Queries pull the scene once per step and once per frame.
   std::uint64_t pulled_step_ = ~0ull;
   std::int64_t pulled_frame_ = -1;
+  std::int64_t polled_frame_ = -1;
 };
 
 }  // namespace dv::bullet
