@@ -642,6 +642,7 @@ BulletPhysics::Counts World::counts() const {
   for (auto& [_, j] : joints_) n.joints += j.constraint ? 1 : 0;
   for (auto& [_, v] : vehicles_) n.vehicles += v.rv ? 1 : 0;
   for (auto& [_, p] : pairs_) n.overlaps += p.trigger ? 1 : 0;
+  n.in_world = static_cast<std::size_t>(dynamics_->getNumCollisionObjects());
   return n;
 }
 

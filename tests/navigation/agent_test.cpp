@@ -193,6 +193,27 @@ TEST(NavAgents, WhatTheAgentMovesFollowsItsSwitches) {
   EXPECT_EQ(turner.object().position().x, at.x) << "a disabled agent does not move";
 }
 
+// A body that physics moves (a walker's motor holds it on the real ground, which the mesh's
+// voxels put up to a cell higher) keeps its own height and goes at the walk's velocity, so its
+// feet keep up; one far off the mesh's height is put on the mesh.
+TEST(NavAgents, ACarriedBodyOfItsOwnKeepsItsHeightAndTakesTheWalksVelocity) {
+  NavWorld w(fresh_dir("carry"));
+  w.load();
+  NavAgent& walker = w.agent("walker", {-15, 0.07f, 12});
+  NavAgent& fallen = w.agent("fallen", {-15, 3, 16});
+  auto& body = walker.object().add<Rigidbody>();
+  fallen.object().add<Rigidbody>();
+  walker.speed = fallen.speed = 2;
+  ASSERT_TRUE(walker.set_destination({15, 0, 12}));
+  ASSERT_TRUE(fallen.set_destination({15, 0, 16}));
+  w.step(50);
+  EXPECT_GT(walker.object().position().x, -14);
+  EXPECT_EQ(walker.object().position().y, 0.07f);
+  EXPECT_NEAR(body.velocity().x, walker.velocity().x, 1e-4f);
+  EXPECT_GT(body.velocity().x, 1);
+  EXPECT_NEAR(fallen.object().position().y, 0, 0.25f) << "on the floor";
+}
+
 TEST(NavAgents, AWarpPutsTheAgentThereWithNoWalkLeft) {
   NavWorld w(fresh_dir("warp"));
   w.load();
