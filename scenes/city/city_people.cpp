@@ -123,7 +123,7 @@ Object& build_pedestrian_template(Scene& s, const std::string& name, const Human
   ai.my_right_hand = body.right_hand();
   ai.phone_pref = props.phone;
   ai.bootle_pref = props.bottle;
-  ai.deathSoundClips = {synth_clip("death")};
+  ai.deathSoundClips = {synth_clip("death"), synth_clip("death_2"), synth_clip("death_3")};
   p.set_active(false);
   return p;
 }
