@@ -23,6 +23,8 @@ constexpr float kPlaceExtents[3] = {2, 4, 2};  // how far off the mesh an agent 
 constexpr float kArrived = 0.1f;               // closer than this to the target is there
 constexpr int kQueryNodes = 16384;             // enough to search across the whole city
 constexpr int kMaxPath = 4096;                 // polygons of one path
+// dtCrowd gives each agent's corridor room for 256 polygons and copies a longer one past its end.
+constexpr int kCorridorPolys = 255;
 constexpr float kFollowJump = 1.0f;  // a body this far from its agent was moved, not walked
 // A body of its own stands on the real ground, which the mesh's voxels put up to a cell higher:
 // within this of the mesh its own height holds.
@@ -430,6 +432,10 @@ struct RecastNavigation::Impl {
     const dtStatus st =
         query->findPath(start, target, c->npos, goal, &filter, path.data(), &n, kMaxPath);
     if (dtStatusFailed(st) || n <= 0) return false;
+    // Longer than the corridor holds: its first stretch, and the crowd searches on from near
+    // its end (it does when fewer than ten polygons are left and the target is not the last).
+    const bool cut = n > kCorridorPolys;
+    n = std::min(n, kCorridorPolys);
     float end[3] = {goal[0], goal[1], goal[2]};
     // Out of nodes or cut off: walk as far as the search came.
     if (path[n - 1] != target &&
@@ -437,9 +443,12 @@ struct RecastNavigation::Impl {
       return false;
     c->corridor.setCorridor(end, path.data(), n);
     c->boundary.reset();
-    c->partial = path[n - 1] != target;
-    c->targetRef = path[n - 1];
-    dtVcopy(c->targetPos, end);
+    c->partial = path[n - 1] != target && !cut;
+    c->targetRef = cut ? target : path[n - 1];
+    if (cut)
+      dtVcopy(c->targetPos, goal);
+    else
+      dtVcopy(c->targetPos, end);
     c->targetPathqRef = DT_PATHQ_INVALID;
     c->targetReplan = false;
     c->targetReplanTime = 0;

@@ -214,6 +214,19 @@ TEST(NavAgents, ACarriedBodyOfItsOwnKeepsItsHeightAndTakesTheWalksVelocity) {
   EXPECT_NEAR(fallen.object().position().y, 0, 0.25f) << "on the floor";
 }
 
+// A path of more polygons than an agent's corridor holds is walked in stretches to its end.
+TEST(NavAgents, APathLongerThanTheCorridorIsWalkedToTheEnd) {
+  NavWorld w(fresh_dir("long"), {.wall = false, .road = false, .strips = 320});
+  w.load();
+  NavAgent& a = w.agent("walker", {15, 0, 0});
+  a.speed = 8;
+  a.acceleration = 40;
+  const Vec3 end{20 + 320 - 0.5f, 0, 0};
+  ASSERT_TRUE(a.set_destination(end));
+  w.step(50 * 60);
+  EXPECT_LT(std::hypot(a.object().position().x - end.x, a.object().position().z), 0.5f);
+}
+
 TEST(NavAgents, AWarpPutsTheAgentThereWithNoWalkLeft) {
   NavWorld w(fresh_dir("warp"));
   w.load();
