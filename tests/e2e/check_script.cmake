@@ -1,6 +1,6 @@
 # Runs an automation script against the game headless and checks its answers.
 #
-#   cmake -DDRIVOLTA=... -DSCRIPT=... -DDATA_DIR=... -P check_script.cmake
+#   cmake -DDRIVOLTA=... -DSCRIPT=... -DDATA_DIR=... [-DSEED=N] -P check_script.cmake
 #
 # A line "#expect FIELD is VALUE" or "#expect FIELD in LOW HIGH" checks the answer of the query
 # above it. FIELD is a key of the answer, with ".N" for an array element ("value.1", "euler.1",
@@ -18,8 +18,13 @@ foreach(var DRIVOLTA SCRIPT DATA_DIR)
 endforeach()
 
 file(REMOVE_RECURSE "${DATA_DIR}")
+# -DSEED=N makes the run's random draws repeat, for a script whose checks a draw could upset.
+set(seed_args)
+if(DEFINED SEED)
+  set(seed_args --seed "${SEED}")
+endif()
 execute_process(
-  COMMAND "${DRIVOLTA}" --headless --data-dir "${DATA_DIR}" --script "${SCRIPT}"
+  COMMAND "${DRIVOLTA}" --headless --data-dir "${DATA_DIR}" ${seed_args} --script "${SCRIPT}"
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the script failed (exit ${rc}):\n${out}\n${err}")
