@@ -10,6 +10,7 @@
 #include "engine/ads/simulated_ads.h"
 #include "engine/core/utf8.h"
 #include "platform/log.h"
+#include "platform/navigation.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/store.h"
@@ -271,6 +272,8 @@ bool cmd_place(Call& c) {
     return c.fail("place: coordinates must be numbers");
   o->set_position({x, y, z});
   if (w.size() > 5) o->set_rotation(Quat::euler(0, h, 0));
+  // A walker's agent would carry it back to where it walked from.
+  if (auto* agent = o->get<NavAgent>()) agent->warp({x, y, z});
   if (auto* rb = o->get<Rigidbody>()) {
     rb->set_velocity({});
     rb->set_angular_velocity({});
@@ -423,12 +426,11 @@ bool cmd_ads(Call& c) {
       {"initialize", AdsCall::initialize}, {"load", AdsCall::load}, {"show", AdsCall::show}};
   const auto* n = std::find_if(std::begin(networks), std::end(networks),
                                [&](auto& p) { return c.w[1] == p.first; });
-  const auto* k = std::find_if(std::begin(calls), std::end(calls),
-                               [&](auto& p) { return c.w[2] == p.first; });
+  const auto* k =
+      std::find_if(std::begin(calls), std::end(calls), [&](auto& p) { return c.w[2] == p.first; });
   if (n == std::end(networks))
     return c.fail("ads: no network " + c.w[1] + " (video, international or russian_market)");
-  if (k == std::end(calls))
-    return c.fail("ads: no call " + c.w[2] + " (initialize, load or show)");
+  if (k == std::end(calls)) return c.fail("ads: no call " + c.w[2] + " (initialize, load or show)");
   if (c.w[3] != "succeed" && c.w[3] != "fail")
     return c.fail("ads: expected succeed or fail, not " + c.w[3]);
   sim->script(n->second, k->second, c.w[3] == "succeed");

@@ -93,6 +93,7 @@ struct PoseState {
   float speed = 0;  // smoothed, metres a second
   float phase = 0;  // of the walk and run cycles, 0 to 1
   float idle_time = 0;
+  float waited = 0;  // seconds since the last pose
   std::uint32_t seen_revision = ~0u;
   std::uint64_t raised = 0;  // the one-shot parameters that were true at the last look
   bool posed = false;

@@ -52,6 +52,15 @@ class CharacterMotor : public Behaviour {
   bool grounded_ = false;
   bool crouching_ = false;
   float jump_lock_ = 0;  // seconds after a jump in which the ground does not catch the body
+  // The fixed ground last found under the feet, taken again for a few steps while the feet
+  // stay within a few centimetres of where it was found.
+  struct GroundMemo {
+    Vec3 feet{};
+    Vec3 normal{0, 1, 0};
+    float gap = 0;
+    int fresh = 0;  // steps it may still be taken for
+  };
+  GroundMemo ground_{};
   Vec3 velocity_{};
   Vec3 ground_normal_{0, 1, 0};
 };

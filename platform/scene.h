@@ -103,7 +103,7 @@ class Object {
   const std::string& name() const { return name_; }
   void set_name(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
-  void set_tag(std::string tag) { tag_ = std::move(tag); }
+  void set_tag(std::string tag);
   bool compare_tag(std::string_view tag) const { return tag_ == tag; }
   // Layers 0 to 31, for cameras' masks and culling distances and for physics.
   int layer() const { return layer_; }
@@ -265,6 +265,8 @@ class Scene {
   // several objects share finds the first built.
   Object* find(std::string_view name_or_path) const;
   Object* find_with_tag(std::string_view tag) const;
+  // Every object with the tag, in build order. Kept per tag until a tag or the objects change,
+  // so the many who look for the cars every second or two do not walk the whole scene.
   std::vector<Object*> find_all_with_tag(std::string_view tag) const;
   // How many objects bear this name.
   int count_named(std::string_view name) const;
@@ -300,6 +302,12 @@ class Scene {
   friend class Runtime;
   Object& copy_tree(const Object& src, Object* parent, Remap& remap);
   void unlink(Object& obj);
+  void tags_changed() { ++tag_generation_; }
+
+  struct TagList {
+    std::uint64_t generation = ~std::uint64_t{0};
+    std::vector<Object*> objects;
+  };
 
   Runtime* runtime_;
   GameRuntime* face_;  // the same runtime, as behaviours see it
@@ -307,6 +315,8 @@ class Scene {
   std::vector<Object*> roots_;
   std::vector<Object*> objects_;  // build order; owns through owned_
   std::vector<std::unique_ptr<Object>> owned_;
+  std::uint64_t tag_generation_ = 0;
+  mutable std::vector<std::pair<std::string, TagList>> tagged_;  // few tags are looked for
 };
 
 }  // namespace dv

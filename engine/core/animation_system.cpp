@@ -132,17 +132,46 @@ void AnimationSystem::component_removed(Component& c) {
     skeletons_.erase(std::remove(skeletons_.begin(), skeletons_.end(), s), skeletons_.end());
 }
 
+const Object* AnimationSystem::viewer(Scene& scene) {
+  if (const Object* eye = eye_.get(); eye && eye->active_in_hierarchy()) return eye;
+  eye_ = nullptr;
+  if (frames_ % 30 != 1) return nullptr;
+  for (Object* o : scene.find_all_with_tag("MainCamera"))
+    if (o->active_in_hierarchy()) {
+      eye_ = o;
+      return o;
+    }
+  return nullptr;
+}
+
 void AnimationSystem::late_frame(float dt) {
+  ++frames_;
+  const Object* eye = skeletons_.empty() ? nullptr : viewer(skeletons_.front()->object().scene());
+  const Vec3 at = eye ? eye->position() : Vec3{};
+  std::uint64_t n = 0;
   for (Skeleton* s : skeletons_) {
+    ++n;
     if (!s->object().active_in_hierarchy()) continue;
     Animator* a = s->object().get<Animator>();
     if (!a || !a->enabled()) continue;
+    PoseState& st = s->state;
+    st.waited += dt;
+    if (eye && st.posed) {
+      const Vec3 off = s->object().position() - at;
+      const float d2 = dot(off, off);
+      const std::uint64_t every = d2 > kQuarterRateFrom * kQuarterRateFrom ? 4
+                                  : d2 > kHalfRateFrom * kHalfRateFrom     ? 2
+                                                                           : 1;
+      // Spread over the frames, so each frame poses about as many.
+      if ((frames_ + n) % every != 0) continue;
+    }
     // The body's own speed, when it has one, is what the feet should keep up with.
     if (auto* rb = s->object().get<Rigidbody>()) {
       Vec3 v = rb->velocity();
       a->set_float(kSpeed, std::sqrt(v.x * v.x + v.z * v.z));
     }
-    pose(*s, *a, dt);
+    pose(*s, *a, st.waited);
+    st.waited = 0;
   }
 }
 

@@ -13,7 +13,10 @@ class AnimationSystem : public System {
   void component_removed(Component& c) override;
   void late_frame(float dt) override;
   // A scene's objects go without their components being removed one by one.
-  void scene_unloading(Scene&) override { skeletons_.clear(); }
+  void scene_unloading(Scene&) override {
+    skeletons_.clear();
+    eye_ = nullptr;
+  }
 
   // Seconds over which one pose gives way to the next.
   static constexpr float kBlendSeconds = 0.25f;
@@ -24,11 +27,21 @@ class AnimationSystem : public System {
   static constexpr float kRunFrom = 1.6f;
   static constexpr float kRunning = 2.4f;
 
+  // Figures farther than these from the main camera are posed every second and every fourth
+  // frame, by the time that went by: at that distance a pose a few frames old looks the same.
+  static constexpr float kHalfRateFrom = 30;  // metres
+  static constexpr float kQuarterRateFrom = 60;
+
   // Moves one skeleton on by dt; its Animator is on the same object.
   static void pose(Skeleton& skeleton, Animator& animator, float dt);
 
  private:
+  // The main camera's object, looked for again now and then while there is none.
+  const Object* viewer(Scene& scene);
+
   std::vector<Skeleton*> skeletons_;
+  Ref<Object> eye_;
+  std::uint64_t frames_ = 0;
   SystemRegistration registration_;
 };
 

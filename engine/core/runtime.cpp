@@ -383,6 +383,7 @@ void Runtime::run_removals() {
     objs.erase(
         std::remove_if(objs.begin(), objs.end(), [](Object* o) { return !o->anchor_->alive; }),
         objs.end());
+    scene_->tags_changed();
     auto& owned = scene_->owned_;
     owned.erase(
         std::remove_if(owned.begin(), owned.end(), [](auto& o) { return !o->anchor_->alive; }),

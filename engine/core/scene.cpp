@@ -187,6 +187,11 @@ void Object::attach(std::unique_ptr<Component> c) {
 
 void Object::destroy(float delay) { scene_->destroy(*this, delay); }
 
+void Object::set_tag(std::string tag) {
+  tag_ = std::move(tag);
+  scene_->tags_changed();
+}
+
 // ---- Scene -----------------------------------------------------------------------------
 
 Scene::Scene(Runtime& runtime, int index) : runtime_(&runtime), face_(&runtime), index_(index) {}
@@ -197,6 +202,7 @@ Object& Scene::create(std::string name, Object* parent) {
   owned_.push_back(std::make_unique<Object>(*this, std::move(name)));
   Object& o = *owned_.back();
   objects_.push_back(&o);
+  tags_changed();
   if (parent) {
     o.parent_ = parent;
     parent->children_.push_back(&o);
@@ -237,16 +243,26 @@ Object* Scene::find_with_tag(std::string_view tag) const {
 }
 
 std::vector<Object*> Scene::find_all_with_tag(std::string_view tag) const {
-  std::vector<Object*> out;
-  for (auto* o : objects_)
-    if (o->tag_ == tag) out.push_back(o);
-  return out;
+  auto it = std::find_if(tagged_.begin(), tagged_.end(), [&](const auto& e) { return e.first == tag; });
+  if (it == tagged_.end()) {
+    tagged_.emplace_back(std::string(tag), TagList{});
+    it = std::prev(tagged_.end());
+  }
+  TagList& list = it->second;
+  if (list.generation != tag_generation_) {
+    list.objects.clear();
+    for (auto* o : objects_)
+      if (o->tag_ == tag) list.objects.push_back(o);
+    list.generation = tag_generation_;
+  }
+  return list.objects;
 }
 
 Object& Scene::copy_tree(const Object& src, Object* parent, Remap& remap) {
   Object& o = create(src.name_, parent);
   remap.add(&src, &o);
   o.tag_ = src.tag_;
+  tags_changed();
   o.layer_ = src.layer_;
   o.active_self_ = src.active_self_;
   o.active_in_tree_ = (parent ? parent->active_in_tree_ : true) && src.active_self_;

@@ -156,19 +156,24 @@ std::vector<float> crash() {
   return b.finish(0.85f);
 }
 
-std::vector<float> death() {
-  Builder b(0.75f);
-  Noise n(19);
+// A cry falling in pitch: the voice's start, its fall and length tell one person from another.
+std::vector<float> cry(float from_hz, float fall_hz, float length, unsigned seed) {
+  Builder b(length);
+  Noise n(seed);
   float phase = 0;
-  b.add(0, 0.75f, [&](float t) {
-    float hz = 300 - 220 * (t / 0.75f) + 8 * tone(t, 6);
+  b.add(0, length, [&](float t) {
+    float hz = from_hz - fall_hz * (t / length) + 8 * tone(t, 6);
     phase += kTwoPi * hz / kRate;
-    float env = std::min(1.0f, t * 40) * (1 - t / 0.75f);
+    float env = std::min(1.0f, t * 40) * (1 - t / length);
     float voice = std::sin(phase) + 0.4f * std::sin(2 * phase) + 0.2f * std::sin(3 * phase);
     return env * (voice + 0.15f * n.next());
   });
   return b.finish(0.7f);
 }
+
+std::vector<float> death() { return cry(300, 220, 0.75f, 19); }
+std::vector<float> death_2() { return cry(520, 330, 0.6f, 29); }
+std::vector<float> death_3() { return cry(190, 90, 0.9f, 31); }
 
 std::vector<float> buy() {
   Builder b(0.7f);
@@ -199,6 +204,8 @@ constexpr Recipe kRecipes[] = {
     {"notification", notification},
     {"crash", crash},
     {"death", death},
+    {"death_2", death_2},
+    {"death_3", death_3},
     {"buy", buy},
 };
 

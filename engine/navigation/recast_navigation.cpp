@@ -10,8 +10,10 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/log.h"
+#include "platform/physics.h"
 
 namespace dv {
 
@@ -19,7 +21,14 @@ namespace {
 
 constexpr float kPlaceExtents[3] = {2, 4, 2};  // how far off the mesh an agent or target may be
 constexpr float kArrived = 0.1f;               // closer than this to the target is there
+constexpr int kQueryNodes = 16384;             // enough to search across the whole city
+constexpr int kMaxPath = 4096;                 // polygons of one path
+// dtCrowd gives each agent's corridor room for 256 polygons and copies a longer one past its end.
+constexpr int kCorridorPolys = 255;
 constexpr float kFollowJump = 1.0f;  // a body this far from its agent was moved, not walked
+// A body of its own stands on the real ground, which the mesh's voxels put up to a cell higher:
+// within this of the mesh its own height holds.
+constexpr float kOwnHeightWithin = 1.0f;
 
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 Vec3 vec(const float* f) { return {f[0], f[1], f[2]}; }
@@ -73,6 +82,7 @@ struct RecastNavigation::Impl {
 
   std::unordered_map<NavAgent*, Agent> agents;
   std::deque<std::pair<NavAgent*, std::uint64_t>> requests;
+  std::vector<dtPolyRef> path;  // the search's scratch
   std::uint64_t next_id = 1;
 
   Impl(Runtime& r, std::filesystem::path dir, NavigationSettings set)
@@ -194,7 +204,8 @@ struct RecastNavigation::Impl {
     if (!m) return false;
     std::unique_ptr<dtNavMeshQuery, QueryDeleter> q(dtAllocNavMeshQuery());
     std::unique_ptr<dtCrowd, CrowdDeleter> c(dtAllocCrowd());
-    if (!q || !c || dtStatusFailed(q->init(m.get(), 4096)) || !c->init(s.max_agents, 1.0f, m.get()))
+    if (!q || !c || dtStatusFailed(q->init(m.get(), kQueryNodes)) ||
+        !c->init(s.max_agents, 1.0f, m.get()))
       return false;
     filter = dtQueryFilter();
     filter.setIncludeFlags(0xFFFF);
@@ -383,8 +394,10 @@ struct RecastNavigation::Impl {
       auto it = agents.find(key);
       if (it == agents.end() || it->second.id != id || !it->second.queued) continue;
       Agent& a = it->second;
-      if (a.idx < 0) {
-        later.emplace_back(key, id);  // placed later, asks then
+      if (NavAgent* ag = a.ref.get(); a.idx < 0 || (ag && ag->is_stopped())) {
+        // Placed later, or held where it stands: it asks once it can walk, so a stopped agent
+        // that is handed destination after destination costs no search.
+        later.emplace_back(key, id);
         continue;
       }
       a.queued = false;
@@ -397,10 +410,50 @@ struct RecastNavigation::Impl {
         a.failed = true;
         continue;
       }
-      const float pos[3] = {at.x, at.y, at.z};
-      crowd->requestMoveTarget(a.idx, ref, pos);
+      if (!set_path(a.idx, ref, at)) {
+        const float pos[3] = {at.x, at.y, at.z};
+        crowd->requestMoveTarget(a.idx, ref, pos);
+      }
     }
     for (auto& r : later) requests.push_back(r);
+  }
+
+  // The whole path at once, handed to the agent's corridor as the crowd's own search would:
+  // the crowd's queue searches a fixed few nodes a step for all agents together, so in a city
+  // of walkers a long path would read pending for a minute while the agent walks a partial one.
+  bool set_path(int idx, dtPolyRef target, Vec3 at) {
+    dtCrowdAgent* c = crowd->getEditableAgent(idx);
+    if (!c || !c->active) return false;
+    const dtPolyRef start = c->corridor.getFirstPoly();
+    if (!start) return false;
+    path.resize(kMaxPath);
+    const float goal[3] = {at.x, at.y, at.z};
+    int n = 0;
+    const dtStatus st =
+        query->findPath(start, target, c->npos, goal, &filter, path.data(), &n, kMaxPath);
+    if (dtStatusFailed(st) || n <= 0) return false;
+    // Longer than the corridor holds: its first stretch, and the crowd searches on from near
+    // its end (it does when fewer than ten polygons are left and the target is not the last).
+    const bool cut = n > kCorridorPolys;
+    n = std::min(n, kCorridorPolys);
+    float end[3] = {goal[0], goal[1], goal[2]};
+    // Out of nodes or cut off: walk as far as the search came.
+    if (path[n - 1] != target &&
+        dtStatusFailed(query->closestPointOnPoly(path[n - 1], goal, end, nullptr)))
+      return false;
+    c->corridor.setCorridor(end, path.data(), n);
+    c->boundary.reset();
+    c->partial = path[n - 1] != target && !cut;
+    c->targetRef = cut ? target : path[n - 1];
+    if (cut)
+      dtVcopy(c->targetPos, goal);
+    else
+      dtVcopy(c->targetPos, end);
+    c->targetPathqRef = DT_PATHQ_INVALID;
+    c->targetReplan = false;
+    c->targetReplanTime = 0;
+    c->targetState = DT_CROWDAGENT_TARGET_VALID;
+    return true;
   }
 
   static float remaining(const dtCrowdAgent& c) {
@@ -441,7 +494,7 @@ struct RecastNavigation::Impl {
     const Vec3 vel = vec(c.vel);
     const Vec3 desired = ag.is_stopped() || !has_path ? Vec3{} : vec(c.nvel);
     Object& o = ag.object();
-    if (ag.update_position) o.set_position(vec(c.npos));
+    if (ag.update_position) carry(o, vec(c.npos), vel);
     if (ag.update_rotation && vel.x * vel.x + vel.z * vel.z > 0.01f) {
       const float want = std::atan2(vel.x, vel.z) * 180.0f / 3.14159265f;
       float turn = std::remainder(want - o.heading(), 360.0f);
@@ -450,6 +503,21 @@ struct RecastNavigation::Impl {
       o.set_rotation(Quat::euler(0, o.heading() + turn, 0));
     }
     ag.set_state(pending, has_path, left, desired, vel);
+  }
+
+  // The agent puts the object where it walked. A body that physics moves (a motor's, say) keeps
+  // its own height, held on the ground, and takes the walk's velocity, so what reads it (the
+  // feet's cycle, a car's hit) sees how it really goes.
+  static void carry(Object& o, Vec3 at, Vec3 vel) {
+    Rigidbody* rb = o.get<Rigidbody>();
+    if (!rb || rb->is_kinematic() || !rb->enabled()) {
+      o.set_position(at);
+      return;
+    }
+    const Vec3 was = o.position();
+    if (std::fabs(was.y - at.y) <= kOwnHeightWithin) at.y = was.y;
+    o.set_position(at);
+    rb->set_velocity({vel.x, rb->velocity().y, vel.z});
   }
 
   void step(float dt) {
@@ -508,11 +576,11 @@ bool RecastNavigation::destination_reachable(NavAgent& agent, Vec3 p) {
   const dtPolyRef start = m.nearest(agent.object().position(), kPlaceExtents, m.filter, &from);
   const dtPolyRef end = m.nearest(p, kPlaceExtents, m.filter, &to);
   if (!start || !end) return false;
-  constexpr int kMaxPath = 1024;
-  dtPolyRef path[kMaxPath];
+  constexpr int kMaxLength = 1024;
+  dtPolyRef path[kMaxLength];
   int n = 0;
   const float a[3] = {from.x, from.y, from.z}, b[3] = {to.x, to.y, to.z};
-  const dtStatus st = m.query->findPath(start, end, a, b, &m.filter, path, &n, kMaxPath);
+  const dtStatus st = m.query->findPath(start, end, a, b, &m.filter, path, &n, kMaxLength);
   return dtStatusSucceed(st) && !(st & DT_PARTIAL_RESULT) && n > 0 && path[n - 1] == end;
 }
 

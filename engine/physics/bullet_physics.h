@@ -48,6 +48,7 @@ class BulletPhysics : public Physics, public System {
   struct Counts {
     std::size_t dynamic = 0, kinematic = 0, fixed = 0, triggers = 0, joints = 0, vehicles = 0;
     std::size_t overlaps = 0;  // trigger overlaps in force
+    std::size_t in_world = 0;  // objects Bullet itself holds (bodies that touch nothing are left out)
   };
   Counts counts() const;
 

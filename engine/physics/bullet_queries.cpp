@@ -83,7 +83,7 @@ void World::ray_test(const btVector3& from, const btVector3& to,
 bool World::overlaps(const CastQuery& q) {
   if (!(q.radius > 0)) return false;
   if (pulled_step_ != steps_ || pulled_frame_ != runtime_.frame_count()) {
-    pull();
+    pull(true);
     pulled_step_ = steps_;
     pulled_frame_ = runtime_.frame_count();
   }
@@ -99,7 +99,7 @@ bool World::overlaps(const CastQuery& q) {
 bool World::cast(const CastQuery& q, RaycastHit* hit) {
   // Once per step and per frame, so many probes in one step cost one pull.
   if (pulled_step_ != steps_ || pulled_frame_ != runtime_.frame_count()) {
-    pull();
+    pull(true);
     pulled_step_ = steps_;
     pulled_frame_ = runtime_.frame_count();
   }

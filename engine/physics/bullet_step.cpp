@@ -18,11 +18,19 @@ btTransform to_bt(Vec3 p, Quat q) { return btTransform(bt(q), bt(p)); }
 
 }  // namespace
 
-void World::pull() {
-  poll();
+void World::pull(bool for_query) {
+  // The switches are a walk over every collider and body: once a frame for the queries, and
+  // before every step.
+  if (!for_query || polled_frame_ != runtime_.frame_count()) {
+    poll();
+    polled_frame_ = runtime_.frame_count();
+  }
   if (!dirty_.empty()) rebuild();
-  sync_joints();
-  sync_vehicles();
+  // Joints and vehicles act only in the step; queries do not see them.
+  if (!for_query) {
+    sync_joints();
+    sync_vehicles();
+  }
   for (Body* b : moving_) {
     Object& o = *b->obj;
     if (b->kind == Kind::dynamic) {

@@ -82,6 +82,7 @@ void World::unload() {
   for (auto& [_, b] : lone_bodies_) destroy_body(*b);
   vehicles_.clear();
   joints_.clear();
+  joints_dirty_ = true;
   rigid_bodies_.clear();
   lone_bodies_.clear();
   collider_body_.clear();
@@ -112,6 +113,7 @@ void World::added(Component& c) {
     mark(rb->object());
   } else if (auto* j = dynamic_cast<Joint*>(&c)) {
     joints_[j].joint = j;
+    joints_dirty_ = true;
   } else if (auto* vc = dynamic_cast<VehicleController*>(&c)) {
     vehicles_[vc].vc = vc;
   }
@@ -241,6 +243,7 @@ void World::rebuild() {
   for (Rigidbody* rb : rbs) build_rigid(*rb);
   for (Collider* c : cols) place_collider(*c);
   refresh_lists();
+  joints_dirty_ = true;
   // Bodies added one by one leave Bullet's bounding-volume trees lopsided, and every ray then
   // walks far too many boxes: a scene's worth of new bodies gets the trees rebuilt whole, once
   // the broadphase has moved the still ones over to its tree of fixed bodies (one by one too).
@@ -250,7 +253,10 @@ void World::rebuild() {
 void World::refresh_lists() {
   moving_.clear();
   still_.clear();
-  for (auto& [_, b] : rigid_bodies_) moving_.push_back(b.get());
+  for (auto& [_, b] : rigid_bodies_)
+    // A kinematic body with nothing to touch is placed afresh when it gets a collider or turns
+    // dynamic (the body is made again then), so it is not followed meanwhile.
+    if (b->kind == Kind::dynamic || b->solid) moving_.push_back(b.get());
   for (auto& [_, b] : lone_bodies_) still_.push_back(b.get());
   // Parents are written before their children, so a child's world placement sticks.
   std::sort(moving_.begin(), moving_.end(), [](const Body* a, const Body* b) {
@@ -316,6 +322,7 @@ btCollisionShape* World::make_shape(Body& b, const Collider& c, Vec3 scale, bool
 
 void World::add_to_world(Body& b, int group, int mask) {
   b.co->setUserPointer(&b);
+  b.in_world = true;
   if (b.body)
     dynamics_->addRigidBody(b.body, group, mask);
   else
@@ -428,7 +435,13 @@ void World::build_rigid(Rigidbody& rb) {
   b->parent = o.parent();
   b->pose = {bp, bq};
   b->step_pos = bp;
-  add_to_world(*b, group, mask);
+  // A kinematic body that touches nothing is left out of Bullet's world: a switched-off
+  // ragdoll's bones would otherwise fill the broadphase every cast walks and every step
+  // updates. It goes in when it gets a collider or turns dynamic (the body is made again).
+  if (b->solid || dynamic)
+    add_to_world(*b, group, mask);
+  else
+    b->co->setUserPointer(b.get());
   for (std::size_t i = 0; i < b->colliders.size(); ++i) collider_body_[b->colliders[i]] = b.get();
   rigid_bodies_[&rb] = std::move(b);
 }
@@ -483,10 +496,13 @@ void World::place_collider(Collider& c) {
 void World::destroy_body(Body& b) {
   if (!b.co) return;
   if (b.body) release_dependents(b.body);
-  if (b.body)
-    dynamics_->removeRigidBody(b.body);
-  else
-    dynamics_->removeCollisionObject(b.co.get());
+  if (b.in_world) {
+    if (b.body)
+      dynamics_->removeRigidBody(b.body);
+    else
+      dynamics_->removeCollisionObject(b.co.get());
+  }
+  b.in_world = false;
   b.co.reset();
   b.body = nullptr;
 }
@@ -535,22 +551,35 @@ void World::destroy_joint(JointEntry& j) {
 }
 
 void World::sync_joints() {
+  // What a joint holds changes only with the bodies (rebuilt when one is made, switched or goes)
+  // or with its other body: a ragdoll's thousands of joints are not looked at every step.
+  if (!joints_dirty_) {
+    auto same = [](const auto& e) { return e.second.joint->connected_body.get() == e.second.connected; };
+    if (std::all_of(joints_.begin(), joints_.end(), same)) return;
+  }
+  joints_dirty_ = false;
   for (auto& [_, j] : joints_) {
     Joint& joint = *j.joint;
+    j.connected = joint.connected_body.get();
     btRigidBody* a = nullptr;
     btRigidBody* b = nullptr;
     Object& o = joint.object();
+    bool both_kinematic = false;
     if (o.active_in_hierarchy()) {
-      if (auto* rb = o.get<Rigidbody>()) {
+      Rigidbody* rb = o.get<Rigidbody>();
+      if (rb) {
         auto it = rigid_bodies_.find(rb);
         if (it != rigid_bodies_.end()) a = it->second->body;
       }
       if (Rigidbody* other = joint.connected_body.get()) {
         auto it = rigid_bodies_.find(other);
         if (it != rigid_bodies_.end()) b = it->second->body;
+        both_kinematic = rb && rb->is_kinematic() && other->is_kinematic();
       }
     }
-    if (!a || !b || a == b) a = b = nullptr;
+    // Between two kinematic bodies a joint holds nothing: a ragdoll switched off costs the
+    // solver nothing, and its joints are made, at the pose it is in, when it is switched on.
+    if (!a || !b || a == b || both_kinematic) a = b = nullptr;
     if (a == j.a && b == j.b) continue;
     destroy_joint(j);
     if (!a) continue;
@@ -619,6 +648,7 @@ BulletPhysics::Counts World::counts() const {
   for (auto& [_, j] : joints_) n.joints += j.constraint ? 1 : 0;
   for (auto& [_, v] : vehicles_) n.vehicles += v.rv ? 1 : 0;
   for (auto& [_, p] : pairs_) n.overlaps += p.trigger ? 1 : 0;
+  n.in_world = static_cast<std::size_t>(dynamics_->getNumCollisionObjects());
   return n;
 }
 

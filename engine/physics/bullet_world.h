@@ -45,6 +45,7 @@ struct Body {
   std::unique_ptr<btCollisionObject> co;
   btRigidBody* body = nullptr;  // co, when it is a rigid body
   bool solid = true;            // false: a rigid body without colliders, which touches nothing
+  bool in_world = false;        // added to Bullet's world (a kinematic body that touches nothing is not)
   bool under_body = false;      // an ancestor object has a moving body of its own
   bool asleep_written = false;
   int layer = 0;
@@ -89,6 +90,7 @@ struct JointEntry {
   std::unique_ptr<btTypedConstraint> constraint;
   btRigidBody* a = nullptr;
   btRigidBody* b = nullptr;
+  const Rigidbody* connected = nullptr;  // the joint's other body when it was last looked at
 };
 
 // Entries kept in a vector for the walk every step, found by key through an index.
@@ -200,8 +202,9 @@ class World {
   Vec3 gravity() const { return dv_vec(dynamics_->getGravity()); }
   BulletPhysics::Counts counts() const;
   btDiscreteDynamicsWorld& dynamics() const { return *dynamics_; }
-  // Brings Bullet up to date with the scene: structure, then placements.
-  void pull();
+  // Brings Bullet up to date with the scene: structure, then placements. A query's pull looks
+  // for switched colliders and bodies only when nothing did yet this frame.
+  void pull(bool for_query = false);
 
  private:
   class PairFilter;
@@ -246,6 +249,7 @@ class World {
   Registry<Collider, ColliderEntry> colliders_;
   Registry<Rigidbody, RigidEntry> rigids_;
   std::unordered_map<const Joint*, JointEntry> joints_;
+  bool joints_dirty_ = true;  // bodies were made or joints came or went since the last look
   std::unordered_map<const VehicleController*, VehicleEntry> vehicles_;
   std::unordered_map<const Rigidbody*, std::unique_ptr<Body>> rigid_bodies_;
   std::unordered_map<const Collider*, std::unique_ptr<Body>> lone_bodies_;
@@ -270,6 +274,7 @@ class World {
   // Queries pull the scene once per step and once per frame.
   std::uint64_t pulled_step_ = ~0ull;
   std::int64_t pulled_frame_ = -1;
+  std::int64_t polled_frame_ = -1;
 };
 
 }  // namespace dv::bullet

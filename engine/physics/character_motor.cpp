@@ -16,6 +16,10 @@ constexpr float kRideSpring = 0.5f;   // share of the height error closed each s
 constexpr float kMaxRideSpeed = 6;    // m/s up or down to the ride height
 constexpr float kJumpLock = 0.25f;    // seconds
 constexpr float kCrouchSpeed = 0.5f;  // share of the speed while crouched
+// The ground probe is a sweep through the whole city: while the feet stay this close to where
+// it last found fixed ground, that ground is taken again, for at most this many steps.
+constexpr float kGroundReuseWithin = 0.06f;  // metres
+constexpr int kGroundReuseSteps = 6;
 
 float heading_towards(float from, float to, float max_delta) {
   float d = std::fmod(to - from + 540.0f, 360.0f) - 180.0f;
@@ -78,50 +82,66 @@ void CharacterMotor::on_fixed_update() {
   const float probe = radius * kProbeShrink;
   const float lift = step_height + radius;
   const float snap = grounded_ ? step_height : kAirSnap;
-  CastQuery q;
-  q.origin = feet + Vec3{0, lift, 0};
-  q.direction = {0, -1, 0};
-  q.max_distance = lift - probe + snap;
-  q.radius = probe;
-  q.ignore = &object();
-  RaycastHit hit;
-  bool near_ground = physics.cast(q, &hit);
+  bool near_ground = false;
   float gap = 0;  // feet above where they should stand
   bool walkable = false;
   Vec3 normal{0, 1, 0};
   Vec3 steep{};  // the horizontal push-back of a surface too steep to walk
-  if (near_ground) {
-    gap = hit.distance - (lift - probe);
-    normal = hit.normal;
-    walkable = slope_ok(normal);
-    if (!walkable) {
-      steep = Vec3{normal.x, 0, normal.z}.normalized();
-      RaycastHit below;
-      CastQuery down;
-      down.direction = {0, -1, 0};
-      down.ignore = &object();
-      // The probe's rim meets a kerb's edge at a slant: look straight down just past the edge.
-      // A step has a flat top there; a steep slope is steep there too.
-      Vec3 out = hit.point - feet;
-      out.y = 0;
-      down.origin = Vec3{hit.point.x, feet.y + lift, hit.point.z} + out.normalized() * 0.02f;
-      down.max_distance = lift + snap;
-      if (physics.cast(down, &below) && slope_ok(below.normal) &&
-          std::fabs(below.point.y - hit.point.y) < 0.05f) {
-        walkable = true;
-        normal = below.normal;
-        steep = {};
-      } else {
-        // Beside a steep slope or a wall: the ground right under the feet still holds.
-        down.origin = feet + Vec3{0, lift, 0};
-        if (physics.cast(down, &below) && slope_ok(below.normal)) {
+  const Vec3 moved = feet - ground_.feet;
+  if (grounded_ && ground_.fresh > 0 && std::hypot(moved.x, moved.z) < kGroundReuseWithin &&
+      std::fabs(moved.y) < kGroundReuseWithin && ground_.normal.y > 0.05f) {
+    // Still standing on the fixed ground found a moment ago: its plane gives the gap.
+    --ground_.fresh;
+    near_ground = walkable = true;
+    normal = ground_.normal;
+    gap = ground_.gap + moved.y + (normal.x * moved.x + normal.z * moved.z) / normal.y;
+  } else {
+    CastQuery q;
+    q.origin = feet + Vec3{0, lift, 0};
+    q.direction = {0, -1, 0};
+    q.max_distance = lift - probe + snap;
+    q.radius = probe;
+    q.ignore = &object();
+    RaycastHit hit;
+    near_ground = physics.cast(q, &hit);
+    ground_.fresh = 0;
+    if (near_ground) {
+      gap = hit.distance - (lift - probe);
+      normal = hit.normal;
+      walkable = slope_ok(normal);
+      if (!walkable) {
+        steep = Vec3{normal.x, 0, normal.z}.normalized();
+        RaycastHit below;
+        CastQuery down;
+        down.direction = {0, -1, 0};
+        down.ignore = &object();
+        // The probe's rim meets a kerb's edge at a slant: look straight down just past the edge.
+        // A step has a flat top there; a steep slope is steep there too.
+        Vec3 out = hit.point - feet;
+        out.y = 0;
+        down.origin = Vec3{hit.point.x, feet.y + lift, hit.point.z} + out.normalized() * 0.02f;
+        down.max_distance = lift + snap;
+        if (physics.cast(down, &below) && slope_ok(below.normal) &&
+            std::fabs(below.point.y - hit.point.y) < 0.05f) {
           walkable = true;
           normal = below.normal;
-          gap = below.distance - lift;
+          steep = {};
+        } else {
+          // Beside a steep slope or a wall: the ground right under the feet still holds.
+          down.origin = feet + Vec3{0, lift, 0};
+          if (physics.cast(down, &below) && slope_ok(below.normal)) {
+            walkable = true;
+            normal = below.normal;
+            gap = below.distance - lift;
+          }
         }
       }
+      ground_normal_ = normal;
+      const Collider* under = hit.collider.get();
+      // Only ground that cannot move is remembered, and only plain ground under the feet.
+      if (walkable && steep == Vec3{} && under && !under->attached_rigidbody())
+        ground_ = {feet, normal, gap, kGroundReuseSteps};
     }
-    ground_normal_ = normal;
   }
   bool grounded = near_ground && walkable && jump_lock_ <= 0;
   if (!grounded) ground_normal_ = {0, 1, 0};

@@ -183,6 +183,7 @@ void build_city(Scene& s, const Config& c) {
   build_city_small_world(s, c, parts);
   build_city_terminal(s, c, parts);
   build_city_props(s, c, parts);
+  build_people(s, c);
 }
 
 }  // namespace dv

@@ -10,6 +10,7 @@
 #include "platform/audio.h"
 #include "platform/ui.h"
 #include "scenes/city/city_parts.h"
+#include "scenes/humanoid.h"
 #include "scenes/placement.h"
 
 class Game_controller;
@@ -64,25 +65,6 @@ Object& build_character(Scene& s, const Config& c, const Placement& spot);
 
 // ---- Pedestrians (city_people.cpp) -------------------------------------------------------------
 
-// A pedestrian's body as a body builder hands it over: the root (feet at its origin), the
-// ragdoll's root bone below it (bones with kinematic bodies, colliders off, joined to the bone
-// above) and the right-hand bone that holds props.
-struct PedestrianBody {
-  Object* root = nullptr;
-  Object* ragdoll_root = nullptr;
-  Object* right_hand = nullptr;
-};
-struct PedestrianLook {
-  Color skin{0.86f, 0.68f, 0.55f, 1};
-  Color shirt{0.3f, 0.45f, 0.7f, 1};
-  Color trousers{0.2f, 0.2f, 0.25f, 1};
-};
-using PedestrianBodyBuilder =
-    std::function<PedestrianBody(Scene&, const std::string& name, const PedestrianLook&)>;
-// Boxes on a hips-chest-head chain, with both arms on the chest.
-PedestrianBody simple_pedestrian_body(Scene& s, const std::string& name,
-                                      const PedestrianLook& look);
-
 // The phone and the bottle a pedestrian takes in hand: inactive templates, one of each a scene.
 struct PedestrianProps {
   Object* phone = nullptr;   // "phone_pref"
@@ -90,12 +72,21 @@ struct PedestrianProps {
 };
 PedestrianProps build_pedestrian_props(Scene& s);
 
-// An inactive pedestrian template: the body with its navigation agent, character motor,
-// animator, voice, body and collider, and AICharacterControl wired to the ragdoll, the hand, the
-// props and the death sounds. Copies are activated where they are placed.
-Object& build_pedestrian_template(Scene& s, const std::string& name, const PedestrianLook& look,
-                                  const PedestrianProps& props,
-                                  const PedestrianBodyBuilder& body = simple_pedestrian_body);
+constexpr float kPedestrianMass = 70;
+// An inactive pedestrian template: a humanoid of the look, with its ragdoll (from the hips),
+// navigation agent, character motor, animator, voice, body and collider, and AICharacterControl
+// wired to the ragdoll, the right hand, the props and the death sounds; its meshes on `layer`.
+// Copies are activated where they are placed.
+Object& build_pedestrian_template(Scene& s, const std::string& name, const HumanLook& look,
+                                  const PedestrianProps& props, int layer = 0);
+
+// The walking pedestrians and the talking pairs of config/people.toml (people.cpp).
+struct People {
+  std::vector<Object*> templates;  // one a look, inactive
+  std::vector<Object*> walkers;    // under "pedestrians"
+  std::vector<Object*> pairs;      // the talking pairs' spawners
+};
+People build_people(Scene& s, const Config& c);
 
 // ---- Screen controls (city_controls.cpp) ------------------------------------------------------
 

@@ -1,6 +1,8 @@
 // The main camera and the two playable characters, made to be told apart at a glance: the man
 // in a blue shirt and dark trousers, the woman in a pink dress with her hair down her back.
 // And the pedestrians' template, with every part their behaviour drives.
+#include <cmath>
+
 #include "game/city/ai_character_control.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
@@ -59,97 +61,69 @@ Object& build_character(Scene& s, const Config& c, const Placement& spot) {
 
 namespace {
 
-struct Bone {
-  const char* name;
-  const char* parent;  // null: the body's root
-  Vec3 local;
-  Vec3 size;  // the collider's, and the box that shows it
-  bool shirt;
-};
-// Hips to head in a chain; the ragdoll is the three, the arms ride on the chest.
-constexpr Bone kBones[] = {
-    {"hips", nullptr, {0, 0.95f, 0}, {0.34f, 0.9f, 0.22f}, false},
-    {"chest", "hips", {0, 0.45f, 0}, {0.44f, 0.55f, 0.25f}, true},
-    {"head", "chest", {0, 0.5f, 0}, {0.24f, 0.26f, 0.24f}, false},
-};
-constexpr Vec3 kRightHand{0.3f, -0.28f, 0.05f};  // on the chest
-constexpr float kBoneMass = 10;
+// The bottle's grip in the bottle's own frame (scenes/humanoid.h), and the way through the fist
+// there: across the fingers (the hand frame's x at the phone's pose), seen from the bottle.
+constexpr Vec3 kBottleGrip{-0.044f, -0.037f, 0.253f};
+Vec3 bottle_axis() {
+  const Quat phone = Quat::euler(AICharacterControl::kPhonePose.euler);
+  const Quat bottle = Quat::euler(AICharacterControl::kBottlePose.euler);
+  return (bottle.inverse() * (phone * Vec3{1, 0, 0})).normalized();
+}
+
+// Only what is drawn: the bones' bodies keep the layer physics sorts them by.
+void set_mesh_layer(Object& o, int layer) {
+  if (o.get<MeshRenderer>()) o.set_layer(layer);
+  for (Object* c : o.children()) set_mesh_layer(*c, layer);
+}
 
 }  // namespace
-
-PedestrianBody simple_pedestrian_body(Scene& s, const std::string& name,
-                                      const PedestrianLook& look) {
-  PedestrianBody out;
-  Object& root = s.create(name);
-  out.root = &root;
-  auto skin = make_material(name + "_skin", look.skin);
-  auto shirt = make_material(name + "_shirt", look.shirt);
-  auto trousers = make_material(name + "_trousers", look.trousers);
-  Object* parent = &root;
-  Rigidbody* above = nullptr;
-  for (const Bone& b : kBones) {
-    Object& bone = s.create(name + "_" + b.name, parent);
-    bone.set_local_position(b.local);
-    add_shape(s, bone.name() + "_shape", &bone, box_mesh(),
-              b.shirt ? shirt : (above ? skin : trousers), {}, b.size);
-    auto& box = bone.add<BoxCollider>();
-    box.size = b.size;
-    box.set_enabled(false);
-    auto& rb = bone.add<Rigidbody>();
-    rb.mass = kBoneMass;
-    rb.set_kinematic(true);
-    if (above) bone.add<Joint>().connected_body = above;
-    if (!above) out.ragdoll_root = &bone;
-    above = &rb;
-    parent = &bone;
-    if (std::string_view(b.name) == "chest") {
-      for (float x : {-1.0f, 1.0f})
-        add_shape(s, bone.name() + (x < 0 ? "_arm_left" : "_arm_right"), &bone, box_mesh(), shirt,
-                  {x * 0.29f, -0.05f, 0}, {0.1f, 0.55f, 0.11f});
-      Object& hand = s.create(name + "_hand_R", &bone);
-      hand.set_local_position(kRightHand);
-      out.right_hand = &hand;
-    }
-  }
-  return out;
-}
 
 PedestrianProps build_pedestrian_props(Scene& s) {
   PedestrianProps props;
   Object& phone = s.create("phone_pref");
+  // Round its centre, long along y, the screen on -z: the hand's frame holds it that way.
   add_shape(s, "phone_pref_shape", &phone, box_mesh(),
             make_material("phone_pref", {0.08f, 0.08f, 0.1f, 1}), {}, {0.07f, 0.14f, 0.01f});
   phone.set_active(false);
   props.phone = &phone;
   Object& bottle = s.create("bootle_pref");
+  // The cylinder's middle at the grip and its axis through the fist, so the fingers close on it.
+  const Vec3 axis = bottle_axis();
+  const Vec3 side = std::fabs(axis.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
+  const Quat along = Quat::look_rotation(cross(side, axis).normalized(), axis);
   add_shape(s, "bootle_pref_shape", &bottle, cylinder_mesh(),
-            make_material("bootle_pref", {0.2f, 0.5f, 0.25f, 1}), {}, {0.06f, 0.12f, 0.06f});
+            make_material("bootle_pref", {0.2f, 0.5f, 0.25f, 1}), kBottleGrip,
+            {0.065f, 0.12f, 0.065f})
+      .set_local_rotation(along);
   bottle.set_active(false);
   props.bottle = &bottle;
   return props;
 }
 
-Object& build_pedestrian_template(Scene& s, const std::string& name, const PedestrianLook& look,
-                                  const PedestrianProps& props, const PedestrianBodyBuilder& body) {
-  const PedestrianBody b = body(s, name, look);
-  Object& p = *b.root;
+Object& build_pedestrian_template(Scene& s, const std::string& name, const HumanLook& look,
+                                  const PedestrianProps& props, int layer) {
+  Object& p = s.create(name);
   p.set_tag("Human");
+  const Humanoid body = build_humanoid(s, p, look);
+  add_ragdoll(body, kPedestrianMass);
+  set_mesh_layer(p, layer);
   // The body the cars hit and the motor moves; the ragdoll takes over from it at death.
   auto& rb = p.add<Rigidbody>();
-  rb.mass = 70;
+  rb.mass = kPedestrianMass;
   rb.freeze_rotation = true;
   p.add<CapsuleCollider>();
-  p.add<NavAgent>().stopping_distance = 0.3f;
-  p.add<CharacterMotor>();
-  p.add<Animator>();
+  auto& agent = p.add<NavAgent>();
+  agent.stopping_distance = 0.3f;
+  agent.speed = AICharacterControl::kWalkSpeed;
+  p.add<CharacterMotor>().height = 1.75f * look.height;
   auto& voice = add_audio(p, nullptr, false, 1);
   voice.max_distance = 40;
   auto& ai = p.add<AICharacterControl>();
-  ai.playerRoot = b.ragdoll_root;
-  ai.my_right_hand = b.right_hand;
+  ai.playerRoot = body.hips();
+  ai.my_right_hand = body.right_hand();
   ai.phone_pref = props.phone;
   ai.bootle_pref = props.bottle;
-  ai.deathSoundClips = {synth_clip("death")};
+  ai.deathSoundClips = {synth_clip("death"), synth_clip("death_2"), synth_clip("death_3")};
   p.set_active(false);
   return p;
 }

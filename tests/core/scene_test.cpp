@@ -29,6 +29,32 @@ TEST(Scene, FindByNamePathTagAndChild) {
   EXPECT_EQ(s.count_named("UI_dealer_dialog"), 2);
 }
 
+// The list kept for a tag follows retagging, copies and removals, in build order.
+TEST(Scene, ObjectsByTagFollowTheSceneAsItChanges) {
+  Harness h;
+  Object *a = nullptr, *b = nullptr;
+  h.build([&](Scene& s) {
+    a = &s.create("a");
+    a->set_tag("Vehicle");
+    b = &s.create("b");
+  });
+  Scene& s = h.scene();
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (Object* o : s.find_all_with_tag("Vehicle")) out.push_back(o->name());
+    return out;
+  };
+  EXPECT_EQ(names(), std::vector<std::string>{"a"});
+  b->set_tag("Vehicle");
+  EXPECT_EQ(names(), (std::vector<std::string>{"a", "b"}));
+  s.instantiate(*a).set_name("copy");
+  EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "copy"}));
+  a->set_tag("Untagged");
+  b->destroy();
+  h.frames(1);
+  EXPECT_EQ(names(), std::vector<std::string>{"copy"});
+}
+
 TEST(Scene, TransformsAndParentingKeepTheWorldPlacement) {
   Harness h;
   Object *parent = nullptr, *child = nullptr;

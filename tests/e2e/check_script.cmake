@@ -1,13 +1,14 @@
 # Runs an automation script against the game headless and checks its answers.
 #
-#   cmake -DDRIVOLTA=... -DSCRIPT=... -DDATA_DIR=... -P check_script.cmake
+#   cmake -DDRIVOLTA=... -DSCRIPT=... -DDATA_DIR=... [-DSEED=N] -P check_script.cmake
 #
 # A line "#expect FIELD is VALUE" or "#expect FIELD in LOW HIGH" checks the answer of the query
 # above it. FIELD is a key of the answer, with ".N" for an array element ("value.1", "euler.1",
 # "active"); VALUE is compared as text (true/false for booleans); LOW and HIGH bound a number.
 # Where a run draws at random, "#keep FIELD as NAME" remembers a field of the answer above, and
-# "#expect FIELD OP $NAME" compares a later answer with it (OP: is, above, below, atleast; the
-# last three also take a plain number).
+# "#expect FIELD OP $NAME" compares a later answer with it (OP: is, isnt, above, below, atleast;
+# all but the first two also take a plain number). A FIELD ending in ".length" is the length of
+# the list it names ("value.length": how many objects "objects" listed).
 # The data folder starts empty on every run, so the script always plays a fresh game.
 cmake_minimum_required(VERSION 3.25)
 foreach(var DRIVOLTA SCRIPT DATA_DIR)
@@ -17,8 +18,13 @@ foreach(var DRIVOLTA SCRIPT DATA_DIR)
 endforeach()
 
 file(REMOVE_RECURSE "${DATA_DIR}")
+# -DSEED=N makes the run's random draws repeat, for a script whose checks a draw could upset.
+set(seed_args)
+if(DEFINED SEED)
+  set(seed_args --seed "${SEED}")
+endif()
 execute_process(
-  COMMAND "${DRIVOLTA}" --headless --data-dir "${DATA_DIR}" --script "${SCRIPT}"
+  COMMAND "${DRIVOLTA}" --headless --data-dir "${DATA_DIR}" ${seed_args} --script "${SCRIPT}"
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the script failed (exit ${rc}):\n${out}\n${err}")
@@ -29,7 +35,7 @@ list(FILTER answers EXCLUDE REGEX "^$")
 list(LENGTH answers answer_count)
 file(STRINGS "${SCRIPT}" lines)
 
-set(queries text active position get pref log scene)
+set(queries text active position objects get pref log scene)
 set(index -1)
 set(line_no 0)
 set(failures 0)
@@ -46,7 +52,7 @@ foreach(line IN LISTS lines)
     set(op keep)
     set(field "${CMAKE_MATCH_1}")
     set(want "${CMAKE_MATCH_2}")
-  elseif(line MATCHES "^#expect +([^ ]+) +(is|in|above|below|atleast) +(.*)$")
+  elseif(line MATCHES "^#expect +([^ ]+) +(is|isnt|in|above|below|atleast) +(.*)$")
     set(field "${CMAKE_MATCH_1}")
     set(op "${CMAKE_MATCH_2}")
     set(want "${CMAKE_MATCH_3}")
@@ -67,14 +73,25 @@ foreach(line IN LISTS lines)
     continue()
   endif()
   list(GET answers ${index} answer)
-  string(REPLACE "." ";" path "${field}")
-  string(JSON got ERROR_VARIABLE json_error GET "${answer}" ${path})
+  set(length_of FALSE)
+  if(field MATCHES "^(.+)\\.length$")
+    set(length_of TRUE)
+    string(REPLACE "." ";" path "${CMAKE_MATCH_1}")
+    string(JSON got ERROR_VARIABLE json_error LENGTH "${answer}" ${path})
+  else()
+    string(REPLACE "." ";" path "${field}")
+    string(JSON got ERROR_VARIABLE json_error GET "${answer}" ${path})
+  endif()
   if(json_error)
     message(SEND_ERROR "line ${line_no}: ${field} not in ${answer}")
     math(EXPR failures "${failures} + 1")
     continue()
   endif()
-  string(JSON kind TYPE "${answer}" ${path})
+  if(length_of)
+    set(kind NUMBER)
+  else()
+    string(JSON kind TYPE "${answer}" ${path})
+  endif()
   if("${kind}" STREQUAL "BOOLEAN")
     if(got)
       set(got true)
@@ -96,6 +113,10 @@ foreach(line IN LISTS lines)
     endif()
   elseif("${op}" STREQUAL "atleast")
     if("${got}" GREATER_EQUAL "${want}")
+      set(ok TRUE)
+    endif()
+  elseif("${op}" STREQUAL "isnt")
+    if(NOT "${got}" STREQUAL "${want}")
       set(ok TRUE)
     endif()
   elseif("${op}" STREQUAL "is")

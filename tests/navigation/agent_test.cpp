@@ -193,6 +193,40 @@ TEST(NavAgents, WhatTheAgentMovesFollowsItsSwitches) {
   EXPECT_EQ(turner.object().position().x, at.x) << "a disabled agent does not move";
 }
 
+// A body that physics moves (a walker's motor holds it on the real ground, which the mesh's
+// voxels put up to a cell higher) keeps its own height and goes at the walk's velocity, so its
+// feet keep up; one far off the mesh's height is put on the mesh.
+TEST(NavAgents, ACarriedBodyOfItsOwnKeepsItsHeightAndTakesTheWalksVelocity) {
+  NavWorld w(fresh_dir("carry"));
+  w.load();
+  NavAgent& walker = w.agent("walker", {-15, 0.07f, 12});
+  NavAgent& fallen = w.agent("fallen", {-15, 3, 16});
+  auto& body = walker.object().add<Rigidbody>();
+  fallen.object().add<Rigidbody>();
+  walker.speed = fallen.speed = 2;
+  ASSERT_TRUE(walker.set_destination({15, 0, 12}));
+  ASSERT_TRUE(fallen.set_destination({15, 0, 16}));
+  w.step(50);
+  EXPECT_GT(walker.object().position().x, -14);
+  EXPECT_EQ(walker.object().position().y, 0.07f);
+  EXPECT_NEAR(body.velocity().x, walker.velocity().x, 1e-4f);
+  EXPECT_GT(body.velocity().x, 1);
+  EXPECT_NEAR(fallen.object().position().y, 0, 0.25f) << "on the floor";
+}
+
+// A path of more polygons than an agent's corridor holds is walked in stretches to its end.
+TEST(NavAgents, APathLongerThanTheCorridorIsWalkedToTheEnd) {
+  NavWorld w(fresh_dir("long"), {.wall = false, .road = false, .strips = 320});
+  w.load();
+  NavAgent& a = w.agent("walker", {15, 0, 0});
+  a.speed = 8;
+  a.acceleration = 40;
+  const Vec3 end{20 + 320 - 0.5f, 0, 0};
+  ASSERT_TRUE(a.set_destination(end));
+  w.step(50 * 60);
+  EXPECT_LT(std::hypot(a.object().position().x - end.x, a.object().position().z), 0.5f);
+}
+
 TEST(NavAgents, AWarpPutsTheAgentThereWithNoWalkLeft) {
   NavWorld w(fresh_dir("warp"));
   w.load();

@@ -29,6 +29,8 @@ struct NavLayout {
   bool wall = true;
   bool road = true;
   bool island = false;  // a pad of floor 10 m south of the square, with no way to it
+  int strips = 0;       // a walk east from the square's east edge of this many 1 m strips of
+                        // the two areas in turn, one polygon each at least
 };
 
 class NavWorld {
@@ -86,6 +88,12 @@ class NavWorld {
       island.set_position({0, -0.1f, -32});
       island.add<BoxCollider>().size = {4, 0.2f, 4};
       island.add<NavMeshSource>();
+    }
+    for (int i = 0; i < layout_.strips; ++i) {
+      Object& strip = s.create("strip_" + std::to_string(i));
+      strip.set_position({20.5f + static_cast<float>(i), -0.1f, 0});
+      strip.add<BoxCollider>().size = {1, 0.2f, 3};
+      strip.add<NavMeshSource>().area = i % 2;
     }
     if (layout_.wall) {
       Object& wall = s.create("wall");

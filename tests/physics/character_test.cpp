@@ -76,6 +76,26 @@ TEST(CharacterMotor, StepsAndSlopesOfTheCity) {
   }
 }
 
+// Standing still, the motor takes the ground it found again for a few steps: ground switched
+// off under it is noticed within a tenth of a second and the character falls.
+TEST(CharacterMotor, GroundTakenAwayUnderAStandingCharacterIsMissedOnlyBriefly) {
+  PhysicsWorld w;
+  w.build([](Scene& s) {
+    add_ground(s);
+    add_box(s, "slab", {0, 0.5f, 0}, {3, 1, 3});
+    add_walker(s, {0, 1.05f, 0});
+  });
+  Object& o = w.find("walker");
+  w.seconds(0.5f);
+  ASSERT_TRUE(o.get<CharacterMotor>()->grounded());
+  EXPECT_NEAR(o.position().y, 1, 0.03f);
+  w.find("slab").get<BoxCollider>()->set_enabled(false);
+  w.steps(7);
+  EXPECT_FALSE(o.get<CharacterMotor>()->grounded());
+  w.seconds(1);
+  EXPECT_NEAR(o.position().y, 0, 0.05f) << "down on the ground below";
+}
+
 TEST(CharacterMotor, JumpsAndCrouches) {
   PhysicsWorld w;
   w.build([](Scene& s) {

@@ -56,12 +56,15 @@ TEST(Ragdoll, SwitchedDynamicItFallsInOnePiece) {
   w.seconds(1);
   EXPECT_FLOAT_EQ(hips.position().y, 1.0f) << "held while off";
   EXPECT_EQ(w.phys.counts().kinematic, 3u);
-  EXPECT_EQ(w.phys.counts().joints, 2u);
+  EXPECT_EQ(w.phys.counts().joints, 0u) << "between kinematic bodies a joint holds nothing";
+  const std::size_t held_off = w.phys.counts().in_world;
 
   ragdoll_on(w.find("ped"), true);
   head.get<Rigidbody>()->set_velocity({3, 0, 0});  // knocked sideways
   w.seconds(3);
   EXPECT_EQ(w.phys.counts().dynamic, 3u);
+  EXPECT_EQ(w.phys.counts().joints, 2u);
+  EXPECT_EQ(w.phys.counts().in_world, held_off + 3) << "bones that touch nothing stay out of Bullet";
   EXPECT_LT(hips.position().y, 0.4f) << "fell to the ground";
   EXPECT_GT(hips.position().y, 0.05f) << "and lies on it";
   // The joints hold the chain together.

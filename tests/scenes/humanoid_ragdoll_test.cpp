@@ -24,7 +24,7 @@ TEST(HumanoidRagdoll, BodiesAndJointsOnEveryBoneOffUntilSwitchedOn) {
   Fallen f;
   f.w.seconds(0.5);
   EXPECT_EQ(f.w.phys.counts().kinematic, static_cast<unsigned>(kBoneCount));
-  EXPECT_EQ(f.w.phys.counts().joints, static_cast<unsigned>(kBoneCount - 1));
+  EXPECT_EQ(f.w.phys.counts().joints, 0u) << "made when the ragdoll is switched on";
   float mass = 0;
   for (Object* b : f.body.bones) {
     auto* rb = b->get<Rigidbody>();
@@ -59,6 +59,7 @@ TEST(HumanoidRagdoll, SwitchedOnItFallsTheWayItWasPushedAndLiesInOnePiece) {
   EXPECT_FALSE(f.body.animator->enabled());
   f.w.seconds(6);
   EXPECT_EQ(f.w.phys.counts().dynamic, static_cast<unsigned>(kBoneCount));
+  EXPECT_EQ(f.w.phys.counts().joints, static_cast<unsigned>(kBoneCount - 1));
   const Vec3 hips = f.body.hips()->position();
   EXPECT_LT(hips.y, 0.35f) << "down";
   EXPECT_GT(hips.y, 0.02f) << "on the ground, not through it";

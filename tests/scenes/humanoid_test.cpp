@@ -223,6 +223,41 @@ TEST(Animation, TheBodysVelocityIsTheSpeed) {
   EXPECT_FLOAT_EQ(f.animator().get_float("speed"), 5);
 }
 
+// Far from the main camera a figure is posed every fourth frame by the time that went by, so
+// it walks the same cycle; near it, every frame.
+TEST(Animation, AFarFigureIsPosedLessOftenOnTheSameClock) {
+  Figure far, near;
+  for (Figure* f : {&far, &near}) {
+    Object& eye = f->h.scene().create("eye");
+    eye.set_tag("MainCamera");
+    eye.set_position({0, 1.6f, f == &far ? 100.0f : 5.0f});
+    f->animator().set_float("speed", 1.2f);
+  }
+  far.h.frames(60);
+  near.h.frames(60);  // the camera is found again within half a second; both are posed by now
+  int far_changes = 0, near_changes = 0;
+  for (int i = 0; i < 8; ++i) {
+    const Quat a = far.bone(Bone::lower_leg_left).local_rotation();
+    const Quat b = near.bone(Bone::lower_leg_left).local_rotation();
+    far.h.frames(1);
+    near.h.frames(1);
+    far_changes += far.bone(Bone::lower_leg_left).local_rotation() != a;
+    near_changes += near.bone(Bone::lower_leg_left).local_rotation() != b;
+  }
+  EXPECT_EQ(far_changes, 2);
+  EXPECT_EQ(near_changes, 8);
+  // Once the far one is posed again, both stand in the same step of the walk.
+  for (int i = 0; i < 4; ++i) {
+    const Quat a = far.bone(Bone::lower_leg_left).local_rotation();
+    far.h.frames(1);
+    near.h.frames(1);
+    if (far.bone(Bone::lower_leg_left).local_rotation() != a) break;
+  }
+  EXPECT_LT(Figure::turn(far.bone(Bone::upper_leg_left).local_rotation(),
+                         near.bone(Bone::upper_leg_left).local_rotation()),
+            2.0f);
+}
+
 // Switched off, the animator leaves the bones to whoever moves them (a ragdoll's physics).
 TEST(Animation, ASwitchedOffAnimatorLeavesTheBonesAlone) {
   Figure f;

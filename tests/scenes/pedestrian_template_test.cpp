@@ -13,7 +13,7 @@ TEST(PedestrianTemplate, ACopyDrivesItsOwnPartsAndDiesAsItsOwnRagdoll) {
   Harness h;
   h.build([](Scene& s) {
     const city::PedestrianProps props = city::build_pedestrian_props(s);
-    city::build_pedestrian_template(s, "pedestrian", {}, props);
+    city::build_pedestrian_template(s, "pedestrian", humanoid_looks()[4], props);
     Object& car = s.create("car");
     car.set_tag("Vehicle");
     car.set_position({0, -100, 0});
@@ -56,7 +56,9 @@ TEST(PedestrianTemplate, ACopyDrivesItsOwnPartsAndDiesAsItsOwnRagdoll) {
   h.rt.send_collision(copy, hit);
   for (Rigidbody* rb : bones) EXPECT_FALSE(rb->is_kinematic());
   for (Rigidbody* rb : template_bones) EXPECT_TRUE(rb->is_kinematic()) << "the template stays";
-  EXPECT_EQ(h.audio().clip_names(), std::vector<std::string>{"death"});
+  const auto played = h.audio().clip_names();
+  ASSERT_EQ(played.size(), 1u) << "one cry";
+  EXPECT_TRUE(played[0] == "death" || played[0] == "death_2" || played[0] == "death_3") << played[0];
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ TEST_F(AudioTest, ListenerTurnsWithItsObject) {
 }
 
 TEST(SynthClipsTest, EveryNamedClipIsMadeOnceAndInRange) {
-  ASSERT_EQ(synth_clip_names().size(), 10u);
+  ASSERT_EQ(synth_clip_names().size(), 12u);
   for (auto& name : synth_clip_names()) {
     SCOPED_TRACE(name);
     auto clip = synth_clip(name);
