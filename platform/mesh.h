@@ -31,5 +31,7 @@ std::shared_ptr<const MeshData> plane_mesh();
 // renderer shades every vertex on one thread, so these add up.
 std::shared_ptr<const MeshData> small_sphere_mesh();
 std::shared_ptr<const MeshData> small_capsule_mesh();
+// A cylinder of eight sides (32 triangles against 96) for thin posts and street furniture.
+std::shared_ptr<const MeshData> small_cylinder_mesh();
 
 }  // namespace dv

@@ -27,6 +27,10 @@ class MeshRenderer : public Component {
   std::shared_ptr<const MeshData> mesh;
   std::shared_ptr<Material> material;
   bool cast_shadows = true;
+  // A coarser stand-in drawn instead of `mesh` once the mesh's bounding sphere lies farther than
+  // `far_distance` from the eye; none, or a distance of 0, keeps `mesh` at every distance.
+  std::shared_ptr<const MeshData> far_mesh;
+  float far_distance = 0;
 };
 
 struct Viewport {

@@ -8,6 +8,8 @@
 // DV_BENCH_SHOT=FILE saves the last frame of each run as FILE-v<view>-q<quality>[-es].png.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -85,12 +87,36 @@ void BM_CityFrame(benchmark::State& state) {
   }
   for (int i = 0; i < 60; ++i) frame(city);  // the camera settles; buffers and particles fill
   city.app->finish();
+  // Where the frame goes, in ms a frame: the game's logic and physics, the scene and the UI
+  // drawn (GL calls; the software rasterizer's vertex work is done here), the copy to the window
+  // and the wait for the GPU to finish.
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  double logic = 0, physics = 0, render = 0, present = 0, wait = 0;
   for (auto _ : state) {
-    frame(city);
+    auto t0 = Clock::now();
+    city.app->pump_events();
+    rt.frame();
+    auto t1 = Clock::now();
+    city.app->present();
+    auto t2 = Clock::now();
     city.app->finish();
+    auto t3 = Clock::now();
+    const auto& st = rt.last_step_times();
+    physics += st.physics / 1000;
+    render += st.render / 1000;
+    logic += ms(t1 - t0) - (st.physics + st.render) / 1000;
+    present += ms(t2 - t1);
+    wait += ms(t3 - t2);
   }
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["logic_ms"] = logic / n;
+  state.counters["physics_ms"] = physics / n;
+  state.counters["render_ms"] = render / n;
+  state.counters["present_ms"] = present / n;
+  state.counters["finish_ms"] = wait / n;
   const auto& st = city.app->gl_renderer().last_stats();
   state.counters["drawn"] = st.drawn;
   state.counters["batches"] = st.batches;

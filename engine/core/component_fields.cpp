@@ -122,7 +122,10 @@ void Joint::fields(FieldTable& t) {
 
 // ---- Rendering, audio, navigation -----------------------------------------------------------
 
-void MeshRenderer::fields(FieldTable& t) { t.add("cast_shadows", &MeshRenderer::cast_shadows); }
+void MeshRenderer::fields(FieldTable& t) {
+  t.add("cast_shadows", &MeshRenderer::cast_shadows);
+  t.add("far_distance", &MeshRenderer::far_distance);
+}
 
 void Camera::fields(FieldTable& t) {
   t.add("field_of_view", &Camera::field_of_view);

@@ -56,8 +56,8 @@ std::shared_ptr<MeshData> revolve(const char* name, const std::vector<Vec2>& pro
   return m;
 }
 
-std::shared_ptr<MeshData> make_cylinder() {
-  auto m = revolve("cylinder", {{0.5f, -1}, {0.5f, 1}}, 24);
+std::shared_ptr<MeshData> make_cylinder(const char* name, int segments) {
+  auto m = revolve(name, {{0.5f, -1}, {0.5f, 1}}, segments);
   // Caps.
   for (int top = 0; top < 2; ++top) {
     float y = top ? 1.0f : -1.0f;
@@ -65,12 +65,12 @@ std::shared_ptr<MeshData> make_cylinder() {
     auto centre = static_cast<std::uint32_t>(m->positions.size());
     m->positions.push_back({0, y, 0});
     m->normals.push_back(n);
-    for (int s = 0; s <= 24; ++s) {
-      float a = 2 * kPi * static_cast<float>(s) / 24.0f;
+    for (int s = 0; s <= segments; ++s) {
+      float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
       m->positions.push_back({0.5f * std::sin(a), y, 0.5f * std::cos(a)});
       m->normals.push_back(n);
     }
-    for (std::uint32_t s = 0; s < 24; ++s) {
+    for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
       std::uint32_t a = centre + 1 + s, b = a + 1;
       if (top) {
         for (std::uint32_t i : {centre, a, b}) m->indices.push_back(i);
@@ -99,7 +99,12 @@ std::shared_ptr<const MeshData> box_mesh() {
 }
 
 std::shared_ptr<const MeshData> cylinder_mesh() {
-  static auto m = make_cylinder();
+  static auto m = make_cylinder("cylinder", 24);
+  return m;
+}
+
+std::shared_ptr<const MeshData> small_cylinder_mesh() {
+  static auto m = make_cylinder("small_cylinder", 8);
   return m;
 }
 

@@ -234,6 +234,10 @@ bool too_small_on_screen(float radius, float depth, float focal_px, float min_pi
   return depth > radius && radius * focal_px < min_pixels * depth;
 }
 
+bool draws_far_mesh(bool has_far_mesh, float far_distance, float dist, float radius) {
+  return has_far_mesh && far_distance > 0 && dist - radius > far_distance;
+}
+
 std::vector<std::size_t> lights_for_view(const std::vector<PointLightReach>& lights, Vec3 eye,
                                          const std::array<Plane, 6>& planes, int max) {
   std::vector<std::size_t> out;
@@ -438,8 +442,9 @@ void GlRenderer::prepare() {
     const GpuMesh* gpu = meshes_.get(r->mesh);
     if (!gpu) continue;
     const Mat4 m = world_matrix(r->object());
+    const GpuMesh* far = r->far_mesh && r->far_distance > 0 ? meshes_.get(r->far_mesh) : nullptr;
     float s = std::max({m.column(0).length(), m.column(1).length(), m.column(2).length()});
-    prepared_.push_back({r, gpu, m, m.transform_point(gpu->center), gpu->radius * s,
+    prepared_.push_back({r, gpu, far, m, m.transform_point(gpu->center), gpu->radius * s,
                          r->material->transparent, m.det3() < 0});
   }
 }
@@ -453,14 +458,21 @@ void GlRenderer::render() {
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glClearColor(0, 0, 0, 1);  // where no camera draws
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   std::vector<const Camera*> cams;
   for (auto* c : cameras_)
     if (c->active_and_enabled()) cams.push_back(c);
   std::stable_sort(cams.begin(), cams.end(),
                    [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  // Black where no camera draws; a first camera that clears the whole frame clears it anyway.
+  const bool covered = !cams.empty() && cams.front()->clear_color &&
+                       cams.front()->viewport.x <= 0 && cams.front()->viewport.y <= 0 &&
+                       cams.front()->viewport.x + cams.front()->viewport.w >= 1 &&
+                       cams.front()->viewport.y + cams.front()->viewport.h >= 1;
+  if (!covered) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
   for (auto* c : cams) draw_camera(*c);
 
   glDisable(GL_SCISSOR_TEST);
@@ -548,6 +560,7 @@ void GlRenderer::draw_camera(const Camera& cam) {
   // perspective view what would cover less than a pixel or so on screen.
   struct Item {
     const Prepared* p;
+    const GpuMesh* gpu;  // the mesh or, far enough away, its far mesh
     float dist;
   };
   std::vector<Item> opaque, blended;
@@ -565,19 +578,22 @@ void GlRenderer::draw_camera(const Camera& cam) {
     if (limit > 0 && depth - p.radius > limit) continue;
     if (focal_px > 0 && too_small_on_screen(p.radius, depth, focal_px, kMinScreenRadius)) continue;
     if (!sphere_in_frustum(planes, p.center, p.radius)) continue;
-    (p.transparent ? blended : opaque).push_back({&p, d});
+    const GpuMesh* gpu =
+        draws_far_mesh(p.far_gpu != nullptr, p.renderer->far_distance, d, p.radius) ? p.far_gpu
+                                                                                     : p.gpu;
+    (p.transparent ? blended : opaque).push_back({&p, gpu, d});
   }
   // Opaque meshes in runs of one mesh (one instanced call each), the runs near first and each
   // run near first, so that what lies behind fails the depth test before it is shaded.
   std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
-    if (a.p->gpu != b.p->gpu) return a.p->gpu < b.p->gpu;
+    if (a.gpu != b.gpu) return a.gpu < b.gpu;
     if (a.p->mirrored != b.p->mirrored) return a.p->mirrored < b.p->mirrored;
     return a.dist < b.dist;
   });
   runs_.clear();
   for (std::size_t i = 0; i < opaque.size();) {
     std::size_t j = i + 1;
-    while (j < opaque.size() && opaque[j].p->gpu == opaque[i].p->gpu &&
+    while (j < opaque.size() && opaque[j].gpu == opaque[i].gpu &&
            opaque[j].p->mirrored == opaque[i].p->mirrored)
       ++j;
     runs_.push_back({i, j, opaque[i].dist});
@@ -678,10 +694,10 @@ void GlRenderer::draw_camera(const Camera& cam) {
   auto draw_run = [&](const std::vector<Item>& items, std::size_t base) {
     for (std::size_t i = 0; i < items.size();) {
       std::size_t j = i + 1;
-      while (j < items.size() && items[j].p->gpu == items[i].p->gpu &&
+      while (j < items.size() && items[j].gpu == items[i].gpu &&
              items[j].p->mirrored == items[i].p->mirrored)
         ++j;
-      const GpuMesh& g = *items[i].p->gpu;
+      const GpuMesh& g = *items[i].gpu;
       use_lights(lights_reaching(items, i, j));
       glFrontFace(items[i].p->mirrored ? GL_CCW : GL_CW);
       glBindVertexArray(g.vao.id());

@@ -40,6 +40,10 @@ bool software_rasterizer(std::string_view renderer);
 // stands in is never too small.
 bool too_small_on_screen(float radius, float depth, float focal_px, float min_pixels);
 
+// Whether a mesh renderer whose bounding sphere (of `radius`) has its centre `dist` from the eye
+// draws its far mesh: only when it has one, a distance is set, and the whole sphere lies beyond it.
+bool draws_far_mesh(bool has_far_mesh, float far_distance, float dist, float radius);
+
 // A point light as a view chooses its lights: where it is and how far it reaches.
 struct PointLightReach {
   Vec3 position;
@@ -107,6 +111,7 @@ class GlRenderer : public Renderer, public System {
   struct Prepared {
     const MeshRenderer* renderer;
     const GpuMesh* gpu;
+    const GpuMesh* far_gpu;  // null without a far mesh
     Mat4 model;
     Vec3 center;
     float radius;

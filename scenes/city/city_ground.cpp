@@ -188,7 +188,7 @@ void build_park(Scene& s, const Config& c, const Rect& block, float top, Object&
       if (std::fabs(x - block.cx()) < 4 || std::fabs(z - block.cz()) < 4) continue;
       Object& tree = s.create(numbered("park_tree", ++n), &park);
       tree.set_position({x, top, z});
-      add_shape(s, tree.name() + "_trunk", &tree, cylinder_mesh(), trunk, {0, 1.5f, 0},
+      add_shape(s, tree.name() + "_trunk", &tree, small_cylinder_mesh(), trunk, {0, 1.5f, 0},
                 {0.35f, 1.5f, 0.35f});
       add_shape(s, tree.name() + "_leaves", &tree, small_sphere_mesh(), leaves, {0, 4, 0},
                 {3.6f, 3.2f, 3.6f});
@@ -207,23 +207,22 @@ void build_park(Scene& s, const Config& c, const Rect& block, float top, Object&
 }
 
 // A low sphere of radius 0.5 for the street trees' leaves: hundreds of them stand in view, so
-// they take a fraction of the round sphere's vertices.
-std::shared_ptr<const MeshData> blob_mesh() {
+// they take a fraction of the round sphere's vertices (and fewer still far away).
+std::shared_ptr<const MeshData> blob_mesh(int rings, int segments) {
   auto m = std::make_shared<MeshData>();
-  constexpr int kRings = 4, kSegments = 7;
   constexpr float kPi = 3.14159265f;
-  for (int r = 0; r <= kRings; ++r) {
-    const float lat = kPi * (static_cast<float>(r) / kRings - 0.5f);
-    for (int k = 0; k <= kSegments; ++k) {
-      const float lon = 2 * kPi * static_cast<float>(k) / kSegments;
+  for (int r = 0; r <= rings; ++r) {
+    const float lat = kPi * (static_cast<float>(r) / static_cast<float>(rings) - 0.5f);
+    for (int k = 0; k <= segments; ++k) {
+      const float lon = 2 * kPi * static_cast<float>(k) / static_cast<float>(segments);
       const Vec3 n{std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon)};
       m->positions.push_back(n * 0.5f);
       m->normals.push_back(n);
     }
   }
-  for (int r = 0; r < kRings; ++r)
-    for (int k = 0; k < kSegments; ++k) {
-      const auto a = static_cast<std::uint32_t>(r * (kSegments + 1) + k), b = a + kSegments + 1;
+  for (int r = 0; r < rings; ++r)
+    for (int k = 0; k < segments; ++k) {
+      const auto a = static_cast<std::uint32_t>(r * (segments + 1) + k), b = a + segments + 1;
       m->indices.insert(m->indices.end(), {a, b, a + 1, a + 1, b, b + 1});
     }
   return m;
@@ -256,11 +255,13 @@ struct Facade {
 // A building on its lot, into the block's merged mesh: the walls, windows floor by floor on
 // the street sides, a door, shopfronts on some, and a roof by its height (a pitched roof on low
 // houses, a crown on towers, a parapet and a roof unit on the others).
-void dress_building(MeshMerge& m, MeshMerge& detail, MeshMerge& fine, const Dress& d,
-                    const Rect& lot, float base, float h, int lot_no, bool street[4]) {
+void dress_building(MeshMerge& m, MeshMerge& detail, MeshMerge& fine, MeshMerge& coarse,
+                    const Dress& d, const Rect& lot, float base, float h, int lot_no,
+                    bool street[4]) {
   const std::uint32_t seed = hash(static_cast<std::uint32_t>(lot_no) * 7919u + 17u);
   const Color wall = d.walls[seed % d.walls.size()];
-  m.add_box({lot.cx(), base + h / 2, lot.cz()}, {lot.w(), h, lot.d()}, wall);
+  for (MeshMerge* out : {&m, &coarse})
+    out->add_box({lot.cx(), base + h / 2, lot.cz()}, {lot.w(), h, lot.d()}, wall);
 
   const Facade facades[4] = {
       {{-1, 0, 0}, {0, 0, -1}, {lot.x0, base, lot.cz()}, lot.d() / 2},
@@ -326,18 +327,21 @@ void dress_building(MeshMerge& m, MeshMerge& detail, MeshMerge& fine, const Dres
     const Vec3 b = along_x ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
     const float rise = std::min(span * 0.6f, 5.0f);
     const Vec3 ridge = top + up * rise;
-    for (float side : {-1.0f, 1.0f}) {
-      const Vec3 eave = top + b * (side * span);
-      const Vec3 slope = (ridge - eave) * 0.5f;
-      Vec3 n = cross(a, slope).normalized();
-      if (n.y < 0) n = n * -1.0f;
-      m.add_quad((eave + ridge) * 0.5f, a * len, slope, n, roof);
-    }
-    // The gables close the roof's ends in the wall's colour.
-    for (float end : {-1.0f, 1.0f}) {
-      const Vec3 at = top + a * (end * (len - 0.3f));
-      m.add_triangle(at + b * (span - 0.3f), at - b * (span - 0.3f), at + up * (rise - 0.2f),
-                     a * end, wall);
+    // Six triangles that make the low houses' outline: the far mesh keeps them.
+    for (MeshMerge* out : {&m, &coarse}) {
+      for (float side : {-1.0f, 1.0f}) {
+        const Vec3 eave = top + b * (side * span);
+        const Vec3 slope = (ridge - eave) * 0.5f;
+        Vec3 n = cross(a, slope).normalized();
+        if (n.y < 0) n = n * -1.0f;
+        out->add_quad((eave + ridge) * 0.5f, a * len, slope, n, roof);
+      }
+      // The gables close the roof's ends in the wall's colour.
+      for (float end : {-1.0f, 1.0f}) {
+        const Vec3 at = top + a * (end * (len - 0.3f));
+        out->add_triangle(at + b * (span - 0.3f), at - b * (span - 0.3f), at + up * (rise - 0.2f),
+                          a * end, wall);
+      }
     }
   } else if (h >= 30) {
     // A tower: a crown set back, a band at its foot and a mast.
@@ -345,6 +349,9 @@ void dress_building(MeshMerge& m, MeshMerge& detail, MeshMerge& fine, const Dres
     m.add_box(top + up * 0.3f, {lot.w() + 0.3f, 0.6f, lot.d() + 0.3f}, d.trim);
     m.add_box(top + up * 5.05f, {lot.w() * 0.66f, 0.1f, lot.d() * 0.66f}, roof);
     m.add_box(top + up * 9, {0.25f, 8, 0.25f}, d.trim);
+    // Far away the crown alone, its top in the roof's colour.
+    coarse.add_box(top + up * 2.5f, {lot.w() * 0.65f, 5, lot.d() * 0.65f}, shade(wall, 0.9f));
+    coarse.add_quad(top + up * 5.01f, {lot.w() * 0.325f, 0, 0}, {0, 0, lot.d() * 0.325f}, up, roof);
   } else {
     // A flat roof behind a parapet, with a roof unit.
     m.add_box(top + up * 0.01f, {lot.w() - 0.2f, 0.04f, lot.d() - 0.2f}, roof);
@@ -356,6 +363,8 @@ void dress_building(MeshMerge& m, MeshMerge& detail, MeshMerge& fine, const Dres
       m.add_box(at, x ? Vec3{0.3f, 0.8f, lot.d()} : Vec3{lot.w(), 0.8f, 0.3f}, d.trim);
     }
     m.add_box(top + Vec3{lot.w() * 0.15f, 1.3f, -lot.d() * 0.1f}, {4, 2.6f, 3.5f}, d.trim);
+    // Far away the parapet is one band round the top.
+    coarse.add_box(top + up * 0.4f, {lot.w(), 0.8f, lot.d()}, d.trim);
   }
 }
 
@@ -393,8 +402,10 @@ void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
   const int fine_layer = c.get_int(kCityFile, "buildings.fine_layer", kLayer);
   // Merged scenery takes its colours from its vertices.
   auto scenery = make_material("city_scenery", {1, 1, 1, 1});
-  static const auto canopy = blob_mesh();
+  static const auto canopy = blob_mesh(4, 7);
+  static const auto far_canopy = blob_mesh(3, 5);
   static const auto trunk_box = box_mesh();
+  const float far_distance = c.get_float(kCityFile, "buildings.far_distance", {0, 10000});
 
   int block_no = 0, lot_no = 0, tree_no = 0;
   for (const Rect& b : l.blocks()) {
@@ -410,7 +421,9 @@ void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
     // The block's bulk (walls, roofs, kerbs, trees), its detail (windows, doors, shopfronts),
     // which a camera drops sooner, and the finest lines (sills, floor bands), which a camera
     // drops once they would be thinner than a pixel.
-    MeshMerge m, detail, fine;
+    // The far mesh stands in for the bulk beyond far_distance: walls, roofs' outlines and
+    // coarser trees, without kerbs, masts or roof units.
+    MeshMerge m, detail, fine, coarse;
     // Kerb stones round the pavement, a little proud of it.
     for (int side = 0; side < 4; ++side) {
       const bool x = side < 2;
@@ -428,6 +441,8 @@ void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
         const float size = 2.6f + 0.6f * static_cast<float>(hash(tree_no * 3u) % 5) / 4;
         m.add(*trunk_box, {x, top + 1.3f, zs}, {}, {0.28f, 2.6f, 0.28f}, d.trunk);
         m.add(*canopy, {x, top + 3.4f, zs}, {}, {size, size * 0.9f, size}, leaves);
+        coarse.add(*trunk_box, {x, top + 1.3f, zs}, {}, {0.28f, 2.6f, 0.28f}, d.trunk);
+        coarse.add(*far_canopy, {x, top + 3.4f, zs}, {}, {size, size * 0.9f, size}, leaves);
         Object& trunk = s.create(numbered("street_tree", tree_no), &block);
         trunk.set_position({x, top, zs});
         auto& solid = trunk.add<BoxCollider>();
@@ -465,10 +480,17 @@ void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
           house.add<BoxCollider>();
           bool street[4] = {i == 0, i == 1, j == 0, j == 1};
           // A home of the economy takes a lot's place: it builds its own house there.
-          if (!claimed(lot)) dress_building(m, detail, fine, d, lot, top, h, lot_no, street);
+          if (!claimed(lot))
+            dress_building(m, detail, fine, coarse, d, lot, top, h, lot_no, street);
         }
     }
-    add_shape(s, block.name() + "_scenery", &block, m.take(block.name() + "_scenery"), scenery, {});
+    auto* bulk = add_shape(s, block.name() + "_scenery", &block, m.take(block.name() + "_scenery"),
+                           scenery, {})
+                     .get<MeshRenderer>();
+    if (!coarse.empty() && far_distance > 0) {
+      bulk->far_mesh = coarse.take(block.name() + "_scenery_far");
+      bulk->far_distance = far_distance;
+    }
     if (!detail.empty())
       add_shape(s, block.name() + "_facades", &block, detail.take(block.name() + "_facades"),
                 scenery, {})

@@ -111,7 +111,7 @@ class PropBuilder {
     Object& o = s_.create("lamp_post_stump", templates_);
     o.set_layer(layer_);
     Shapes sh{s_, o, layer_};
-    sh.add("foot", cylinder_mesh(), k.main, {0, 0.2f, 0}, {0.3f, 0.2f, 0.3f});
+    sh.add("foot", small_cylinder_mesh(), k.main, {0, 0.2f, 0}, {0.3f, 0.2f, 0.3f});
     solid_box(o, {0, 0.2f, 0}, {0.3f, 0.4f, 0.3f});
     return o;
   }
@@ -121,8 +121,8 @@ class PropBuilder {
     static const std::map<std::string, Shape, std::less<>> table{
         {"lamp_post",
          [](Shapes& sh, const Kind& k) {
-           sh.add("foot", cylinder_mesh(), k.main, {0, 0.2f, 0}, {0.3f, 0.2f, 0.3f});
-           sh.add("pole", cylinder_mesh(), k.main, {0, 2.6f, 0}, {0.14f, 2.6f, 0.14f});
+           sh.add("foot", small_cylinder_mesh(), k.main, {0, 0.2f, 0}, {0.3f, 0.2f, 0.3f});
+           sh.add("pole", small_cylinder_mesh(), k.main, {0, 2.6f, 0}, {0.14f, 2.6f, 0.14f});
            sh.add("arm", box_mesh(), k.main, {0, 5.1f, 0.55f}, {0.08f, 0.08f, 1.2f});
            sh.add("lamp", box_mesh(), k.second, {0, 5.0f, 1.1f}, {0.35f, 0.12f, 0.5f});
            solid_box(sh.o, {0, 2.6f, 0}, {0.3f, 5.2f, 0.3f});
@@ -138,23 +138,23 @@ class PropBuilder {
          }},
         {"bin",
          [](Shapes& sh, const Kind& k) {
-           sh.add("body", cylinder_mesh(), k.main, {0, 0.45f, 0}, {0.5f, 0.45f, 0.5f});
-           sh.add("lid", cylinder_mesh(), k.main, {0, 0.92f, 0}, {0.56f, 0.03f, 0.56f});
+           sh.add("body", small_cylinder_mesh(), k.main, {0, 0.45f, 0}, {0.5f, 0.45f, 0.5f});
+           sh.add("lid", small_cylinder_mesh(), k.main, {0, 0.92f, 0}, {0.56f, 0.03f, 0.56f});
            solid_box(sh.o, {0, 0.47f, 0}, {0.5f, 0.95f, 0.5f});
          }},
         {"hydrant",
          [](Shapes& sh, const Kind& k) {
-           sh.add("body", cylinder_mesh(), k.main, {0, 0.35f, 0}, {0.26f, 0.35f, 0.26f});
-           sh.add("cap", sphere_mesh(), k.main, {0, 0.72f, 0}, {0.28f, 0.22f, 0.28f});
+           sh.add("body", small_cylinder_mesh(), k.main, {0, 0.35f, 0}, {0.26f, 0.35f, 0.26f});
+           sh.add("cap", small_sphere_mesh(), k.main, {0, 0.72f, 0}, {0.28f, 0.22f, 0.28f});
            sh.add("nozzles", box_mesh(), k.main, {0, 0.5f, 0}, {0.44f, 0.1f, 0.1f});
            solid_box(sh.o, {0, 0.4f, 0}, {0.35f, 0.8f, 0.35f});
          }},
         {"cone",
          [](Shapes& sh, const Kind& k) {
            sh.add("base", box_mesh(), k.main, {0, 0.02f, 0}, {0.4f, 0.04f, 0.4f});
-           sh.add("low", cylinder_mesh(), k.main, {0, 0.16f, 0}, {0.3f, 0.12f, 0.3f});
-           sh.add("band", cylinder_mesh(), k.second, {0, 0.38f, 0}, {0.21f, 0.1f, 0.21f});
-           sh.add("top", cylinder_mesh(), k.main, {0, 0.58f, 0}, {0.12f, 0.1f, 0.12f});
+           sh.add("low", small_cylinder_mesh(), k.main, {0, 0.16f, 0}, {0.3f, 0.12f, 0.3f});
+           sh.add("band", small_cylinder_mesh(), k.second, {0, 0.38f, 0}, {0.21f, 0.1f, 0.21f});
+           sh.add("top", small_cylinder_mesh(), k.main, {0, 0.58f, 0}, {0.12f, 0.1f, 0.12f});
            solid_box(sh.o, {0, 0.35f, 0}, {0.4f, 0.7f, 0.4f});
          }},
         {"barrier",

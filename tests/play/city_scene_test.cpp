@@ -77,6 +77,34 @@ TEST_F(CityScene, EveryFieldTheControllersReadIsWired) {
   EXPECT_EQ(scene().find("handle_trigger")->tag(), "HandleTrigger");
 }
 
+// Beyond its distance a block draws its far mesh, culled by the full mesh's bounds: it must be
+// lighter and lie within them, or it would pop in and out at the screen's edges.
+TEST_F(CityScene, BlocksFarMeshesAreLighterAndInsideTheirBlocks) {
+  int blocks = 0;
+  for (Object* o : scene().objects()) {
+    const std::string& n = o->name();
+    if (n.rfind("block_", 0) != 0 || n.size() < 8 || n.substr(n.size() - 8) != "_scenery") continue;
+    SCOPED_TRACE(n);
+    auto* r = o->get<MeshRenderer>();
+    ASSERT_TRUE(r && r->mesh);
+    ASSERT_TRUE(r->far_mesh);
+    EXPECT_GT(r->far_distance, 0);
+    EXPECT_LT(r->far_mesh->indices.size(), r->mesh->indices.size());
+    Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    for (Vec3 p : r->mesh->positions) {
+      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    for (Vec3 p : r->far_mesh->positions) {
+      EXPECT_TRUE(p.x >= lo.x - 0.01f && p.y >= lo.y - 0.01f && p.z >= lo.z - 0.01f &&
+                  p.x <= hi.x + 0.01f && p.y <= hi.y + 0.01f && p.z <= hi.z + 0.01f)
+          << p.x << " " << p.y << " " << p.z;
+    }
+    ++blocks;
+  }
+  EXPECT_GT(blocks, 20);
+}
+
 TEST_F(CityScene, CarModelKeepsItsContract) {
   Object* car = scene().find("main_game_car");
   ASSERT_NE(car, nullptr);

@@ -140,10 +140,11 @@ TEST_P(RenderTest, RoundMeshesShowTheirOutsideToTheSun) {
   s.ambient = {0, 0, 0, 1};
   s.sun_color = {1, 1, 1, 1};
   s.sun_direction = {0, 0, 1};
-  for (auto mesh : {sphere_mesh(), capsule_mesh(), cylinder_mesh()}) {
+  for (auto mesh : {sphere_mesh(), capsule_mesh(), cylinder_mesh(), small_cylinder_mesh()}) {
     SCOPED_TRACE(mesh->name);
     box->mesh = mesh;
-    box_obj->set_euler_angles({mesh == cylinder_mesh() ? 90.0f : 0.0f, 0, 0});  // a cap at us
+    const bool cylinder = mesh == cylinder_mesh() || mesh == small_cylinder_mesh();
+    box_obj->set_euler_angles({cylinder ? 90.0f : 0.0f, 0, 0});  // a cap at us
     w->frame();
     EXPECT_TRUE(looks(w->center(), (Rgba{204, 102, 51})));
   }
@@ -195,6 +196,35 @@ TEST_P(RenderTest, CullingByMaskLayerDistanceAndFrustum) {
   box_obj->set_position({0, 0, -5});
   w->frame();
   EXPECT_EQ(w->gl().last_stats().drawn, 0);
+}
+
+TEST_P(RenderTest, FarMeshStandsInBeyondItsDistance) {
+  const auto full = static_cast<long long>(box_mesh()->indices.size() / 3);
+  const auto coarse = static_cast<long long>(small_sphere_mesh()->indices.size() / 3);
+  ASSERT_NE(full, coarse);
+  box->far_mesh = small_sphere_mesh();
+  // The box's sphere reaches 5 - 1.73 = 3.27 m from the camera.
+  const std::pair<float, long long> cases[] = {{0, full}, {4, full}, {3, coarse}};
+  for (auto [far_distance, triangles] : cases) {
+    SCOPED_TRACE(far_distance);
+    box->far_distance = far_distance;
+    w->frame();
+    EXPECT_EQ(w->gl().last_stats().drawn, 1);
+    EXPECT_EQ(w->gl().last_stats().triangles, triangles);
+    EXPECT_FALSE(near(w->center(), kBlue)) << "the far mesh shows where the box was";
+  }
+  // One mesh near and far at once: two draws, each with its own mesh.
+  Object& other = w->scene().create("far box");
+  other.set_position({0, 0, 30});
+  auto& r = other.add<MeshRenderer>();
+  r.mesh = box->mesh;
+  r.material = box->material;
+  r.far_mesh = box->far_mesh;
+  box->far_distance = r.far_distance = 10;
+  w->frame();
+  EXPECT_EQ(w->gl().last_stats().drawn, 2);
+  EXPECT_EQ(w->gl().last_stats().batches, 2);
+  EXPECT_EQ(w->gl().last_stats().triangles, full + coarse);
 }
 
 TEST_P(RenderTest, CamerasDrawInDepthOrderInTheirViewports) {
@@ -367,6 +397,26 @@ TEST(ViewRulesTest, TooSmallOnScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.radius << " at " << c.depth);
     EXPECT_EQ(too_small_on_screen(c.radius, c.depth, 100, 0.5f), c.small);
+  }
+}
+
+TEST(ViewRulesTest, FarMeshOnlyWhenTheWholeSphereIsBeyondItsDistance) {
+  struct Case {
+    bool has;
+    float far_distance, dist, radius;
+    bool far;
+  };
+  const Case cases[] = {
+      {true, 100, 150, 40, true},   // its near side 110 m away
+      {true, 100, 130, 40, false},  // its near side within 100 m
+      {true, 100, 140, 40, false},  // exactly at the distance
+      {true, 0, 1000, 1, false},    // no distance set
+      {true, -5, 1000, 1, false},
+      {false, 100, 1000, 1, false},  // nothing to stand in
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.far_distance << " " << c.dist << " " << c.radius);
+    EXPECT_EQ(draws_far_mesh(c.has, c.far_distance, c.dist, c.radius), c.far);
   }
 }
 
