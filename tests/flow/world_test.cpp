@@ -120,6 +120,18 @@ TEST(NoExit, AnyBodyInsideForbidsGettingOutUntilOneLeaves) {
   h.rt.send_trigger(*volume, Notice::trigger_enter, car);
   h.rt.send_trigger(*volume, Notice::trigger_exit, human);
   EXPECT_TRUE(Car_noexit_collider_controll::outcat_possible);  // bodies are not counted
+
+  // No leave notice comes for a body switched off or removed inside: the exit opens once
+  // nothing that entered is still there.
+  auto& car_body = *h.scene().find("car");
+  h.rt.send_trigger(*volume, Notice::trigger_enter, human);
+  h.rt.send_trigger(*volume, Notice::trigger_enter, car);
+  human.set_enabled(false);
+  h.frames(2);
+  EXPECT_FALSE(Car_noexit_collider_controll::outcat_possible);  // the car is still inside
+  h.scene().destroy(car_body);
+  h.frames(2);
+  EXPECT_TRUE(Car_noexit_collider_controll::outcat_possible);
 }
 
 TEST(LayerDistance, TheCameraKeepsTheDistancesOfTheScene) {
