@@ -77,6 +77,18 @@ class NavAgent : public Component {
   Vec3 velocity_{};
 };
 
+// Something agents steer round without it being part of the mesh: a car, parked or driven. Its
+// footprint is the box of `size` (across x, along z; y is not read) at `center`, turning and
+// moving with the object; the crowd sees it where it is each step, with its body's velocity,
+// while that is below 2 m/s: a car at speed hits what is in its way.
+class NavObstacle : public Component {
+  DV_COMPONENT(NavObstacle)
+ public:
+  void fields(FieldTable& t) override;
+  Vec3 center{};
+  Vec3 size{1, 1, 1};
+};
+
 struct NavTriangulation {
   std::vector<Vec3> vertices;
   std::vector<int> indices;

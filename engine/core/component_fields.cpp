@@ -173,6 +173,11 @@ void NavMeshSource::fields(FieldTable& t) {
   t.add("walkable", &NavMeshSource::walkable);
 }
 
+void NavObstacle::fields(FieldTable& t) {
+  t.add("center", &NavObstacle::center);
+  t.add("size", &NavObstacle::size);
+}
+
 void NavAgent::fields(FieldTable& t) {
   t.add("speed", &NavAgent::speed);
   t.add("angular_speed", &NavAgent::angular_speed);

@@ -26,6 +26,10 @@ constexpr int kMaxPath = 4096;                 // polygons of one path
 // dtCrowd gives each agent's corridor room for 256 polygons and copies a longer one past its end.
 constexpr int kCorridorPolys = 255;
 constexpr float kFollowJump = 1.0f;  // a body this far from its agent was moved, not walked
+// An obstacle going faster than this leaves the crowd until it slows: the crowd's collision
+// would shove an agent out of a fast car's way, and a car at speed is for hitting, not steering
+// round.
+constexpr float kObstacleFastest = 2.0f;
 // A body of its own stands on the real ground, which the mesh's voxels put up to a cell higher:
 // within this of the mesh its own height holds.
 constexpr float kOwnHeightWithin = 1.0f;
@@ -50,6 +54,14 @@ struct Agent {
   Vec3 target{};
   float speed = -1, acceleration = -1, radius = -1;
   bool stopped = false;
+};
+
+// An obstacle stands in the crowd as a row of circles along its length, each covering its share
+// of the footprint, that walk nowhere themselves: the agents' avoidance and collision see them.
+struct Obstacle {
+  Ref<NavObstacle> ref;
+  std::vector<int> idx;  // in the crowd, -1 where off the mesh
+  float radius = 0;
 };
 
 }  // namespace
@@ -81,6 +93,7 @@ struct RecastNavigation::Impl {
   float extent = 0;  // the mesh's diagonal: no sample needs to look farther
 
   std::unordered_map<NavAgent*, Agent> agents;
+  std::unordered_map<NavObstacle*, Obstacle> obstacles;
   std::deque<std::pair<NavAgent*, std::uint64_t>> requests;
   std::vector<dtPolyRef> path;  // the search's scratch
   std::uint64_t next_id = 1;
@@ -272,6 +285,7 @@ struct RecastNavigation::Impl {
       a.idx = -1;
       a.queued = false;
     }
+    for (auto& [p, o] : obstacles) o.idx.clear();
   }
 
   // ---- Queries ----
@@ -382,6 +396,77 @@ struct RecastNavigation::Impl {
         c->corridor.movePosition(pos, query.get(), &filter);
         dtVcopy(c->npos, c->corridor.getPos());
       }
+    }
+  }
+
+  // ---- Obstacles ----
+
+  void unplace(Obstacle& o) {
+    for (int i : o.idx)
+      if (i >= 0) crowd->removeAgent(i);
+    o.idx.clear();
+  }
+
+  void before_step(Obstacle& o) {
+    NavObstacle& ob = *o.ref;
+    const Object& obj = ob.object();
+    const Rigidbody* rb = obj.get<Rigidbody>();
+    const Vec3 v = rb && rb->enabled() && !rb->is_kinematic() ? rb->velocity() : Vec3{};
+    if (!ob.active_and_enabled() || v.x * v.x + v.z * v.z > kObstacleFastest * kObstacleFastest) {
+      unplace(o);
+      return;
+    }
+    const float w = std::max(std::fabs(ob.size.x), 0.1f), l = std::max(std::fabs(ob.size.z), 0.1f);
+    // Circles along the longer side, as many as it is times the shorter.
+    const bool along_z = l >= w;
+    const float lng = along_z ? l : w, shrt = along_z ? w : l;
+    const int n = std::clamp(static_cast<int>(std::ceil(lng / shrt - 0.05f)), 1, 8);
+    const float piece = lng / static_cast<float>(n);
+    const float radius = std::sqrt(piece * piece / 4 + shrt * shrt / 4);
+    if (static_cast<int>(o.idx.size()) != n || radius != o.radius) unplace(o);
+    o.radius = radius;
+    o.idx.resize(static_cast<std::size_t>(n), -1);
+    const Quat rot = obj.rotation();
+    const Vec3 axis = rot * (along_z ? Vec3{0, 0, 1} : Vec3{1, 0, 0});
+    const Vec3 mid = obj.position() + rot * ob.center;
+    for (int k = 0; k < n; ++k) {
+      const float t = (static_cast<float>(k) + 0.5f) * piece - lng / 2;
+      const Vec3 p = mid + axis * t;
+      int& i = o.idx[static_cast<std::size_t>(k)];
+      dtCrowdAgent* c = i >= 0 ? crowd->getEditableAgent(i) : nullptr;
+      if (c) {
+        const float dx = p.x - c->npos[0], dz = p.z - c->npos[2];
+        if (dx * dx + dz * dz > kFollowJump * kFollowJump) {
+          crowd->removeAgent(i);
+          i = -1;
+          c = nullptr;
+        } else {
+          const float pos[3] = {p.x, p.y, p.z};
+          c->corridor.movePosition(pos, query.get(), &filter);
+          dtVcopy(c->npos, c->corridor.getPos());
+        }
+      }
+      if (!c) {
+        Vec3 at;
+        if (!nearest(p, kPlaceExtents, filter, &at)) continue;
+        dtCrowdAgentParams prm{};
+        prm.radius = radius;
+        prm.height = s.build.agent_height;
+        prm.maxAcceleration = 1000;
+        prm.maxSpeed = 100;
+        prm.collisionQueryRange = radius;
+        prm.pathOptimizationRange = radius;
+        prm.updateFlags = 0;  // it only stands where its object is
+        const float pos[3] = {at.x, at.y, at.z};
+        i = crowd->addAgent(pos, &prm);
+        c = i >= 0 ? crowd->getEditableAgent(i) : nullptr;
+        if (!c) continue;
+      }
+      // What the agents' avoidance reads of it.
+      const float vel[3] = {v.x, 0, v.z};
+      dtVcopy(c->vel, vel);
+      dtVcopy(c->dvel, vel);
+      dtVcopy(c->nvel, vel);
     }
   }
 
@@ -531,6 +616,8 @@ struct RecastNavigation::Impl {
     if (state != MeshState::ready) return;
     for (auto& [p, a] : agents)
       if (a.ref) before_step(p, a);
+    for (auto& [p, o] : obstacles)
+      if (o.ref) before_step(o);
     hand_out_requests();
     crowd->update(dt, nullptr);
     for (auto& [p, a] : agents)
@@ -593,11 +680,20 @@ void RecastNavigation::component_added(Component& c) {
     a.ref = Ref<NavAgent>(ag);
     a.id = m.next_id++;
     if (m.state == MeshState::waiting || m.scheduled) ag->set_state(true, false, 0, {}, {});
+  } else if (auto* ob = dynamic_cast<NavObstacle*>(&c)) {
+    m.obstacles[ob].ref = Ref<NavObstacle>(ob);
   }
 }
 
 void RecastNavigation::component_removed(Component& c) {
   Impl& m = *impl_;
+  if (auto* ob = dynamic_cast<NavObstacle*>(&c)) {
+    auto it = m.obstacles.find(ob);
+    if (it == m.obstacles.end()) return;
+    if (m.crowd) m.unplace(it->second);
+    m.obstacles.erase(it);
+    return;
+  }
   auto* ag = dynamic_cast<NavAgent*>(&c);
   if (!ag) return;
   auto it = m.agents.find(ag);
@@ -614,6 +710,7 @@ void RecastNavigation::scene_unloading(Scene&) {
   m.scheduled = false;
   m.drop_mesh();
   m.agents.clear();
+  m.obstacles.clear();
   m.requests.clear();
 }
 

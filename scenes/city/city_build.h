@@ -55,6 +55,8 @@ struct Car {
   AudioSource* open_door = nullptr;
   AudioSource* close_door = nullptr;
 };
+// A car's solid shell, and its footprint, a little wider, for the walkers to steer round.
+void add_car_shell(Object& car);
 // The car's spot and the two characters' are placements of the list "spots" of city.toml.
 Car build_car(Scene& s, const Config& c, const Placement& spot);
 

@@ -2,6 +2,7 @@
 // boot, the bonnet, the three opening doors and the driver's handle, the point beside it where
 // the player stands, the vehicle camera's views and its sounds.
 #include "game/play/game_control.h"
+#include "platform/navigation.h"
 #include "platform/physics.h"
 #include "scenes/build_util.h"
 #include "scenes/city/city_build.h"
@@ -28,6 +29,13 @@ Object& volume(Scene& s, const Placement& p, Object* parent, const std::string& 
 
 }  // namespace
 
+void add_car_shell(Object& car) {
+  auto& shell = car.add<BoxCollider>();
+  shell.center = {0, 0.85f, 0};
+  shell.size = {1.78f, 0.9f, 4.2f};
+  car.add<NavObstacle>().size = {shell.size.x + 0.1f, shell.size.y, shell.size.z + 0.2f};
+}
+
 Car build_car(Scene& s, const Config& c, const Placement& spot) {
   Car car;
   car.model = build_car_model(s, spot.name, nullptr, spot.position);
@@ -40,9 +48,7 @@ Car build_car(Scene& s, const Config& c, const Placement& spot) {
   auto& body = root.add<Rigidbody>();
   body.mass = c.get_float(kCityFile, "car.mass", {100, 100'000});
   body.angular_drag = 0.5f;
-  auto& shell = root.add<BoxCollider>();
-  shell.center = {0, 0.85f, 0};
-  shell.size = {1.78f, 0.9f, 4.2f};
+  add_car_shell(root);
 
   // The volumes at the parts, the handle, the point beside the car and the camera's views.
   const PlaceKinds kinds{

@@ -137,9 +137,7 @@ std::vector<Object*> build_traffic(Scene& s, const Config& c) {
     auto& body = car.add<Rigidbody>();
     body.mass = mass;
     body.angular_drag = 0.5f;
-    auto& shell = car.add<BoxCollider>();
-    shell.center = {0, 0.85f, 0};
-    shell.size = {1.78f, 0.9f, 4.2f};
+    add_car_shell(car);
     auto& controller = add_vehicle_controller(car);
     controller.player_controlled = false;
     controller.mass = mass;

@@ -227,6 +227,45 @@ TEST(NavAgents, APathLongerThanTheCorridorIsWalkedToTheEnd) {
   EXPECT_LT(std::hypot(a.object().position().x - end.x, a.object().position().z), 0.5f);
 }
 
+// A parked car across a walker's way: the walker steers round its footprint, its body never
+// pressing on the car, which stays where it was however it stands.
+TEST(NavAgents, AWalkerGoesRoundAParkedCarThatStaysPut) {
+  for (const float yaw : {0.0f, 45.0f, 90.0f}) {
+    SCOPED_TRACE(yaw);
+    NavWorld w(fresh_dir("car"), {.wall = false, .physics = true});
+    w.load();
+    Object& car = w.rt().scene().create("car");
+    car.set_position({-5, 0, 15});
+    car.set_euler_angles({0, yaw, 0});
+    car.add<Rigidbody>().mass = 1200;
+    auto& shell = car.add<BoxCollider>();
+    shell.center = {0, 0.7f, 0};
+    shell.size = {1.8f, 1.2f, 4.4f};
+    car.add<NavObstacle>().size = {1.9f, 1.2f, 4.5f};
+    NavAgent& a = w.agent("walker", {-15, 0, 15});
+    auto& body = a.object().add<Rigidbody>();
+    body.mass = 70;
+    body.freeze_rotation = true;
+    auto& capsule = a.object().add<CapsuleCollider>();
+    capsule.center = {0, 0.9f, 0};
+    capsule.radius = 0.3f;
+    capsule.height = 1.8f;
+    const Vec3 end{5, 0, 15};
+    w.step(25);  // the car settles on its wheels' place
+    const Vec3 parked = car.position();
+    ASSERT_TRUE(a.set_destination(end));
+    bool inside = false;
+    walk(w, a, 50 * 30, [&] {
+      const Vec3 local = car.rotation().inverse() * (a.object().position() - parked);
+      inside |= std::fabs(local.x) < 0.9f + 0.2f && std::fabs(local.z) < 2.2f + 0.2f;
+    });
+    EXPECT_FALSE(inside) << "the walker came up against the car";
+    EXPECT_LT(std::hypot(a.object().position().x - end.x, a.object().position().z - end.z), 0.5f);
+    EXPECT_LT(distance(car.position(), parked), 0.02f);
+    EXPECT_NEAR(std::remainder(car.heading() - yaw, 360.0f), 0, 0.5f);
+  }
+}
+
 TEST(NavAgents, AWarpPutsTheAgentThereWithNoWalkLeft) {
   NavWorld w(fresh_dir("warp"));
   w.load();

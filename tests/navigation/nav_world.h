@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/navigation/recast_navigation.h"
+#include "engine/physics/bullet_physics.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
 
@@ -31,6 +32,7 @@ struct NavLayout {
   bool island = false;  // a pad of floor 10 m south of the square, with no way to it
   int strips = 0;       // a walk east from the square's east edge of this many 1 m strips of
                         // the two areas in turn, one polygon each at least
+  bool physics = false;  // bodies fall, collide and are pushed
 };
 
 class NavWorld {
@@ -40,9 +42,13 @@ class NavWorld {
       : layout_(layout) {
     rt_.register_scene(0, [this](Scene& s) { build(s); });
     nav_ = std::make_unique<RecastNavigation>(rt_, std::move(dir), settings);
-    rt_.use({.navigation = nav_.get()});
+    if (layout.physics) phys_ = std::make_unique<BulletPhysics>(rt_);
+    rt_.use({.physics = phys_.get(), .navigation = nav_.get()});
   }
-  ~NavWorld() { nav_.reset(); }
+  ~NavWorld() {
+    nav_.reset();
+    phys_.reset();
+  }
 
   static NavigationSettings in_frame() {
     NavigationSettings s;
@@ -105,6 +111,7 @@ class NavWorld {
   NavLayout layout_;
   Runtime rt_;
   std::unique_ptr<RecastNavigation> nav_;
+  std::unique_ptr<BulletPhysics> phys_;
 };
 
 }  // namespace dv::test
