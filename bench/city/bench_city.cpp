@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/city/cpu_clock.h"
 #include "engine/physics/bullet_physics.h"
 #include "engine/physics/vehicle_system.h"
 #include "game/city/money_spawn_point.h"
@@ -26,18 +27,8 @@ struct Steps {
   double cpu = 0;  // the frame's processor time on this thread
 };
 
-// Processor time of the calling thread, microseconds: unlike the wall clock it does not count
-// the time the machine gives to other work, which on a shared machine is most of the noise.
-double thread_cpu_us() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using bench::median;
+using bench::thread_cpu_us;
 
 class DrivenCity {
  public:

@@ -11,6 +11,7 @@
 
 #include "engine/core/animation_system.h"
 #include "engine/navigation/recast_navigation.h"
+#include "bench/city/cpu_clock.h"
 #include "engine/physics/bullet_physics.h"
 #include "engine/physics/vehicle_system.h"
 #include "game/city/ai_character_control.h"
@@ -23,16 +24,8 @@
 namespace dv {
 namespace {
 
-double thread_cpu_us() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using bench::median;
+using bench::thread_cpu_us;
 
 // The kept mesh is shared by the cities of one run, so only the first builds it.
 std::filesystem::path keep_dir() {
