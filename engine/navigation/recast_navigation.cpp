@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 
@@ -33,6 +34,9 @@ constexpr float kObstacleFastest = 2.0f;
 // A body of its own stands on the real ground, which the mesh's voxels put up to a cell higher:
 // within this of the mesh its own height holds.
 constexpr float kOwnHeightWithin = 1.0f;
+// An agent that has gone far comes near again this much closer, so one walking along the line
+// does not change rate every step.
+constexpr float kNearAgainWithin = 5.0f;
 
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 Vec3 vec(const float* f) { return {f[0], f[1], f[2]}; }
@@ -54,6 +58,7 @@ struct Agent {
   Vec3 target{};
   float speed = -1, acceleration = -1, radius = -1;
   bool stopped = false;
+  bool far = false;  // stepped at the lower rate, this step
 };
 
 // An obstacle stands in the crowd as a row of circles along its length, each covering its share
@@ -95,6 +100,9 @@ struct RecastNavigation::Impl {
   std::unordered_map<NavAgent*, Agent> agents;
   std::unordered_map<NavObstacle*, Obstacle> obstacles;
   std::deque<std::pair<NavAgent*, std::uint64_t>> requests;
+  std::vector<Ref<AudioListener>> listeners;
+  std::vector<Vec3> near_points;  // this step's listeners
+  std::uint64_t steps = 0;
   std::vector<dtPolyRef> path;  // the search's scratch
   std::uint64_t next_id = 1;
 
@@ -330,6 +338,40 @@ struct RecastNavigation::Impl {
     return p;
   }
 
+  bool far_turn() const { return steps % static_cast<std::uint64_t>(s.far_every) == 0; }
+
+  // Far from every listener (with some slack for one that was far already), its body moving on
+  // by itself between its steps, and its walk one the crowd need not look after meanwhile: a
+  // search's result left unread for a few steps is dropped by the crowd's queue.
+  bool is_far(const NavAgent& ag, const Agent& a) const {
+    if (s.far_every <= 1 || !(s.far_distance > 0) || near_points.empty()) return false;
+    const Rigidbody* rb = ag.object().get<Rigidbody>();
+    if (ag.update_position && !(rb && rb->enabled() && !rb->is_kinematic())) return false;
+    const dtCrowdAgent& c = *crowd->getAgent(a.idx);
+    if (c.targetReplan || (c.targetState != DT_CROWDAGENT_TARGET_VALID &&
+                           c.targetState != DT_CROWDAGENT_TARGET_NONE))
+      return false;
+    const float d = a.far ? s.far_distance - kNearAgainWithin : s.far_distance;
+    const Vec3 p = ag.object().position();
+    for (Vec3 l : near_points) {
+      const float dx = p.x - l.x, dz = p.z - l.z;
+      if (dx * dx + dz * dz <= d * d) return false;
+    }
+    return true;
+  }
+
+  // The crowd steps the near agents every step and the far ones together at their own turn, for
+  // as long as it has been: the others sit each update out.
+  void update_crowd(bool far, float dt) {
+    auto sit_out = [&](bool out) {
+      for (auto& [p, a] : agents)
+        if (a.ref && a.idx >= 0 && a.far != far) crowd->getEditableAgent(a.idx)->active = !out;
+    };
+    sit_out(true);
+    crowd->update(dt, nullptr);
+    sit_out(false);
+  }
+
   void queue(NavAgent* key, Agent& a) {
     if (a.queued) return;
     a.queued = true;
@@ -352,6 +394,7 @@ struct RecastNavigation::Impl {
   void unplace(Agent& a) {
     if (a.idx >= 0) crowd->removeAgent(a.idx);
     a.idx = -1;
+    a.far = false;
   }
 
   void before_step(NavAgent* key, Agent& a) {
@@ -382,6 +425,8 @@ struct RecastNavigation::Impl {
       a.speed = ag.speed, a.acceleration = ag.acceleration, a.radius = ag.radius;
       a.stopped = ag.is_stopped();
     }
+    a.far = is_far(ag, a);
+    if (a.far && !far_turn()) return;  // its body is followed at its own steps
     if (!ag.update_position) {
       // The body moves by other means (a motor): the agent follows it.
       const Vec3 body = ag.object().position();
@@ -614,14 +659,21 @@ struct RecastNavigation::Impl {
       return;
     }
     if (state != MeshState::ready) return;
+    ++steps;
+    std::erase_if(listeners, [](const Ref<AudioListener>& l) { return l.gone(); });
+    near_points.clear();
+    for (const auto& l : listeners)
+      if (l->active_and_enabled()) near_points.push_back(l->object().position());
     for (auto& [p, a] : agents)
       if (a.ref) before_step(p, a);
     for (auto& [p, o] : obstacles)
       if (o.ref) before_step(o);
     hand_out_requests();
-    crowd->update(dt, nullptr);
+    update_crowd(false, dt);
+    const float far_dt = dt * static_cast<float>(std::max(s.far_every, 1));
+    if (far_turn()) update_crowd(true, far_dt);
     for (auto& [p, a] : agents)
-      if (a.ref) after_step(a, dt);
+      if (a.ref && (!a.far || far_turn())) after_step(a, a.far ? far_dt : dt);
   }
 };
 
@@ -682,6 +734,8 @@ void RecastNavigation::component_added(Component& c) {
     if (m.state == MeshState::waiting || m.scheduled) ag->set_state(true, false, 0, {}, {});
   } else if (auto* ob = dynamic_cast<NavObstacle*>(&c)) {
     m.obstacles[ob].ref = Ref<NavObstacle>(ob);
+  } else if (auto* l = dynamic_cast<AudioListener*>(&c)) {
+    m.listeners.emplace_back(l);
   }
 }
 
@@ -712,6 +766,7 @@ void RecastNavigation::scene_unloading(Scene&) {
   m.agents.clear();
   m.obstacles.clear();
   m.requests.clear();
+  m.listeners.clear();
 }
 
 RecastNavigation::MeshState RecastNavigation::state() const { return impl_->state; }

@@ -1,6 +1,7 @@
 // Agents on the fixture mesh: paths, their pending state, stopping, and the crowd.
 #include <cmath>
 
+#include "platform/audio.h"
 #include "tests/navigation/nav_world.h"
 
 namespace dv::test {
@@ -8,6 +9,7 @@ namespace {
 
 bool in_wall(Vec3 p) { return std::fabs(p.x) < 0.5f && std::fabs(p.z) < 10; }
 float flat_speed(Vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+constexpr float kStep = 0.02f;  // seconds of one physics step
 
 // Steps until the agent has arrived (no path, nothing pending) or the time is up.
 int walk(NavWorld& w, NavAgent& a, int max_steps, const std::function<void()>& each = {}) {
@@ -191,6 +193,57 @@ TEST(NavAgents, WhatTheAgentMovesFollowsItsSwitches) {
   const Vec3 at = turner.object().position();
   w.step(20);
   EXPECT_EQ(turner.object().position().x, at.x) << "a disabled agent does not move";
+}
+
+// Out of the listener's sight an agent goes through the crowd every fourth step, four steps'
+// worth at a time, yet walks as far; one that comes near is stepped every step again.
+TEST(NavAgents, AFarAgentIsSteppedAtItsOwnTurnAndWalksAsFar) {
+  NavigationSettings s = NavWorld::in_frame();
+  s.far_distance = 12;
+  s.far_every = 4;
+  NavWorld w(fresh_dir("far"), {}, s);
+  w.load();
+  Object& ear = w.rt().scene().create("listener");
+  ear.set_position({-15, 0, -15});
+  ear.add<AudioListener>();
+  NavAgent& near = w.agent("near", {-15, 0, -12});
+  NavAgent& far = w.agent("far", {-15, 0, 12});
+  for (NavAgent* a : {&near, &far}) {
+    a->speed = 2;
+    a->update_position = false;  // moved by the test, as a motor would
+    a->update_rotation = false;
+  }
+  ASSERT_TRUE(near.set_destination({15, 0, -12}));
+  ASSERT_TRUE(far.set_destination({15, 0, 12}));
+  int near_changes = 0, far_changes = 0;
+  float near_left = 0, far_left = 0;
+  const int steps = 50 * 6;
+  for (int i = 0; i < steps; ++i) {
+    w.step();
+    near_changes += near.remaining_distance() != near_left;
+    far_changes += far.remaining_distance() != far_left;
+    near_left = near.remaining_distance();
+    far_left = far.remaining_distance();
+    for (NavAgent* a : {&near, &far})
+      a->object().set_position(a->object().position() + a->desired_velocity() * kStep);
+  }
+  EXPECT_GT(near_changes, steps * 3 / 4);
+  EXPECT_LE(far_changes, steps / 4 + 1);
+  EXPECT_GT(far_changes, steps / 8);
+  EXPECT_NEAR(far.object().position().x, near.object().position().x, 0.5f)
+      << "as far in the same time";
+  EXPECT_GT(far.object().position().x, -5);
+
+  // The listener comes over: the far one is near now.
+  ear.set_position(far.object().position());
+  far_changes = 0;
+  for (int i = 0; i < 40; ++i) {
+    w.step();
+    far_changes += far.remaining_distance() != far_left;
+    far_left = far.remaining_distance();
+    far.object().set_position(far.object().position() + far.desired_velocity() * kStep);
+  }
+  EXPECT_GT(far_changes, 30);
 }
 
 // A body that physics moves (a walker's motor holds it on the real ground, which the mesh's
