@@ -117,8 +117,7 @@ bool World::cast(const CastQuery& q, RaycastHit* hit) {
   }
   btSphereShape sphere(q.radius);
   SweepCallback cb(from, to, q);
-  dynamics_->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
-                             btTransform(btQuaternion::getIdentity(), to), cb);
+  fast_sphere_sweep(*dynamics_, sphere, from, to, cb);
   if (!cb.hasHit()) return false;
   fill(hit, cb.m_hitCollisionObject, cb.part, cb.m_hitPointWorld, cb.m_hitNormalWorld,
        cb.m_closestHitFraction * q.max_distance);

@@ -44,18 +44,126 @@ BoxRay ray_box(const btTransform& t, const btVector3& half, const btVector3& fro
   return BoxRay::hit;
 }
 
+// A ray at a segment's capsule: the first fraction in [0, 1] where the ray comes within `r` of
+// the segment a-b, from outside.
+bool ray_capsule(const btVector3& p, const btVector3& d, const btVector3& a, const btVector3& b,
+                 btScalar r, btScalar& t) {
+  auto sphere = [&](const btVector3& c, btScalar& out) {
+    const btVector3 m = p - c;
+    const btScalar bq = m.dot(d), cq = m.length2() - r * r, aq = d.length2();
+    const btScalar disc = bq * bq - aq * cq;
+    if (aq <= 0 || disc < 0) return false;
+    out = (-bq - btSqrt(disc)) / aq;
+    return out >= 0 && out <= 1;
+  };
+  const btVector3 axis = b - a;
+  const btScalar len = axis.length();
+  const btVector3 e = axis / len;
+  const btVector3 w = p - a;
+  const btVector3 dp = d - e * d.dot(e), wp = w - e * w.dot(e);
+  const btScalar aq = dp.length2();
+  bool hit = false;
+  t = 2;
+  if (aq > btScalar(1e-12)) {
+    const btScalar bq = dp.dot(wp), cq = wp.length2() - r * r;
+    const btScalar disc = bq * bq - aq * cq;
+    if (disc >= 0) {
+      const btScalar tc = (-bq - btSqrt(disc)) / aq;
+      const btScalar s = (w + d * tc).dot(e);
+      if (tc >= 0 && tc <= 1 && s >= 0 && s <= len) {
+        t = tc;
+        hit = true;
+      }
+    }
+  }
+  btScalar ts;
+  if (sphere(a, ts) && ts < t) t = ts, hit = true;
+  if (sphere(b, ts) && ts < t) t = ts, hit = true;
+  return hit;
+}
+
+// A sphere of radius r moved along a segment against a box: the segment against the box grown
+// by r, with rounded edges and corners (the two shapes' Minkowski sum), in the box's own frame.
+// `inside` when the sphere may already touch the box at the start, which is left to Bullet.
+BoxRay sphere_box(const btTransform& t, const btVector3& half, btScalar r, const btVector3& from,
+                  const btVector3& to, btScalar& fraction, btVector3& normal,
+                  btVector3& point) {
+  const btTransform inv = t.inverse();
+  const btVector3 p = inv(from);
+  const btVector3 d = inv(to) - p;
+  const btVector3 grown = half + btVector3(r, r, r);
+  btScalar enter = 0, leave = 1;
+  int axis = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (btFabs(d[i]) < btScalar(1e-12)) {
+      if (p[i] < -grown[i] || p[i] > grown[i]) return BoxRay::miss;
+      continue;
+    }
+    btScalar near_t = (-grown[i] - p[i]) / d[i], far_t = (grown[i] - p[i]) / d[i];
+    if (near_t > far_t) std::swap(near_t, far_t);
+    if (near_t > enter) {
+      enter = near_t;
+      axis = i;
+    }
+    leave = std::min(leave, far_t);
+    if (enter > leave) return BoxRay::miss;
+  }
+  if (axis < 0) return BoxRay::inside;
+  btScalar at = enter;
+  btVector3 q = p + d * at;
+  int out = 0;  // axes along which the centre lies beyond the box itself
+  btVector3 corner;
+  for (int i = 0; i < 3; ++i) {
+    const bool beyond = i == axis ? true : btFabs(q[i]) > half[i];
+    out += beyond;
+    corner[i] = q[i] < 0 ? -half[i] : half[i];
+  }
+  if (out >= 2) {
+    // Past an edge or a corner: the rounded part there, the capsules of the edges that meet it.
+    bool hit = false;
+    btScalar best = 2;
+    for (int i = 0; i < 3; ++i) {
+      const bool beyond = i == axis || btFabs(q[i]) > half[i];
+      // Along an axis the centre lies within, only that axis's edge; at a corner, all three.
+      if (out == 2 && beyond) continue;
+      btVector3 other = corner;
+      other[i] = -corner[i];
+      btScalar tc;
+      if (ray_capsule(p, d, corner, other, r, tc) && tc < best) best = tc, hit = true;
+    }
+    if (!hit) return BoxRay::miss;
+    at = best;
+    q = p + d * at;
+  }
+  // The nearest point of the box to the centre gives the contact and the normal alike.
+  btVector3 on;
+  for (int i = 0; i < 3; ++i) on[i] = std::clamp(q[i], -half[i], half[i]);
+  btVector3 n = q - on;
+  if (n.length2() < btScalar(1e-12)) return BoxRay::inside;
+  n.normalize();
+  fraction = at;
+  normal = t.getBasis() * n;
+  point = t(on);
+  return BoxRay::hit;
+}
+
+// What Bullet's broadphase walk wants of a ray or a sweep along from-to.
+void aim(btBroadphaseRayCallback& cb, const btVector3& from, const btVector3& to) {
+  const btVector3 dir = (to - from).normalized();
+  for (int i = 0; i < 3; ++i) {
+    cb.m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+    cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0;
+  }
+  cb.m_lambda_max = dir.dot(to - from);
+}
+
 // Bullet casts a ray at a box as a point swept against a convex shape, an iterative search that
 // costs many times the slab test; the wheels and the probes cast thousands of rays a second,
 // most of them at boxes. Other shapes go to Bullet's own test.
 struct FastRay : btBroadphaseRayCallback {
   FastRay(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& r)
       : from_(from), to_(to), result_(r) {
-    const btVector3 dir = (to - from).normalized();
-    for (int i = 0; i < 3; ++i) {
-      m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-      m_signs[i] = m_rayDirectionInverse[i] < 0;
-    }
-    m_lambda_max = dir.dot(to - from);
+    aim(*this, from, to);
   }
   bool process(const btBroadphaseProxy* proxy) override {
     if (result_.m_closestHitFraction == 0) return false;
@@ -89,7 +197,58 @@ struct FastRay : btBroadphaseRayCallback {
   btCollisionWorld::RayResultCallback& result_;
 };
 
+// Bullet sweeps a sphere at a box by conservative advancement, a loop of closest-point searches;
+// the walkers' ground probes sweep a sphere a step each, nearly always onto boxes.
+struct FastSweep : btBroadphaseRayCallback {
+  FastSweep(const btSphereShape& sphere, const btVector3& from, const btVector3& to,
+            btCollisionWorld::ConvexResultCallback& r)
+      : sphere_(sphere), from_(from), to_(to), result_(r) {
+    aim(*this, from, to);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (result_.m_closestHitFraction == 0) return false;
+    auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!result_.needsCollision(co->getBroadphaseHandle())) return true;
+    const btCollisionShape* shape = co->getCollisionShape();
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      btScalar fraction = 1;
+      btVector3 normal, point;
+      const auto* box = static_cast<const btBoxShape*>(shape);
+      // Bullet's box is its core rounded by the margin, so the sphere grows by the margin.
+      const btScalar margin = box->getMargin();
+      switch (sphere_box(co->getWorldTransform(), box->getHalfExtentsWithoutMargin(),
+                         sphere_.getRadius() + margin, from_, to_, fraction, normal, point)) {
+        case BoxRay::hit:
+          if (fraction < result_.m_closestHitFraction) {
+            point += normal * margin;
+            btCollisionWorld::LocalConvexResult hit(co, nullptr, normal, point, fraction);
+            result_.addSingleResult(hit, true);
+          }
+          return true;
+        case BoxRay::miss:
+          return true;
+        case BoxRay::inside:
+          break;
+      }
+    }
+    btCollisionWorld::objectQuerySingle(&sphere_, btTransform(btQuaternion::getIdentity(), from_),
+                                        btTransform(btQuaternion::getIdentity(), to_), co, shape,
+                                        co->getWorldTransform(), result_, 0);
+    return true;
+  }
+  const btSphereShape& sphere_;
+  btVector3 from_, to_;
+  btCollisionWorld::ConvexResultCallback& result_;
+};
+
 }  // namespace
+
+void fast_sphere_sweep(btCollisionWorld& world, const btSphereShape& sphere, const btVector3& from,
+                       const btVector3& to, btCollisionWorld::ConvexResultCallback& result) {
+  FastSweep sweep(sphere, from, to, result);
+  const btScalar r = sphere.getRadius();
+  world.getBroadphase()->rayTest(from, to, sweep, btVector3(-r, -r, -r), btVector3(r, r, r));
+}
 
 void fast_ray_test(btCollisionWorld& world, const btVector3& from, const btVector3& to,
                    btCollisionWorld::RayResultCallback& result) {
