@@ -157,102 +157,88 @@ void aim(btBroadphaseRayCallback& cb, const btVector3& from, const btVector3& to
   cb.m_lambda_max = dir.dot(to - from);
 }
 
-// Bullet casts a ray at a box as a point swept against a convex shape, an iterative search that
-// costs many times the slab test; the wheels and the probes cast thousands of rays a second,
-// most of them at boxes. Other shapes go to Bullet's own test.
-struct FastRay : btBroadphaseRayCallback {
-  FastRay(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& r)
-      : from_(from), to_(to), result_(r) {
-    aim(*this, from, to);
-  }
+// Bullet's broadphase walk handing each candidate to `test`: boxes to its direct test, other
+// shapes (and a box it cannot tell from inside) to Bullet's own.
+template <class Test>
+struct BoxesFirst : btBroadphaseRayCallback {
+  BoxesFirst(const btVector3& from, const btVector3& to, Test t) : test(t) { aim(*this, from, to); }
   bool process(const btBroadphaseProxy* proxy) override {
-    if (result_.m_closestHitFraction == 0) return false;
+    if (test.result.m_closestHitFraction == 0) return false;
     auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    if (!result_.needsCollision(co->getBroadphaseHandle())) return true;
+    if (!test.result.needsCollision(co->getBroadphaseHandle())) return true;
     const btCollisionShape* shape = co->getCollisionShape();
-    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-      btScalar fraction = 1;
-      btVector3 normal;
-      const auto* box = static_cast<const btBoxShape*>(shape);
-      switch (ray_box(co->getWorldTransform(), box->getHalfExtentsWithMargin(), from_, to_,
-                      fraction, normal)) {
-        case BoxRay::hit:
-          if (fraction < result_.m_closestHitFraction) {
-            btCollisionWorld::LocalRayResult hit(co, nullptr, normal, fraction);
-            result_.addSingleResult(hit, true);
-          }
-          return true;
-        case BoxRay::miss:
-          return true;
-        case BoxRay::inside:
-          break;
-      }
-    }
-    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from_),
-                                    btTransform(btQuaternion::getIdentity(), to_), co, shape,
-                                    co->getWorldTransform(), result_);
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+        test.box(*co, static_cast<const btBoxShape&>(*shape)) != BoxRay::inside)
+      return true;
+    test.other(*co, *shape);
     return true;
   }
-  btVector3 from_, to_;
-  btCollisionWorld::RayResultCallback& result_;
+  Test test;
+};
+
+// Bullet casts a ray at a box as a point swept against a convex shape, an iterative search that
+// costs many times the slab test; the wheels and the probes cast thousands of rays a second,
+// most of them at boxes.
+struct RayTest {
+  btVector3 from, to;
+  btCollisionWorld::RayResultCallback& result;
+  BoxRay box(btCollisionObject& co, const btBoxShape& box) const {
+    btScalar fraction = 1;
+    btVector3 normal;
+    const BoxRay r =
+        ray_box(co.getWorldTransform(), box.getHalfExtentsWithMargin(), from, to, fraction, normal);
+    if (r == BoxRay::hit && fraction < result.m_closestHitFraction) {
+      btCollisionWorld::LocalRayResult hit(&co, nullptr, normal, fraction);
+      result.addSingleResult(hit, true);
+    }
+    return r;
+  }
+  void other(btCollisionObject& co, const btCollisionShape& shape) const {
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                    btTransform(btQuaternion::getIdentity(), to), &co, &shape,
+                                    co.getWorldTransform(), result);
+  }
 };
 
 // Bullet sweeps a sphere at a box by conservative advancement, a loop of closest-point searches;
 // the walkers' ground probes sweep a sphere a step each, nearly always onto boxes.
-struct FastSweep : btBroadphaseRayCallback {
-  FastSweep(const btSphereShape& sphere, const btVector3& from, const btVector3& to,
-            btCollisionWorld::ConvexResultCallback& r)
-      : sphere_(sphere), from_(from), to_(to), result_(r) {
-    aim(*this, from, to);
-  }
-  bool process(const btBroadphaseProxy* proxy) override {
-    if (result_.m_closestHitFraction == 0) return false;
-    auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    if (!result_.needsCollision(co->getBroadphaseHandle())) return true;
-    const btCollisionShape* shape = co->getCollisionShape();
-    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-      btScalar fraction = 1;
-      btVector3 normal, point;
-      const auto* box = static_cast<const btBoxShape*>(shape);
-      // Bullet's box is its core rounded by the margin, so the sphere grows by the margin.
-      const btScalar margin = box->getMargin();
-      switch (sphere_box(co->getWorldTransform(), box->getHalfExtentsWithoutMargin(),
-                         sphere_.getRadius() + margin, from_, to_, fraction, normal, point)) {
-        case BoxRay::hit:
-          if (fraction < result_.m_closestHitFraction) {
-            point += normal * margin;
-            btCollisionWorld::LocalConvexResult hit(co, nullptr, normal, point, fraction);
-            result_.addSingleResult(hit, true);
-          }
-          return true;
-        case BoxRay::miss:
-          return true;
-        case BoxRay::inside:
-          break;
-      }
+struct SphereSweep {
+  const btSphereShape& sphere;
+  btVector3 from, to;
+  btCollisionWorld::ConvexResultCallback& result;
+  BoxRay box(btCollisionObject& co, const btBoxShape& box) const {
+    btScalar fraction = 1;
+    btVector3 normal, point;
+    // Bullet's box is its core rounded by the margin, so the sphere grows by the margin.
+    const btScalar margin = box.getMargin();
+    const BoxRay r = sphere_box(co.getWorldTransform(), box.getHalfExtentsWithoutMargin(),
+                                sphere.getRadius() + margin, from, to, fraction, normal, point);
+    if (r == BoxRay::hit && fraction < result.m_closestHitFraction) {
+      btCollisionWorld::LocalConvexResult hit(&co, nullptr, normal, point + normal * margin,
+                                              fraction);
+      result.addSingleResult(hit, true);
     }
-    btCollisionWorld::objectQuerySingle(&sphere_, btTransform(btQuaternion::getIdentity(), from_),
-                                        btTransform(btQuaternion::getIdentity(), to_), co, shape,
-                                        co->getWorldTransform(), result_, 0);
-    return true;
+    return r;
   }
-  const btSphereShape& sphere_;
-  btVector3 from_, to_;
-  btCollisionWorld::ConvexResultCallback& result_;
+  void other(btCollisionObject& co, const btCollisionShape& shape) const {
+    btCollisionWorld::objectQuerySingle(&sphere, btTransform(btQuaternion::getIdentity(), from),
+                                        btTransform(btQuaternion::getIdentity(), to), &co, &shape,
+                                        co.getWorldTransform(), result, 0);
+  }
 };
 
 }  // namespace
 
 void fast_sphere_sweep(btCollisionWorld& world, const btSphereShape& sphere, const btVector3& from,
                        const btVector3& to, btCollisionWorld::ConvexResultCallback& result) {
-  FastSweep sweep(sphere, from, to, result);
+  BoxesFirst<SphereSweep> sweep(from, to, {sphere, from, to, result});
   const btScalar r = sphere.getRadius();
   world.getBroadphase()->rayTest(from, to, sweep, btVector3(-r, -r, -r), btVector3(r, r, r));
 }
 
 void fast_ray_test(btCollisionWorld& world, const btVector3& from, const btVector3& to,
                    btCollisionWorld::RayResultCallback& result) {
-  FastRay ray(from, to, result);
+  BoxesFirst<RayTest> ray(from, to, {from, to, result});
   world.getBroadphase()->rayTest(from, to, ray);
 }
 
