@@ -46,20 +46,33 @@ Vec3 catmull_rom(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, float u) {
 }
 
 float wrap180(float a) {
+  if (a >= -180.0f && a < 180.0f) return a;
   a = std::fmod(a + 180.0f, 360.0f);
   if (a < 0) a += 360.0f;
   return a - 180.0f;
 }
 
+// Each clip's keys with every bone's angles in place, made once: a figure samples a few clips
+// every frame it is posed.
+const std::vector<Pose>& expanded(const Clip& c) {
+  static const std::vector<std::vector<Pose>> all = [] {
+    std::vector<std::vector<Pose>> v;
+    for (const Clip& clip : anim::clips()) {
+      auto& keys = v.emplace_back();
+      for (const Key& k : clip.keys) expand(k, keys.emplace_back());
+    }
+    return v;
+  }();
+  return all[static_cast<std::size_t>(&c - anim::clips().data())];
+}
+
 // The clip's pose at time t: a smooth curve through the keys, looping or held at the ends.
 Pose sample(const Clip& c, float t) {
   const auto& keys = c.keys;
+  const std::vector<Pose>& poses = expanded(c);
   const int n = static_cast<int>(keys.size());
+  if (n == 1) return poses[0];
   Pose out;
-  if (n == 1) {
-    expand(keys[0], out);
-    return out;
-  }
   const bool loops = c.play != Play::once;
   if (loops) {
     t = std::fmod(t, c.length);
@@ -69,24 +82,23 @@ Pose sample(const Clip& c, float t) {
   }
   int i = 0;
   while (i + 1 < n && keys[static_cast<std::size_t>(i + 1)].time <= t) ++i;
-  if (!loops && i == n - 1) {
-    expand(keys[static_cast<std::size_t>(i)], out);
-    return out;
-  }
-  auto at = [&](int k) -> const Key& {
-    if (loops) return keys[static_cast<std::size_t>(((k % n) + n) % n)];
-    return keys[static_cast<std::size_t>(std::clamp(k, 0, n - 1))];
+  if (!loops && i == n - 1) return poses[static_cast<std::size_t>(i)];
+  auto at = [&](int k) -> const Pose& {
+    if (loops) return poses[static_cast<std::size_t>(((k % n) + n) % n)];
+    return poses[static_cast<std::size_t>(std::clamp(k, 0, n - 1))];
   };
   const float t0 = keys[static_cast<std::size_t>(i)].time;
   const float t1 = i + 1 < n ? keys[static_cast<std::size_t>(i + 1)].time : c.length;
   const float u = t1 > t0 ? (t - t0) / (t1 - t0) : 0.0f;
-  Pose p[4];
-  for (int k = 0; k < 4; ++k) expand(at(i - 1 + k), p[k]);
+  const Pose& p0 = at(i - 1);
+  const Pose& p1 = at(i);
+  const Pose& p2 = at(i + 1);
+  const Pose& p3 = at(i + 2);
   for (std::size_t b = 0; b < kBoneCount; ++b) {
-    Vec3 e = catmull_rom(p[0].angles[b], p[1].angles[b], p[2].angles[b], p[3].angles[b], u);
+    Vec3 e = catmull_rom(p0.angles[b], p1.angles[b], p2.angles[b], p3.angles[b], u);
     out.angles[b] = {wrap180(e.x), wrap180(e.y), wrap180(e.z)};
   }
-  out.hips = catmull_rom(p[0].hips, p[1].hips, p[2].hips, p[3].hips, u);
+  out.hips = catmull_rom(p0.hips, p1.hips, p2.hips, p3.hips, u);
   return out;
 }
 

@@ -12,8 +12,13 @@ Quat Quat::angle_axis(float degrees, Vec3 axis) {
 }
 
 Quat Quat::euler(float x_deg, float y_deg, float z_deg) {
-  // z first, then x, then y: q = qy * qx * qz.
-  return angle_axis(y_deg, {0, 1, 0}) * angle_axis(x_deg, {1, 0, 0}) * angle_axis(z_deg, {0, 0, 1});
+  // z first, then x, then y: q = qy * qx * qz, multiplied out (every posed bone takes one).
+  const float hx = x_deg * kDegToRad * 0.5f, hy = y_deg * kDegToRad * 0.5f,
+              hz = z_deg * kDegToRad * 0.5f;
+  const float sx = std::sin(hx), cx = std::cos(hx), sy = std::sin(hy), cy = std::cos(hy),
+              sz = std::sin(hz), cz = std::cos(hz);
+  return {cy * sx * cz + sy * cx * sz, sy * cx * cz - cy * sx * sz, cy * cx * sz - sy * sx * cz,
+          cy * cx * cz + sy * sx * sz};
 }
 
 static float wrap360(float a) {

@@ -37,6 +37,11 @@ TEST(Rotation, EulerRoundTripsOfThePartPoses) {
 }
 
 TEST(Rotation, OrderIsZThenXThenY) {
+  for (Vec3 e : {Vec3{30, 45, 60}, Vec3{-170, 10, 95}, Vec3{0, 270, -33}, Vec3{89, -91, 181}}) {
+    const Quat want = Quat::angle_axis(e.y, {0, 1, 0}) * Quat::angle_axis(e.x, {1, 0, 0}) *
+                      Quat::angle_axis(e.z, {0, 0, 1});
+    EXPECT_NEAR(dot(Quat::euler(e), want), 1.0f, 1e-6f);
+  }
   // z first, then x, then y: +z turned by x=90 points down, then y=90 leaves it down.
   Quat q = Quat::euler(90, 90, 0);
   Vec3 f = q * Vec3{0, 0, 1};
