@@ -706,7 +706,16 @@ void GlRenderer::draw_camera(const Camera& cam) {
       glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr,
                               static_cast<GLsizei>(j - i));
       ++stats_.batches;
-      stats_.triangles += static_cast<long long>(g.index_count / 3) * static_cast<long long>(j - i);
+      const long long tris =
+          static_cast<long long>(g.index_count / 3) * static_cast<long long>(j - i);
+      stats_.triangles += tris;
+      // llvmpipe bins the whole frame before its threads rasterise any of it: handing over
+      // what is binned lets them rasterise while this thread shades the rest.
+      unflushed_ += tris;
+      if (software_ && unflushed_ >= kFlushTriangles) {
+        glFlush();
+        unflushed_ = 0;
+      }
       i = j;
     }
   };

@@ -150,6 +150,9 @@ class GlRenderer : public Renderer, public System {
   bool software_ = false;
   ProgramChoice last_program_;
   bool drawn_ = false;
+  // Triangles drawn since the last flush; a software rasterizer is handed its work this often.
+  static constexpr long long kFlushTriangles = 10000;
+  long long unflushed_ = 0;
 
   MeshCache meshes_;
   std::vector<MeshRenderer*> renderers_;
