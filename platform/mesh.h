@@ -33,5 +33,14 @@ std::shared_ptr<const MeshData> small_sphere_mesh();
 std::shared_ptr<const MeshData> small_capsule_mesh();
 // A cylinder of eight sides (32 triangles against 96) for thin posts and street furniture.
 std::shared_ptr<const MeshData> small_cylinder_mesh();
+// Six-sided stand-ins for the small sphere and capsule where a figure's part is a few pixels
+// across: its far mesh (48 and 60 triangles against 168 and 140).
+std::shared_ptr<const MeshData> far_sphere_mesh();
+std::shared_ptr<const MeshData> far_capsule_mesh();
+
+// A closed surface of revolution about y from (radius, height) points, bottom to top, in
+// `segments` steps round; its normals follow the profile's slope.
+std::shared_ptr<MeshData> revolve_mesh(const char* name, const std::vector<Vec2>& profile,
+                                       int segments);
 
 }  // namespace dv
