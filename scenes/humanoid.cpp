@@ -75,12 +75,7 @@ Object& shape(Scene& s, Object& bone, const std::string& name, const PartMeshes&
               const std::shared_ptr<Material>& m, Vec3 at, Vec3 size, Quat rot = {}) {
   Object& o = add_shape(s, name, &bone, mesh.near, m, at, size);
   o.set_local_rotation(rot);
-  if (mesh.far) {
-    auto& r = *o.get<MeshRenderer>();
-    r.far_mesh = mesh.far;
-    r.far_distance = kFarDistance;
-  }
-  return o;
+  return mesh.far ? far_mesh(o, mesh.far, kFarDistance) : o;
 }
 
 // Lengths of the standard figure (1.78 m), in metres.

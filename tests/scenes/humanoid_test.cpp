@@ -63,9 +63,9 @@ TEST(Humanoid, EveryLookHasTheNamedBonesInOneTree) {
   }
 }
 
-// Far off a figure's parts draw coarser meshes, culled by the near mesh's bounds: each must be
-// lighter and lie within the near mesh's bounding sphere, or a part would pop at the screen's edge.
-TEST(Humanoid, PartsFarMeshesAreLighterAndInsideTheNearOnes) {
+// Far off a figure's parts draw coarser meshes (the city's test checks that each lies within
+// its near mesh's sphere): all but the boxes have one, lighter than the near mesh.
+TEST(Humanoid, PartsHaveLighterFarMeshes) {
   for (const HumanLook& look : humanoid_looks()) {
     Figure f(look);
     int parts = 0, far = 0;
@@ -75,18 +75,8 @@ TEST(Humanoid, PartsFarMeshesAreLighterAndInsideTheNearOnes) {
       ++parts;
       if (!r->far_mesh) continue;
       ++far;
-      SCOPED_TRACE(o->name());
-      EXPECT_GT(r->far_distance, 0);
-      EXPECT_LT(r->far_mesh->indices.size(), r->mesh->indices.size());
-      Vec3 lo = r->mesh->positions[0], hi = lo;
-      for (Vec3 p : r->mesh->positions) {
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-      }
-      const Vec3 c = (lo + hi) * 0.5f;
-      float radius = 0;
-      for (Vec3 p : r->mesh->positions) radius = std::max(radius, distance(p, c));
-      for (Vec3 p : r->far_mesh->positions) EXPECT_LE(distance(p, c), radius + 1e-4f);
+      EXPECT_GT(r->far_distance, 0) << o->name();
+      EXPECT_LT(r->far_mesh->indices.size(), r->mesh->indices.size()) << o->name();
     }
     // Only the boxes (the feet, long hair's back) keep one mesh at every distance.
     EXPECT_GE(far, parts - 3);
