@@ -136,7 +136,7 @@ class GlRenderer : public Renderer, public System {
   struct MeshProgram {
     gl::Program program;
     Uniforms u{};
-  } mesh_programs_[2][kMaxPointLights + 1];
+  } mesh_programs_[2][kMaxPointLights + 1][2];  // level, point lights, rows of windows
   struct ParticleUniforms {
     GLint view_proj, view, right, up, fog_color, fog;
   } pu_{};
