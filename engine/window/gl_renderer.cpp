@@ -3,6 +3,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace dv {
@@ -289,8 +290,13 @@ bool GlRenderer::init(std::string* error) {
         auto& mp = mesh_programs_[level][lights][windows];
         std::string defines = "#define LIGHTS " + std::to_string(lights) + "\n";
         if (level) defines += "#define PIXEL_LIGHTING\n";
-        if (windows)
-          defines += "#define WINDOWS\n#define WINDOW_SHARE " + std::to_string(kWindowShare) + "\n";
+        if (windows) {
+          // to_chars writes a point whatever the locale; GLSL reads no comma.
+          char share[32];
+          auto done = std::to_chars(share, share + sizeof share, kWindowShare,
+                                    std::chars_format::fixed, 6);
+          defines += "#define WINDOWS\n#define WINDOW_SHARE " + std::string(share, done.ptr) + "\n";
+        }
         mp.program = gl::make_program(gles_, vs.c_str(), fs.c_str(), error, defines);
         if (!mp.program) return false;
         GLuint p = mp.program.id();
