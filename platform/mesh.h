@@ -9,6 +9,15 @@
 
 namespace dv {
 
+// A vertex of a row of windows drawn as one quad: `cell` counts windows along the row (each
+// window fills the middle kWindowShare of its cell, the wall shows between), and a window its
+// cell's hash lights takes `lit` times the row's colour; the others a shade of it.
+struct WindowCell {
+  float cell = 0;
+  Vec3 lit{-1, 0, 0};  // a negative red: not a row of windows
+};
+constexpr float kWindowShare = 1.4f / 3.4f;
+
 struct MeshData {
   std::string name;
   std::vector<Vec3> positions;
@@ -17,6 +26,8 @@ struct MeshData {
   // Per vertex, multiplied with the material's colour; empty reads as white. Static scenery
   // merged into one mesh keeps its many colours this way and draws in one call.
   std::vector<Color> colors;
+  // Per vertex, or empty: rows of windows drawn as one quad each (see WindowCell).
+  std::vector<WindowCell> windows;
 };
 
 // Unit shapes centred on the origin: a 1 m box, a cylinder and capsule 2 m tall along y with
@@ -33,5 +44,14 @@ std::shared_ptr<const MeshData> small_sphere_mesh();
 std::shared_ptr<const MeshData> small_capsule_mesh();
 // A cylinder of eight sides (32 triangles against 96) for thin posts and street furniture.
 std::shared_ptr<const MeshData> small_cylinder_mesh();
+// Six-sided stand-ins for the small sphere and capsule where a figure's part is a few pixels
+// across: its far mesh (48 and 60 triangles against 168 and 140).
+std::shared_ptr<const MeshData> far_sphere_mesh();
+std::shared_ptr<const MeshData> far_capsule_mesh();
+
+// A closed surface of revolution about y from (radius, height) points, bottom to top, in
+// `segments` steps round; its normals follow the profile's slope.
+std::shared_ptr<MeshData> revolve_mesh(const char* name, const std::vector<Vec2>& profile,
+                                       int segments);
 
 }  // namespace dv

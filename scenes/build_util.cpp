@@ -23,6 +23,13 @@ Object& add_shape(Scene& s, std::string name, Object* parent,
   return o;
 }
 
+Object& far_mesh(Object& shape, const std::shared_ptr<const MeshData>& far, float distance) {
+  auto& r = *shape.get<MeshRenderer>();
+  r.far_mesh = far;
+  r.far_distance = distance;
+  return shape;
+}
+
 Object& add_canvas(Scene& s, std::string name, int sort_order) {
   Object& o = s.create(std::move(name));
   o.add<Canvas>().sort_order = sort_order;

@@ -16,6 +16,9 @@ Object& add_shape(Scene& s, std::string name, Object* parent,
                   const std::shared_ptr<const MeshData>& mesh,
                   const std::shared_ptr<Material>& material, Vec3 local_position,
                   Vec3 local_scale = {1, 1, 1});
+// The shape's mesh renderer draws `far` instead of its mesh beyond `distance`: a coarser
+// stand-in for what is only a few pixels across there.
+Object& far_mesh(Object& shape, const std::shared_ptr<const MeshData>& far, float distance);
 
 // A screen-space root for widgets.
 Object& add_canvas(Scene& s, std::string name, int sort_order = 0);

@@ -149,13 +149,16 @@ CarModel build_car_model(Scene& s, std::string name, Object* parent, Vec3 local_
       Object& wheel = s.create(group.name() + "_" + place.suffix, &group);
       wheel.set_local_position(place.at);
       wheel.set_local_euler_angles({0, 0, 90});  // the cylinder's axis across the car
-      add_shape(s, wheel.name() + "_tyre", &wheel, cylinder_mesh(), tyre, {},
-                {kWheelDiameter, look.width / 2, kWheelDiameter});
+      // Beyond 20 m a wheel is a few pixels across: eight sides do.
+      far_mesh(add_shape(s, wheel.name() + "_tyre", &wheel, cylinder_mesh(), tyre, {},
+                         {kWheelDiameter, look.width / 2, kWheelDiameter}),
+               small_cylinder_mesh(), 20);
       const float r = kWheelDiameter * look.rim_size;
       const float side = place.at.x < 0 ? -1.0f : 1.0f;
       // The rim shows on the outer face (the cylinder's y is the car's x after the turn).
-      add_shape(s, wheel.name() + "_rim", &wheel, cylinder_mesh(), rim,
-                {0, side * -(look.width / 4 + 0.005f), 0}, {r, 0.01f, r});
+      far_mesh(add_shape(s, wheel.name() + "_rim", &wheel, cylinder_mesh(), rim,
+                         {0, side * -(look.width / 4 + 0.005f), 0}, {r, 0.01f, r}),
+               small_cylinder_mesh(), 20);
     }
     group.set_active(set == 0);
     car.wheel_sets[static_cast<std::size_t>(set)] = &group;

@@ -15,62 +15,67 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-// A closed surface of revolution about y from (radius, height) points, bottom to top.
-std::shared_ptr<const MeshData> revolve(const char* name, const std::vector<Vec2>& profile) {
-  constexpr int kSeg = 16;
-  auto m = std::make_shared<MeshData>();
-  m->name = name;
-  const int rows = static_cast<int>(profile.size());
-  for (int r = 0; r < rows; ++r)
-    for (int s = 0; s <= kSeg; ++s) {
-      float a = 2 * kPi * static_cast<float>(s) / kSeg;
-      float cx = std::sin(a), cz = std::cos(a);
-      m->positions.push_back({profile[r].x * cx, profile[r].y, profile[r].x * cz});
-      Vec2 prev = profile[r > 0 ? r - 1 : r], next = profile[r + 1 < rows ? r + 1 : r];
-      float dy = next.y - prev.y, dr = next.x - prev.x;
-      m->normals.push_back(Vec3{dy * cx, -dr, dy * cz}.normalized());
-    }
-  const auto stride = static_cast<std::uint32_t>(kSeg + 1);
-  for (int r = 0; r + 1 < rows; ++r)
-    for (int s = 0; s < kSeg; ++s) {
-      std::uint32_t i0 = r * stride + s, i1 = i0 + 1, i2 = i0 + stride, i3 = i2 + 1;
-      for (std::uint32_t i : {i0, i2, i1, i1, i2, i3}) m->indices.push_back(i);
-    }
-  return m;
-}
-
 // Unit shapes, shared by every humanoid so the renderer batches them.
-const std::shared_ptr<const MeshData>& torso_mesh() {
+// Unit shapes, shared by every humanoid so the renderer batches them: 16 steps round near by,
+// 6 beyond kFarDistance.
+constexpr int kRound = 16, kFarRound = 6;
+// Beyond this a figure's parts draw their far meshes: a limb there is two or three pixels
+// across, and the few figures in view cost more triangles than the blocks behind them.
+constexpr float kFarDistance = 15;
+
+const std::vector<Vec2>& torso_profile() {
   // From the waist (y 0) to the shoulders (y 1); wider at the chest.
-  static const auto m = revolve("humanoid_torso", {{0, 0},
-                                                   {0.40f, 0.0f},
-                                                   {0.42f, 0.25f},
-                                                   {0.48f, 0.62f},
-                                                   {0.5f, 0.82f},
-                                                   {0.42f, 0.96f},
-                                                   {0.12f, 1.0f},
-                                                   {0, 1.0f}});
-  return m;
+  static const std::vector<Vec2> p = {{0, 0},        {0.40f, 0.0f}, {0.42f, 0.25f}, {0.48f, 0.62f},
+                                      {0.5f, 0.82f}, {0.42f, 0.96f}, {0.12f, 1.0f}, {0, 1.0f}};
+  return p;
 }
-const std::shared_ptr<const MeshData>& pelvis_mesh() {
-  static const auto m =
-      revolve("humanoid_pelvis",
-              {{0, -0.5f}, {0.30f, -0.5f}, {0.46f, -0.3f}, {0.5f, 0.1f}, {0.44f, 0.5f}, {0, 0.5f}});
-  return m;
+const std::vector<Vec2>& pelvis_profile() {
+  static const std::vector<Vec2> p = {{0, -0.5f},    {0.30f, -0.5f}, {0.46f, -0.3f},
+                                      {0.5f, 0.1f},  {0.44f, 0.5f},  {0, 0.5f}};
+  return p;
 }
 // From the waist (y 0) down to the hem (y -1), flaring.
-const std::shared_ptr<const MeshData>& skirt_mesh() {
-  static const auto m =
-      revolve("humanoid_skirt", {{0, -1}, {0.5f, -1}, {0.42f, -0.5f}, {0.3f, 0}, {0, 0}});
+const std::vector<Vec2>& skirt_profile() {
+  static const std::vector<Vec2> p = {{0, -1}, {0.5f, -1}, {0.42f, -0.5f}, {0.3f, 0}, {0, 0}};
+  return p;
+}
+
+struct PartMeshes {
+  std::shared_ptr<const MeshData> near, far;
+};
+const PartMeshes& torso_mesh() {
+  static const PartMeshes m{revolve_mesh("humanoid_torso", torso_profile(), kRound),
+                            revolve_mesh("humanoid_torso_far", torso_profile(), kFarRound)};
+  return m;
+}
+const PartMeshes& pelvis_mesh() {
+  static const PartMeshes m{revolve_mesh("humanoid_pelvis", pelvis_profile(), kRound),
+                            revolve_mesh("humanoid_pelvis_far", pelvis_profile(), kFarRound)};
+  return m;
+}
+const PartMeshes& skirt_mesh() {
+  static const PartMeshes m{revolve_mesh("humanoid_skirt", skirt_profile(), kRound),
+                            revolve_mesh("humanoid_skirt_far", skirt_profile(), kFarRound)};
+  return m;
+}
+const PartMeshes& capsule() {
+  static const PartMeshes m{small_capsule_mesh(), far_capsule_mesh()};
+  return m;
+}
+const PartMeshes& sphere() {
+  static const PartMeshes m{small_sphere_mesh(), far_sphere_mesh()};
+  return m;
+}
+const PartMeshes& box() {
+  static const PartMeshes m{box_mesh(), nullptr};
   return m;
 }
 
-Object& shape(Scene& s, Object& bone, const std::string& name,
-              const std::shared_ptr<const MeshData>& mesh, const std::shared_ptr<Material>& m,
-              Vec3 at, Vec3 size, Quat rot = {}) {
-  Object& o = add_shape(s, name, &bone, mesh, m, at, size);
+Object& shape(Scene& s, Object& bone, const std::string& name, const PartMeshes& mesh,
+              const std::shared_ptr<Material>& m, Vec3 at, Vec3 size, Quat rot = {}) {
+  Object& o = add_shape(s, name, &bone, mesh.near, m, at, size);
   o.set_local_rotation(rot);
-  return o;
+  return mesh.far ? far_mesh(o, mesh.far, kFarDistance) : o;
 }
 
 // Lengths of the standard figure (1.78 m), in metres.
@@ -222,7 +227,7 @@ Humanoid build_humanoid(Scene& s, Object& root, const HumanLook& look) {
   // A limb's meshes hang along -y from the joint.
   auto limb = [&](Object& o, const std::string& name, const std::shared_ptr<Material>& m,
                   float length, float radius) {
-    shape(s, o, name, small_capsule_mesh(), m, {0, -length / 2, 0},
+    shape(s, o, name, capsule(), m, {0, -length / 2, 0},
           {2 * radius, length / 2 + radius, 2 * radius});
   };
 
@@ -249,7 +254,7 @@ Humanoid build_humanoid(Scene& s, Object& root, const HumanLook& look) {
     Object& foot =
         bone(left ? Bone::foot_left : Bone::foot_right,
              left ? Bone::lower_leg_left : Bone::lower_leg_right, {0, -L(f.lower_leg), 0});
-    shape(s, foot, std::string("foot") + side + "_mesh", box_mesh(), shoes,
+    shape(s, foot, std::string("foot") + side + "_mesh", box(), shoes,
           {0, -L(0.043f), L(0.05f)}, {L(0.1f * w), L(0.075f), L(0.25f)});
   }
 
@@ -259,28 +264,28 @@ Humanoid build_humanoid(Scene& s, Object& root, const HumanLook& look) {
   shape(s, torso, "torso_mesh", torso_mesh(), top, {0, -L(0.04f), 0},
         {L(chest_w), L(f.torso_len + 0.04f), L(0.23f * w)});
   Object& neck = bone(Bone::neck, Bone::torso, {0, L(f.torso_len), 0});
-  shape(s, neck, "neck_mesh", small_capsule_mesh(), skin, {0, L(0.04f), 0},
+  shape(s, neck, "neck_mesh", capsule(), skin, {0, L(0.04f), 0},
         {L(0.1f), L(0.09f), L(0.1f)});
   Object& head = bone(Bone::head, Bone::neck, {0, L(f.neck_len), 0});
-  shape(s, head, "head_mesh", small_sphere_mesh(), skin, {0, L(0.12f), L(0.01f)},
+  shape(s, head, "head_mesh", sphere(), skin, {0, L(0.12f), L(0.01f)},
         {L(0.21f), L(0.25f), L(0.23f)});
   for (float x : {-0.045f, 0.045f})
-    shape(s, head, x < 0 ? "eye_left" : "eye_right", small_sphere_mesh(), eyes,
+    shape(s, head, x < 0 ? "eye_left" : "eye_right", sphere(), eyes,
           {L(x), L(0.14f), L(0.112f)}, {L(0.035f), L(0.035f), L(0.02f)});
   if (look.hair != Hair::none) {
-    shape(s, head, "hair", small_sphere_mesh(), hair, {0, L(0.155f), -L(0.012f)},
+    shape(s, head, "hair", sphere(), hair, {0, L(0.155f), -L(0.012f)},
           {L(0.228f), L(0.2f), L(0.248f)});
     switch (look.hair) {
       case Hair::long_hair:
-        shape(s, head, "hair_back", box_mesh(), hair, {0, L(0.02f), -L(0.085f)},
+        shape(s, head, "hair_back", box(), hair, {0, L(0.02f), -L(0.085f)},
               {L(0.2f), L(0.3f), L(0.07f)});
         break;
       case Hair::bun:
-        shape(s, head, "hair_bun", small_sphere_mesh(), hair, {0, L(0.21f), -L(0.11f)},
+        shape(s, head, "hair_bun", sphere(), hair, {0, L(0.21f), -L(0.11f)},
               {L(0.11f), L(0.11f), L(0.11f)});
         break;
       case Hair::ponytail:
-        shape(s, head, "hair_tail", small_capsule_mesh(), hair, {0, L(0.06f), -L(0.14f)},
+        shape(s, head, "hair_tail", capsule(), hair, {0, L(0.06f), -L(0.14f)},
               {L(0.06f), L(0.09f), L(0.06f)}, Quat::euler(-15, 0, 0));
         break;
       default:
@@ -313,7 +318,7 @@ Humanoid build_humanoid(Scene& s, Object& root, const HumanLook& look) {
       inv = grip.rotation.inverse();
       from_origin = grip.origin;
     }
-    shape(s, hand, std::string("hand") + side + "_mesh", small_capsule_mesh(), skin,
+    shape(s, hand, std::string("hand") + side + "_mesh", capsule(), skin,
           inv * (Vec3{0, -L(f.hand / 2), 0} - from_origin), {L(0.035f), L(0.1f), L(0.085f)}, inv);
   }
 

@@ -52,7 +52,16 @@ void MeshMerge::add_triangle(Vec3 a, Vec3 b, Vec3 c, Vec3 normal, Color color) {
   for (std::uint32_t i : {0u, 1u, 2u}) mesh_.indices.push_back(base + i);
 }
 
+void MeshMerge::add_window_row(Vec3 center, Vec3 half_a, Vec3 half_b, Vec3 normal, Color color,
+                               int first_cell, int cells, Vec3 lit) {
+  mesh_.windows.resize(mesh_.positions.size());
+  add_quad(center, half_a, half_b, normal, color);
+  const auto a = static_cast<float>(first_cell), b = static_cast<float>(first_cell + cells);
+  for (float cell : {a, b, b, a}) mesh_.windows.push_back({cell, lit});
+}
+
 std::shared_ptr<const MeshData> MeshMerge::take(std::string name) {
+  if (!mesh_.windows.empty()) mesh_.windows.resize(mesh_.positions.size());
   auto out = std::make_shared<MeshData>(std::exchange(mesh_, MeshData{}));
   out->name = std::move(name);
   return out;

@@ -17,6 +17,10 @@ class MeshMerge {
   // centre to its edges.
   void add_quad(Vec3 center, Vec3 half_a, Vec3 half_b, Vec3 normal, Color color);
   void add_triangle(Vec3 a, Vec3 b, Vec3 c, Vec3 normal, Color color);
+  // A row of `cells` windows as one quad (see WindowCell): along `half_a` the cells count from
+  // `first_cell`, which picks the row's pattern of lit and shaded windows.
+  void add_window_row(Vec3 center, Vec3 half_a, Vec3 half_b, Vec3 normal, Color color,
+                      int first_cell, int cells, Vec3 lit);
   bool empty() const { return mesh_.positions.empty(); }
   std::size_t vertex_count() const { return mesh_.positions.size(); }
   // The merged mesh; the merge starts empty again.

@@ -30,8 +30,10 @@ std::shared_ptr<MeshData> make_box() {
   return m;
 }
 
-// A surface of revolution about y from a profile of (radius, height) points.
-std::shared_ptr<MeshData> revolve(const char* name, const std::vector<Vec2>& profile, int seg) {
+}  // namespace
+
+std::shared_ptr<MeshData> revolve_mesh(const char* name, const std::vector<Vec2>& profile,
+                                       int seg) {
   auto m = std::make_shared<MeshData>();
   m->name = name;
   int rows = static_cast<int>(profile.size());
@@ -56,8 +58,10 @@ std::shared_ptr<MeshData> revolve(const char* name, const std::vector<Vec2>& pro
   return m;
 }
 
+namespace {
+
 std::shared_ptr<MeshData> make_cylinder(const char* name, int segments) {
-  auto m = revolve(name, {{0.5f, -1}, {0.5f, 1}}, segments);
+  auto m = revolve_mesh(name, {{0.5f, -1}, {0.5f, 1}}, segments);
   // Caps.
   for (int top = 0; top < 2; ++top) {
     float y = top ? 1.0f : -1.0f;
@@ -109,7 +113,7 @@ std::shared_ptr<const MeshData> small_cylinder_mesh() {
 }
 
 std::shared_ptr<const MeshData> sphere_mesh() {
-  static auto m = revolve("sphere", arc(0.5f, 0, -kPi / 2, kPi / 2, 12), 24);
+  static auto m = revolve_mesh("sphere", arc(0.5f, 0, -kPi / 2, kPi / 2, 12), 24);
   return m;
 }
 
@@ -117,7 +121,7 @@ static std::shared_ptr<MeshData> make_capsule(const char* name, int cap_rows, in
   auto p = arc(0.5f, -0.5f, -kPi / 2, 0, cap_rows);
   auto top = arc(0.5f, 0.5f, 0, kPi / 2, cap_rows);
   p.insert(p.end(), top.begin(), top.end());
-  return revolve(name, p, seg);
+  return revolve_mesh(name, p, seg);
 }
 
 std::shared_ptr<const MeshData> capsule_mesh() {
@@ -126,12 +130,22 @@ std::shared_ptr<const MeshData> capsule_mesh() {
 }
 
 std::shared_ptr<const MeshData> small_sphere_mesh() {
-  static auto m = revolve("small_sphere", arc(0.5f, 0, -kPi / 2, kPi / 2, 7), 12);
+  static auto m = revolve_mesh("small_sphere", arc(0.5f, 0, -kPi / 2, kPi / 2, 7), 12);
   return m;
 }
 
 std::shared_ptr<const MeshData> small_capsule_mesh() {
   static auto m = make_capsule("small_capsule", 3, 10);
+  return m;
+}
+
+std::shared_ptr<const MeshData> far_sphere_mesh() {
+  static auto m = revolve_mesh("far_sphere", arc(0.5f, 0, -kPi / 2, kPi / 2, 4), 6);
+  return m;
+}
+
+std::shared_ptr<const MeshData> far_capsule_mesh() {
+  static auto m = make_capsule("far_capsule", 2, 6);
   return m;
 }
 

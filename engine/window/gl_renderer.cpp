@@ -3,6 +3,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace dv {
@@ -49,6 +50,10 @@ layout(location = 8) in vec3 a_normal2;
 layout(location = 9) in vec4 a_color;
 layout(location = 10) in vec4 a_emission;  // rgb added, a = 1 for unlit
 layout(location = 11) in vec4 a_vertex_color;  // merged scenery's own colours, else white
+#ifdef WINDOWS
+layout(location = 12) in vec4 a_window;  // cell along a row of windows, lit colour factor
+out vec4 v_window;
+#endif
 uniform mat4 u_view_proj;
 uniform mat4 u_view;
 out float v_depth;
@@ -62,6 +67,9 @@ out float v_fogged;
 @LIGHTING@
 #endif
 void main() {
+#ifdef WINDOWS
+  v_window = a_window;
+#endif
   vec4 world = mat4(a_model0, a_model1, a_model2, a_model3) * vec4(a_position, 1.0);
   vec3 n = mat3(a_normal0, a_normal1, a_normal2) * a_normal;
   v_depth = (u_view * world).z;
@@ -82,9 +90,14 @@ void main() {
 )";
 
 // Fog by view depth on lit surfaces; unlit ones (icons, markers, the minimap) keep their colour.
+// Rows of windows are drawn by programs of their own: a discard anywhere in a program makes
+// llvmpipe shade every fragment before its depth test.
 const char* kMeshFragment = R"(
 in float v_depth;
 in vec4 v_color;
+#ifdef WINDOWS
+in vec4 v_window;
+#endif
 uniform vec3 u_fog_color;
 uniform vec3 u_fog;  // start, end, on
 #ifdef PIXEL_LIGHTING
@@ -100,6 +113,14 @@ in float v_fogged;
 out vec4 o_color;
 void main() {
   vec3 rgb = v_color.rgb;
+#ifdef WINDOWS
+  // The middle of each cell is glass, shaded or lit by the cell's hash; the wall shows between.
+  if (v_window.y >= 0.0) {
+    if (abs(fract(v_window.x) - 0.5) > 0.5 * WINDOW_SHARE) discard;
+    float h = fract(sin(floor(v_window.x) * 12.9898) * 43758.5453);
+    rgb *= h < 1.0 / 9.0 ? v_window.yzw : vec3(0.85 + 0.05 * floor(fract(h * 9.0) * 7.0));
+  }
+#endif
 #ifdef PIXEL_LIGHTING
   float fogged = 0.0;
   if (v_emission.a < 0.5) {
@@ -264,20 +285,28 @@ GlRenderer::~GlRenderer() = default;
 bool GlRenderer::init(std::string* error) {
   const std::string vs = with_lighting(kMeshVertex), fs = with_lighting(kMeshFragment);
   for (int level : {0, 1})
-    for (int lights = 0; lights <= kMaxPointLights; ++lights) {
-      auto& mp = mesh_programs_[level][lights];
-      std::string defines = "#define LIGHTS " + std::to_string(lights) + "\n";
-      if (level) defines += "#define PIXEL_LIGHTING\n";
-      mp.program = gl::make_program(gles_, vs.c_str(), fs.c_str(), error, defines);
-      if (!mp.program) return false;
-      GLuint p = mp.program.id();
-      mp.u = {glGetUniformLocation(p, "u_view_proj"),  glGetUniformLocation(p, "u_view"),
-              glGetUniformLocation(p, "u_ambient"),    glGetUniformLocation(p, "u_sun_dir"),
-              glGetUniformLocation(p, "u_sun_color"),  glGetUniformLocation(p, "u_camera"),
-              glGetUniformLocation(p, "u_fog_color"),  glGetUniformLocation(p, "u_fog"),
-              glGetUniformLocation(p, "u_specular"),   glGetUniformLocation(p, "u_light_pos"),
-              glGetUniformLocation(p, "u_light_color")};
-    }
+    for (int lights = 0; lights <= kMaxPointLights; ++lights)
+      for (int windows : {0, 1}) {
+        auto& mp = mesh_programs_[level][lights][windows];
+        std::string defines = "#define LIGHTS " + std::to_string(lights) + "\n";
+        if (level) defines += "#define PIXEL_LIGHTING\n";
+        if (windows) {
+          // to_chars writes a point whatever the locale; GLSL reads no comma.
+          char share[32];
+          auto done = std::to_chars(share, share + sizeof share, kWindowShare,
+                                    std::chars_format::fixed, 6);
+          defines += "#define WINDOWS\n#define WINDOW_SHARE " + std::string(share, done.ptr) + "\n";
+        }
+        mp.program = gl::make_program(gles_, vs.c_str(), fs.c_str(), error, defines);
+        if (!mp.program) return false;
+        GLuint p = mp.program.id();
+        mp.u = {glGetUniformLocation(p, "u_view_proj"),  glGetUniformLocation(p, "u_view"),
+                glGetUniformLocation(p, "u_ambient"),    glGetUniformLocation(p, "u_sun_dir"),
+                glGetUniformLocation(p, "u_sun_color"),  glGetUniformLocation(p, "u_camera"),
+                glGetUniformLocation(p, "u_fog_color"),  glGetUniformLocation(p, "u_fog"),
+                glGetUniformLocation(p, "u_specular"),   glGetUniformLocation(p, "u_light_pos"),
+                glGetUniformLocation(p, "u_light_color")};
+      }
   particle_program_ = gl::make_program(gles_, kParticleVertex, kParticleFragment, error);
   if (!particle_program_) return false;
   GLuint q = particle_program_.id();
@@ -309,6 +338,7 @@ bool GlRenderer::init(std::string* error) {
   software_ = name && software_rasterizer(name);
   // Meshes without colours of their own read this constant.
   glVertexAttrib4f(MeshCache::kColor, 1, 1, 1, 1);
+  glVertexAttrib4f(MeshCache::kWindows, 0, -1, 0, 0);
   return true;
 }
 
@@ -630,11 +660,12 @@ void GlRenderer::draw_camera(const Camera& cam) {
   // Each run of one mesh is lit only by the view's point lights that reach one of its meshes:
   // most of the city lies beyond every lamp, and draws with the program that loops over none.
   const int level = q.pixel_lighting ? 1 : 0;
-  bool ready[kMaxPointLights + 1] = {};
+  bool ready[kMaxPointLights + 1][2] = {};
   unsigned current = ~0u;
-  auto use_lights = [&](unsigned mask) {
-    if (mask == current) return;
-    current = mask;
+  auto use_lights = [&](unsigned mask, bool windows) {
+    const unsigned choice = mask | (windows ? 1u << kMaxPointLights : 0u);
+    if (choice == current) return;
+    current = choice;
     float light_pos[kMaxPointLights * 4] = {}, light_color[kMaxPointLights * 3] = {};
     int n = 0;
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -651,11 +682,11 @@ void GlRenderer::draw_camera(const Camera& cam) {
       ++n;
     }
     last_program_ = {level, n};
-    const auto& mp = mesh_programs_[level][n];
+    const auto& mp = mesh_programs_[level][n][windows ? 1 : 0];
     const auto& u = mp.u;
     glUseProgram(mp.program.id());
-    if (!ready[n]) {
-      ready[n] = true;
+    if (!ready[n][windows ? 1 : 0]) {
+      ready[n][windows ? 1 : 0] = true;
       glUniformMatrix4fv(u.view_proj, 1, GL_FALSE, vp.m.data());
       glUniformMatrix4fv(u.view, 1, GL_FALSE, view.m.data());
       glUniform3f(u.ambient, settings_.ambient.r, settings_.ambient.g, settings_.ambient.b);
@@ -698,7 +729,7 @@ void GlRenderer::draw_camera(const Camera& cam) {
              items[j].p->mirrored == items[i].p->mirrored)
         ++j;
       const GpuMesh& g = *items[i].gpu;
-      use_lights(lights_reaching(items, i, j));
+      use_lights(lights_reaching(items, i, j), g.windows);
       glFrontFace(items[i].p->mirrored ? GL_CCW : GL_CW);
       glBindVertexArray(g.vao.id());
       glBindBuffer(GL_ARRAY_BUFFER, instances_.id());
@@ -706,7 +737,16 @@ void GlRenderer::draw_camera(const Camera& cam) {
       glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr,
                               static_cast<GLsizei>(j - i));
       ++stats_.batches;
-      stats_.triangles += static_cast<long long>(g.index_count / 3) * static_cast<long long>(j - i);
+      const long long tris =
+          static_cast<long long>(g.index_count / 3) * static_cast<long long>(j - i);
+      stats_.triangles += tris;
+      // llvmpipe bins the whole frame before its threads rasterise any of it: handing over
+      // what is binned lets them rasterise while this thread shades the rest.
+      unflushed_ += tris;
+      if (software_ && unflushed_ >= kFlushTriangles) {
+        glFlush();
+        unflushed_ = 0;
+      }
       i = j;
     }
   };

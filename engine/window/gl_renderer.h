@@ -136,7 +136,7 @@ class GlRenderer : public Renderer, public System {
   struct MeshProgram {
     gl::Program program;
     Uniforms u{};
-  } mesh_programs_[2][kMaxPointLights + 1];
+  } mesh_programs_[2][kMaxPointLights + 1][2];  // level, point lights, rows of windows
   struct ParticleUniforms {
     GLint view_proj, view, right, up, fog_color, fog;
   } pu_{};
@@ -150,6 +150,9 @@ class GlRenderer : public Renderer, public System {
   bool software_ = false;
   ProgramChoice last_program_;
   bool drawn_ = false;
+  // Triangles drawn since the last flush; a software rasterizer is handed its work this often.
+  static constexpr long long kFlushTriangles = 10000;
+  long long unflushed_ = 0;
 
   MeshCache meshes_;
   std::vector<MeshRenderer*> renderers_;

@@ -55,7 +55,8 @@ const GpuMesh* MeshCache::get(const std::shared_ptr<const MeshData>& mesh) {
   if (!indices.empty()) {
     auto g = std::make_unique<GpuMesh>();
     const bool colored = mesh->colors.size() == mesh->positions.size();
-    const int floats = colored ? 10 : 6;
+    const bool windows = mesh->windows.size() == mesh->positions.size();
+    const int floats = (colored ? 10 : 6) + (windows ? 4 : 0);
     const auto stride = static_cast<GLsizei>(floats * sizeof(float));
     std::vector<float> interleaved;
     interleaved.reserve(mesh->positions.size() * static_cast<std::size_t>(floats));
@@ -66,6 +67,10 @@ const GpuMesh* MeshCache::get(const std::shared_ptr<const MeshData>& mesh) {
       if (colored) {
         const Color& c = mesh->colors[i];
         interleaved.insert(interleaved.end(), {c.r, c.g, c.b, c.a});
+      }
+      if (windows) {
+        const WindowCell& w = mesh->windows[i];
+        interleaved.insert(interleaved.end(), {w.cell, w.lit.x, w.lit.y, w.lit.z});
       }
     }
     g->vao = gl::make_vertex_array();
@@ -84,6 +89,12 @@ const GpuMesh* MeshCache::get(const std::shared_ptr<const MeshData>& mesh) {
       glEnableVertexAttribArray(kColor);
       glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, stride,
                             reinterpret_cast<const void*>(6 * sizeof(float)));
+    }
+    if (windows) {
+      glEnableVertexAttribArray(kWindows);
+      glVertexAttribPointer(kWindows, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>((colored ? 10 : 6) * sizeof(float)));
+      g->windows = true;
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->indices.id());
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,

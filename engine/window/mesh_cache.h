@@ -15,6 +15,7 @@ struct GpuMesh {
   // Bounding sphere in the mesh's own space.
   Vec3 center{};
   float radius = 0;
+  bool windows = false;  // has rows of windows: drawn by the programs that draw them
 };
 
 // Triangles put in one winding: each turns so that its face normal agrees with its vertices'
@@ -32,7 +33,8 @@ class MeshCache {
   std::size_t size() const { return entries_.size(); }
   // Each attribute location of a mesh vertex: 0 position, 1 normal, 11 colour (only when the
   // mesh has colours; otherwise the attribute's constant white, set by the renderer).
-  static constexpr GLuint kPosition = 0, kNormal = 1, kColor = 11;
+  // 12 the rows of windows (WindowCell), only when the mesh has them; otherwise a constant.
+  static constexpr GLuint kPosition = 0, kNormal = 1, kColor = 11, kWindows = 12;
 
  private:
   struct Entry {

@@ -283,17 +283,24 @@ void dress_building(MeshMerge& m, MeshMerge& detail, MeshMerge& fine, MeshMerge&
     for (float y = ground_floor; y + 1 < h; y += floor_h)
       fine.add_quad(fa.center + out * 0.5f + up * y, fa.along * fa.half, up * 0.12f, fa.normal,
                     shade(wall, 0.8f));
+    // The upper floors' windows, a row a storey as one quad whose cells the renderer draws
+    // as windows (a pitch wide, kWindowShare of it glass), the odd one lit.
+    const Vec3 row_middle = fa.center + out + fa.along * (first + (across - 1) * pitch / 2);
+    const Vec3 lit{d.lit_glass.r / std::max(d.glass.r, 0.01f),
+                   d.lit_glass.g / std::max(d.glass.g, 0.01f),
+                   d.lit_glass.b / std::max(d.glass.b, 0.01f)};
+    int storey = 0;
+    for (float y = ground_floor + 1.0f; y + 2.2f < h; y += floor_h, ++storey) {
+      const int first_cell =
+          static_cast<int>(hash(seed + static_cast<std::uint32_t>(f * 1000 + storey * 37)) % 4096u);
+      detail.add_window_row(row_middle + up * (y + 0.85f), fa.along * (across * pitch / 2),
+                            up * 0.85f, fa.normal, d.glass, first_cell, across, lit);
+    }
     for (int k = 0; k < across; ++k) {
       const Vec3 at = fa.center + out + fa.along * (first + k * pitch);
-      int storey = 0;
-      for (float y = ground_floor + 1.0f; y + 2.2f < h; y += floor_h, ++storey) {
-        const std::uint32_t r = hash(seed + static_cast<std::uint32_t>(f * 1000 + k * 37 + storey));
-        const Color glass =
-            r % 9 == 0 ? d.lit_glass : shade(d.glass, 0.85f + 0.3f * (r % 7) / 6.0f);
-        detail.add_quad(at + up * (y + 0.85f), fa.along * 0.7f, up * 0.85f, fa.normal, glass);
+      for (float y = ground_floor + 1.0f; y + 2.2f < h; y += floor_h)
         fine.add_quad(at + up * y - out * 0.3f, fa.along * 0.8f, up * 0.08f, fa.normal,
                       d.trim);  // sill
-      }
       if (shops) continue;
       if (!door_done && k == across / 2) continue;  // the door goes here
       detail.add_quad(at + up * 1.9f, fa.along * 0.7f, up * 0.9f, fa.normal, shade(d.glass, 0.9f));

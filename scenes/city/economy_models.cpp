@@ -388,12 +388,16 @@ Object& build_coin_template(Scene& s, const Config& c, Object& effect) {
 
   // The money coin: an upright disc with a raised face.
   Object& money_model = spinner(s, "moneymodel", coin, spin, {});
-  Object& disc = add_shape(s, "money_disc", &money_model, cylinder_mesh(),
-                           paint("coin_money", money, true), {}, {size, 0.05f, size});
+  // Beyond 20 m a coin is a few pixels across: eight sides do.
+  Object& disc = far_mesh(add_shape(s, "money_disc", &money_model, cylinder_mesh(),
+                                    paint("coin_money", money, true), {}, {size, 0.05f, size}),
+                          small_cylinder_mesh(), 20);
   disc.set_local_euler_angles({90, 0, 0});
-  Object& face = add_shape(s, "money_face", &money_model, cylinder_mesh(),
-                           paint("coin_money_face", {money.r * 0.8f, money.g * 0.7f, 0.05f, 1}), {},
-                           {size * 0.6f, 0.07f, size * 0.6f});
+  Object& face = far_mesh(
+      add_shape(s, "money_face", &money_model, cylinder_mesh(),
+                paint("coin_money_face", {money.r * 0.8f, money.g * 0.7f, 0.05f, 1}), {},
+                {size * 0.6f, 0.07f, size * 0.6f}),
+      small_cylinder_mesh(), 20);
   face.set_local_euler_angles({90, 0, 0});
   Object& money_light = lamp(s, "moneyLight", &coin, {0, 0.4f, 0}, money, range, 1.2f);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <set>
 
 #include "game/play/game_control.h"
 #include "game/play/game_controller.h"
@@ -103,6 +104,30 @@ TEST_F(CityScene, BlocksFarMeshesAreLighterAndInsideTheirBlocks) {
     ++blocks;
   }
   EXPECT_GT(blocks, 20);
+}
+
+// The figures, coins and wheels draw coarser meshes far off too, culled by the near mesh's
+// sphere: every far mesh in the city must be lighter and lie within that sphere.
+TEST_F(CityScene, EveryFarMeshIsLighterAndInsideItsMeshesSphere) {
+  std::set<std::string> kinds;
+  for (Object* o : scene().objects()) {
+    auto* r = o->get<MeshRenderer>();
+    if (!r || !r->mesh || !r->far_mesh) continue;
+    SCOPED_TRACE(o->name());
+    EXPECT_GT(r->far_distance, 0);
+    EXPECT_LT(r->far_mesh->indices.size(), r->mesh->indices.size());
+    Vec3 lo = r->mesh->positions[0], hi = lo;
+    for (Vec3 p : r->mesh->positions) {
+      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    const Vec3 c = (lo + hi) * 0.5f;
+    float radius = 0;
+    for (Vec3 p : r->mesh->positions) radius = std::max(radius, distance(p, c));
+    for (Vec3 p : r->far_mesh->positions) EXPECT_LE(distance(p, c), radius * 1.0001f + 1e-4f);
+    kinds.insert(r->mesh->name);
+  }
+  for (const char* k : {"cylinder", "small_capsule", "humanoid_torso"}) EXPECT_TRUE(kinds.count(k)) << k;
 }
 
 TEST_F(CityScene, CarModelKeepsItsContract) {

@@ -63,6 +63,26 @@ TEST(Humanoid, EveryLookHasTheNamedBonesInOneTree) {
   }
 }
 
+// Far off a figure's parts draw coarser meshes (the city's test checks that each lies within
+// its near mesh's sphere): all but the boxes have one, lighter than the near mesh.
+TEST(Humanoid, PartsHaveLighterFarMeshes) {
+  for (const HumanLook& look : humanoid_looks()) {
+    Figure f(look);
+    int parts = 0, far = 0;
+    for (Object* o : f.h.scene().objects()) {
+      auto* r = o->get<MeshRenderer>();
+      if (!r || !r->mesh) continue;
+      ++parts;
+      if (!r->far_mesh) continue;
+      ++far;
+      EXPECT_GT(r->far_distance, 0) << o->name();
+      EXPECT_LT(r->far_mesh->indices.size(), r->mesh->indices.size()) << o->name();
+    }
+    // Only the boxes (the feet, long hair's back) keep one mesh at every distance.
+    EXPECT_GE(far, parts - 3);
+  }
+}
+
 // A template copy is what the city makes of its people: its skeleton must pose the copy.
 TEST(Humanoid, ACopyPosesItsOwnBones) {
   Figure f;

@@ -3,6 +3,7 @@
 
 #include <stb_image.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "engine/window/mesh_cache.h"
@@ -225,6 +226,45 @@ TEST_P(RenderTest, FarMeshStandsInBeyondItsDistance) {
   EXPECT_EQ(w->gl().last_stats().drawn, 2);
   EXPECT_EQ(w->gl().last_stats().batches, 2);
   EXPECT_EQ(w->gl().last_stats().triangles, full + coarse);
+}
+
+// A row of windows is one quad: the middle of each cell is glass, a shade of the row's colour
+// or, lit, its lit colour; between the cells what lies behind shows.
+TEST_P(RenderTest, WindowRowDrawsGlassInItsCellsAndLetsTheGapsThrough) {
+  box_obj->set_active(false);
+  auto row = std::make_shared<MeshData>();
+  row->name = "row";
+  // Three cells of a metre across at 4 m, facing the camera; lit windows come out green.
+  for (Vec3 p :
+       {Vec3{-1.5f, -0.5f, 4}, Vec3{1.5f, -0.5f, 4}, Vec3{1.5f, 0.5f, 4}, Vec3{-1.5f, 0.5f, 4}}) {
+    row->positions.push_back(p);
+    row->normals.push_back({0, 0, -1});
+    row->colors.push_back({0.4f, 0.4f, 0.4f, 1});
+    row->windows.push_back({p.x < 0 ? 0.0f : 3.0f, {0, 2.5f, 0}});
+  }
+  row->indices = {0, 1, 2, 0, 2, 3};
+  Object& o = w->scene().create("row");
+  auto& r = o.add<MeshRenderer>();
+  r.mesh = row;
+  r.material = std::make_shared<Material>();
+  const float px_per_m = static_cast<float>(w->height) / (2 * 4 * std::tan(30 * 3.14159265f / 180));
+  auto at = [&](float x) {
+    return w->pixel(static_cast<int>(w->width / 2 + x * px_per_m), w->height / 2);
+  };
+  for (int quality : {1, 0}) {
+    SCOPED_TRACE(quality);
+    w->gl().set_quality(quality);
+    w->frame();
+    for (float x : {-1.0f, 0.0f, 1.0f}) {
+      SCOPED_TRACE(x);
+      const Rgba c = at(x);
+      const bool lit = near(c, Rgba{0, 255, 0}, 3);
+      const bool shaded = c.r >= 84 && c.r <= 120 && c.g == c.r && c.b == c.r;
+      EXPECT_TRUE(lit || shaded) << c;
+    }
+    for (float x : {-0.5f, 0.5f}) EXPECT_TRUE(looks(at(x), kBlue)) << x;
+    EXPECT_TRUE(looks(at(-2.0f), kBlue));  // beyond the row
+  }
 }
 
 TEST_P(RenderTest, CamerasDrawInDepthOrderInTheirViewports) {
