@@ -1,7 +1,8 @@
 // Frames per second of the real city in a 1280x720 window at each graphics quality and in each
 // context, standing where a fresh game starts (in the park, looking across it to the streets)
 // and on a long street. The scene is the game's own: register_scenes builds it from config/,
-// with the physics, the vehicles and the window's renderer, UI and audio-less systems behind it.
+// with the backends the game runs it on: physics, vehicles, navigation, animation and the
+// window's renderer, UI and audio-less systems.
 // Each frame is the whole frame the game runs: events, the runtime frame (physics, behaviours,
 // the scene and the UI drawn), the copy to the window, and a wait for the GPU, so the time is real.
 //
@@ -12,9 +13,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
+#include <unistd.h>
+
+#include "engine/core/animation_system.h"
 #include "engine/core/null_backends.h"
+#include "engine/navigation/recast_navigation.h"
 #include "engine/physics/bullet_physics.h"
 #include "engine/physics/vehicle_system.h"
 #include "engine/window/gl_renderer.h"
@@ -38,12 +45,16 @@ struct City {
   MemoryStore store;
   Random random{1};
   std::unique_ptr<Runtime> rt;
+  std::unique_ptr<AnimationSystem> animation;
   std::unique_ptr<VehicleSystem> vehicles;
   std::unique_ptr<BulletPhysics> physics;
+  std::unique_ptr<RecastNavigation> navigation;
   std::unique_ptr<WindowApp> app;
   ~City() {
+    navigation.reset();
     physics.reset();
     vehicles.reset();
+    animation.reset();
     rt.reset();
     app.reset();
   }
@@ -61,9 +72,22 @@ void BM_CityFrame(benchmark::State& state) {
   city.rt = std::make_unique<Runtime>(
       Services{.store = &city.store, .log = &city.log, .random = &city.random});
   Runtime& rt = *city.rt;
+  city.animation = std::make_unique<AnimationSystem>(rt);
   city.vehicles = std::make_unique<VehicleSystem>(rt);
   city.physics = std::make_unique<BulletPhysics>(rt);
-  rt.use({.physics = city.physics.get()});
+  // The walkers' mesh is built by the first run and kept for the others.
+  static const struct KeptMesh {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("dv_bench_window_" + std::to_string(::getpid()));
+    ~KeptMesh() {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  } kept;
+  NavigationSettings nav;
+  nav.wait_when_asked = true;
+  city.navigation = std::make_unique<RecastNavigation>(rt, kept.dir, nav);
+  rt.use({.physics = city.physics.get(), .navigation = city.navigation.get()});
   WindowOptions o;
   o.audio = false;
   o.vsync = false;
