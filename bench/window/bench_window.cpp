@@ -109,7 +109,9 @@ void BM_CityFrame(benchmark::State& state) {
     man->set_position(v.at);
     man->set_euler_angles({0, v.heading, 0});
   }
-  for (int i = 0; i < 60; ++i) frame(city);  // the camera settles; buffers and particles fill
+  // The camera settles, buffers and particles fill, and the walkers are past their first
+  // searches: every one of them asks for a path across the city as it starts, eight a step.
+  for (int i = 0; i < 300; ++i) frame(city);
   city.app->finish();
   // Where the frame goes, in ms a frame: the game's logic and physics, the scene and the UI
   // drawn (GL calls; the software rasterizer's vertex work is done here), the copy to the window
