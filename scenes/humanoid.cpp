@@ -15,7 +15,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-// Unit shapes, shared by every humanoid so the renderer batches them.
 // Unit shapes, shared by every humanoid so the renderer batches them: 16 steps round near by,
 // 6 beyond kFarDistance.
 constexpr int kRound = 16, kFarRound = 6;
@@ -23,39 +22,36 @@ constexpr int kRound = 16, kFarRound = 6;
 // across, and the few figures in view cost more triangles than the blocks behind them.
 constexpr float kFarDistance = 15;
 
-const std::vector<Vec2>& torso_profile() {
-  // From the waist (y 0) to the shoulders (y 1); wider at the chest.
-  static const std::vector<Vec2> p = {{0, 0},        {0.40f, 0.0f}, {0.42f, 0.25f}, {0.48f, 0.62f},
-                                      {0.5f, 0.82f}, {0.42f, 0.96f}, {0.12f, 1.0f}, {0, 1.0f}};
-  return p;
-}
-const std::vector<Vec2>& pelvis_profile() {
-  static const std::vector<Vec2> p = {{0, -0.5f},    {0.30f, -0.5f}, {0.46f, -0.3f},
-                                      {0.5f, 0.1f},  {0.44f, 0.5f},  {0, 0.5f}};
-  return p;
-}
-// From the waist (y 0) down to the hem (y -1), flaring.
-const std::vector<Vec2>& skirt_profile() {
-  static const std::vector<Vec2> p = {{0, -1}, {0.5f, -1}, {0.42f, -0.5f}, {0.3f, 0}, {0, 0}};
-  return p;
-}
-
 struct PartMeshes {
   std::shared_ptr<const MeshData> near, far;
 };
+// A part revolved from its (radius, height) profile, near and far.
+PartMeshes revolved(const std::string& name, const std::vector<Vec2>& profile) {
+  return {revolve_mesh(name.c_str(), profile, kRound),
+          revolve_mesh((name + "_far").c_str(), profile, kFarRound)};
+}
 const PartMeshes& torso_mesh() {
-  static const PartMeshes m{revolve_mesh("humanoid_torso", torso_profile(), kRound),
-                            revolve_mesh("humanoid_torso_far", torso_profile(), kFarRound)};
+  // From the waist (y 0) to the shoulders (y 1); wider at the chest.
+  static const PartMeshes m = revolved("humanoid_torso", {{0, 0},
+                                                          {0.40f, 0.0f},
+                                                          {0.42f, 0.25f},
+                                                          {0.48f, 0.62f},
+                                                          {0.5f, 0.82f},
+                                                          {0.42f, 0.96f},
+                                                          {0.12f, 1.0f},
+                                                          {0, 1.0f}});
   return m;
 }
 const PartMeshes& pelvis_mesh() {
-  static const PartMeshes m{revolve_mesh("humanoid_pelvis", pelvis_profile(), kRound),
-                            revolve_mesh("humanoid_pelvis_far", pelvis_profile(), kFarRound)};
+  static const PartMeshes m = revolved(
+      "humanoid_pelvis",
+      {{0, -0.5f}, {0.30f, -0.5f}, {0.46f, -0.3f}, {0.5f, 0.1f}, {0.44f, 0.5f}, {0, 0.5f}});
   return m;
 }
+// From the waist (y 0) down to the hem (y -1), flaring.
 const PartMeshes& skirt_mesh() {
-  static const PartMeshes m{revolve_mesh("humanoid_skirt", skirt_profile(), kRound),
-                            revolve_mesh("humanoid_skirt_far", skirt_profile(), kFarRound)};
+  static const PartMeshes m =
+      revolved("humanoid_skirt", {{0, -1}, {0.5f, -1}, {0.42f, -0.5f}, {0.3f, 0}, {0, 0}});
   return m;
 }
 const PartMeshes& capsule() {
@@ -254,8 +250,8 @@ Humanoid build_humanoid(Scene& s, Object& root, const HumanLook& look) {
     Object& foot =
         bone(left ? Bone::foot_left : Bone::foot_right,
              left ? Bone::lower_leg_left : Bone::lower_leg_right, {0, -L(f.lower_leg), 0});
-    shape(s, foot, std::string("foot") + side + "_mesh", box(), shoes,
-          {0, -L(0.043f), L(0.05f)}, {L(0.1f * w), L(0.075f), L(0.25f)});
+    shape(s, foot, std::string("foot") + side + "_mesh", box(), shoes, {0, -L(0.043f), L(0.05f)},
+          {L(0.1f * w), L(0.075f), L(0.25f)});
   }
 
   // Torso, neck and head.
@@ -264,14 +260,13 @@ Humanoid build_humanoid(Scene& s, Object& root, const HumanLook& look) {
   shape(s, torso, "torso_mesh", torso_mesh(), top, {0, -L(0.04f), 0},
         {L(chest_w), L(f.torso_len + 0.04f), L(0.23f * w)});
   Object& neck = bone(Bone::neck, Bone::torso, {0, L(f.torso_len), 0});
-  shape(s, neck, "neck_mesh", capsule(), skin, {0, L(0.04f), 0},
-        {L(0.1f), L(0.09f), L(0.1f)});
+  shape(s, neck, "neck_mesh", capsule(), skin, {0, L(0.04f), 0}, {L(0.1f), L(0.09f), L(0.1f)});
   Object& head = bone(Bone::head, Bone::neck, {0, L(f.neck_len), 0});
   shape(s, head, "head_mesh", sphere(), skin, {0, L(0.12f), L(0.01f)},
         {L(0.21f), L(0.25f), L(0.23f)});
   for (float x : {-0.045f, 0.045f})
-    shape(s, head, x < 0 ? "eye_left" : "eye_right", sphere(), eyes,
-          {L(x), L(0.14f), L(0.112f)}, {L(0.035f), L(0.035f), L(0.02f)});
+    shape(s, head, x < 0 ? "eye_left" : "eye_right", sphere(), eyes, {L(x), L(0.14f), L(0.112f)},
+          {L(0.035f), L(0.035f), L(0.02f)});
   if (look.hair != Hair::none) {
     shape(s, head, "hair", sphere(), hair, {0, L(0.155f), -L(0.012f)},
           {L(0.228f), L(0.2f), L(0.248f)});

@@ -112,16 +112,24 @@ std::shared_ptr<const MeshData> small_cylinder_mesh() {
   return m;
 }
 
-std::shared_ptr<const MeshData> sphere_mesh() {
-  static auto m = revolve_mesh("sphere", arc(0.5f, 0, -kPi / 2, kPi / 2, 12), 24);
-  return m;
+namespace {
+
+std::shared_ptr<MeshData> make_sphere(const char* name, int rows, int seg) {
+  return revolve_mesh(name, arc(0.5f, 0, -kPi / 2, kPi / 2, rows), seg);
 }
 
-static std::shared_ptr<MeshData> make_capsule(const char* name, int cap_rows, int seg) {
+std::shared_ptr<MeshData> make_capsule(const char* name, int cap_rows, int seg) {
   auto p = arc(0.5f, -0.5f, -kPi / 2, 0, cap_rows);
   auto top = arc(0.5f, 0.5f, 0, kPi / 2, cap_rows);
   p.insert(p.end(), top.begin(), top.end());
   return revolve_mesh(name, p, seg);
+}
+
+}  // namespace
+
+std::shared_ptr<const MeshData> sphere_mesh() {
+  static auto m = make_sphere("sphere", 12, 24);
+  return m;
 }
 
 std::shared_ptr<const MeshData> capsule_mesh() {
@@ -130,7 +138,7 @@ std::shared_ptr<const MeshData> capsule_mesh() {
 }
 
 std::shared_ptr<const MeshData> small_sphere_mesh() {
-  static auto m = revolve_mesh("small_sphere", arc(0.5f, 0, -kPi / 2, kPi / 2, 7), 12);
+  static auto m = make_sphere("small_sphere", 7, 12);
   return m;
 }
 
@@ -140,7 +148,7 @@ std::shared_ptr<const MeshData> small_capsule_mesh() {
 }
 
 std::shared_ptr<const MeshData> far_sphere_mesh() {
-  static auto m = revolve_mesh("far_sphere", arc(0.5f, 0, -kPi / 2, kPi / 2, 4), 6);
+  static auto m = make_sphere("far_sphere", 4, 6);
   return m;
 }
 

@@ -338,6 +338,13 @@ struct RecastNavigation::Impl {
     return p;
   }
 
+  // A crowd agent goes where its object went, along the mesh.
+  void move_to(dtCrowdAgent& c, Vec3 p) {
+    const float pos[3] = {p.x, p.y, p.z};
+    c.corridor.movePosition(pos, query.get(), &filter);
+    dtVcopy(c.npos, c.corridor.getPos());
+  }
+
   bool far_turn() const { return steps % static_cast<std::uint64_t>(s.far_every) == 0; }
 
   // Far from every listener (with some slack for one that was far already), its body moving on
@@ -348,8 +355,8 @@ struct RecastNavigation::Impl {
     const Rigidbody* rb = ag.object().get<Rigidbody>();
     if (ag.update_position && !(rb && rb->enabled() && !rb->is_kinematic())) return false;
     const dtCrowdAgent& c = *crowd->getAgent(a.idx);
-    if (c.targetReplan || (c.targetState != DT_CROWDAGENT_TARGET_VALID &&
-                           c.targetState != DT_CROWDAGENT_TARGET_NONE))
+    if (c.targetReplan ||
+        (c.targetState != DT_CROWDAGENT_TARGET_VALID && c.targetState != DT_CROWDAGENT_TARGET_NONE))
       return false;
     const float d = a.far ? s.far_distance - kNearAgainWithin : s.far_distance;
     const Vec3 p = ag.object().position();
@@ -437,9 +444,7 @@ struct RecastNavigation::Impl {
         unplace(a);
         place(ag, a);
       } else if (dx * dx + dz * dz > 1e-6f) {
-        const float pos[3] = {body.x, body.y, body.z};
-        c->corridor.movePosition(pos, query.get(), &filter);
-        dtVcopy(c->npos, c->corridor.getPos());
+        move_to(*c, body);
       }
     }
   }
@@ -486,9 +491,7 @@ struct RecastNavigation::Impl {
           i = -1;
           c = nullptr;
         } else {
-          const float pos[3] = {p.x, p.y, p.z};
-          c->corridor.movePosition(pos, query.get(), &filter);
-          dtVcopy(c->npos, c->corridor.getPos());
+          move_to(*c, p);
         }
       }
       if (!c) {

@@ -37,10 +37,11 @@ struct NavigationSettings {
   // of reading "pending" or "no mesh": for runs on the fixed clock, whose frames must not depend
   // on how fast the machine builds. A scene with no agents and no queries never waits.
   bool wait_when_asked = false;
-  // An agent whose body moves by other means (a motor) and that stands farther than this from
-  // every audio listener (where the player looks from) goes through the crowd only every
-  // `far_every`-th step, its acceleration scaled to match: its avoidance is out of sight there,
-  // and the crowd's work is most of a walking city's frame. 0 steps every agent every step.
+  // An agent whose body moves on between steps (moved by other means, or a dynamic body of its
+  // own) and that stands farther than this from every audio listener (where the player looks
+  // from) goes through the crowd only every `far_every`-th step, that many steps' time at once:
+  // its avoidance is out of sight there, and the crowd's work is most of a walking city's frame.
+  // A distance of 0 or `far_every` of 1 steps every agent every step.
   float far_distance = 60;
   int far_every = 4;
 };

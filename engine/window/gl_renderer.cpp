@@ -293,8 +293,8 @@ bool GlRenderer::init(std::string* error) {
         if (windows) {
           // to_chars writes a point whatever the locale; GLSL reads no comma.
           char share[32];
-          auto done = std::to_chars(share, share + sizeof share, kWindowShare,
-                                    std::chars_format::fixed, 6);
+          auto done =
+              std::to_chars(share, share + sizeof share, kWindowShare, std::chars_format::fixed, 6);
           defines += "#define WINDOWS\n#define WINDOW_SHARE " + std::string(share, done.ptr) + "\n";
         }
         mp.program = gl::make_program(gles_, vs.c_str(), fs.c_str(), error, defines);
@@ -608,9 +608,9 @@ void GlRenderer::draw_camera(const Camera& cam) {
     if (limit > 0 && depth - p.radius > limit) continue;
     if (focal_px > 0 && too_small_on_screen(p.radius, depth, focal_px, kMinScreenRadius)) continue;
     if (!sphere_in_frustum(planes, p.center, p.radius)) continue;
-    const GpuMesh* gpu =
-        draws_far_mesh(p.far_gpu != nullptr, p.renderer->far_distance, d, p.radius) ? p.far_gpu
-                                                                                     : p.gpu;
+    const GpuMesh* gpu = draws_far_mesh(p.far_gpu != nullptr, p.renderer->far_distance, d, p.radius)
+                             ? p.far_gpu
+                             : p.gpu;
     (p.transparent ? blended : opaque).push_back({&p, gpu, d});
   }
   // Opaque meshes in runs of one mesh (one instanced call each), the runs near first and each
@@ -620,12 +620,17 @@ void GlRenderer::draw_camera(const Camera& cam) {
     if (a.p->mirrored != b.p->mirrored) return a.p->mirrored < b.p->mirrored;
     return a.dist < b.dist;
   });
+  // Where the run of one mesh (and one winding) that starts at i ends.
+  auto run_end = [](const std::vector<Item>& items, std::size_t i) {
+    std::size_t j = i + 1;
+    while (j < items.size() && items[j].gpu == items[i].gpu &&
+           items[j].p->mirrored == items[i].p->mirrored)
+      ++j;
+    return j;
+  };
   runs_.clear();
   for (std::size_t i = 0; i < opaque.size();) {
-    std::size_t j = i + 1;
-    while (j < opaque.size() && opaque[j].gpu == opaque[i].gpu &&
-           opaque[j].p->mirrored == opaque[i].p->mirrored)
-      ++j;
+    const std::size_t j = run_end(opaque, i);
     runs_.push_back({i, j, opaque[i].dist});
     i = j;
   }
@@ -724,10 +729,7 @@ void GlRenderer::draw_camera(const Camera& cam) {
   // Meshes are turned so that, seen from outside, their triangles run clockwise on screen.
   auto draw_run = [&](const std::vector<Item>& items, std::size_t base) {
     for (std::size_t i = 0; i < items.size();) {
-      std::size_t j = i + 1;
-      while (j < items.size() && items[j].gpu == items[i].gpu &&
-             items[j].p->mirrored == items[i].p->mirrored)
-        ++j;
+      const std::size_t j = run_end(items, i);
       const GpuMesh& g = *items[i].gpu;
       use_lights(lights_reaching(items, i, j), g.windows);
       glFrontFace(items[i].p->mirrored ? GL_CCW : GL_CW);

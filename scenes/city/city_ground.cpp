@@ -491,13 +491,10 @@ void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
             dress_building(m, detail, fine, coarse, d, lot, top, h, lot_no, street);
         }
     }
-    auto* bulk = add_shape(s, block.name() + "_scenery", &block, m.take(block.name() + "_scenery"),
-                           scenery, {})
-                     .get<MeshRenderer>();
-    if (!coarse.empty() && far_distance > 0) {
-      bulk->far_mesh = coarse.take(block.name() + "_scenery_far");
-      bulk->far_distance = far_distance;
-    }
+    Object& bulk = add_shape(s, block.name() + "_scenery", &block,
+                             m.take(block.name() + "_scenery"), scenery, {});
+    if (!coarse.empty() && far_distance > 0)
+      far_mesh(bulk, coarse.take(block.name() + "_scenery_far"), far_distance);
     if (!detail.empty())
       add_shape(s, block.name() + "_facades", &block, detail.take(block.name() + "_facades"),
                 scenery, {})
