@@ -4,7 +4,7 @@
 // with the backends the game runs it on: physics, vehicles, navigation, animation and the
 // window's renderer, UI and audio-less systems.
 // Each frame is the whole frame the game runs: events, the runtime frame (physics, behaviours,
-// the scene and the UI drawn), the copy to the window, and a wait for the GPU, so the time is real.
+// the frame before shown, the scene and the UI drawn) and the frame handed over.
 //
 // DV_BENCH_SHOT=FILE saves the last frame of each run as FILE-v<view>-q<quality>[-es].png.
 #include <benchmark/benchmark.h>
@@ -114,11 +114,13 @@ void BM_CityFrame(benchmark::State& state) {
   for (int i = 0; i < 300; ++i) frame(city);
   city.app->finish();
   // Where the frame goes, in ms a frame: the game's logic and physics, the scene and the UI
-  // drawn (GL calls; the software rasterizer's vertex work is done here), the copy to the window
-  // and the wait for the GPU to finish.
+  // drawn (GL calls; the software rasterizer's vertex work is done here), of that the showing of
+  // the frame before (its copy to the window, the swap and the wait for its pixels), and the
+  // handing over of the frame. Frames are run as the game runs them, one after the other: each
+  // waits for the one before to be shown, so the time is real.
   using Clock = std::chrono::steady_clock;
   auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-  double logic = 0, physics = 0, render = 0, present = 0, wait = 0;
+  double logic = 0, physics = 0, render = 0, show = 0, present = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
     city.app->pump_events();
@@ -126,23 +128,22 @@ void BM_CityFrame(benchmark::State& state) {
     auto t1 = Clock::now();
     city.app->present();
     auto t2 = Clock::now();
-    city.app->finish();
-    auto t3 = Clock::now();
     const auto& st = rt.last_step_times();
     physics += st.physics / 1000;
     render += st.render / 1000;
+    show += city.app->last_show_ms();
     logic += ms(t1 - t0) - (st.physics + st.render) / 1000;
     present += ms(t2 - t1);
-    wait += ms(t3 - t2);
   }
+  city.app->finish();
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.counters["logic_ms"] = logic / n;
   state.counters["physics_ms"] = physics / n;
   state.counters["render_ms"] = render / n;
+  state.counters["show_ms"] = show / n;
   state.counters["present_ms"] = present / n;
-  state.counters["finish_ms"] = wait / n;
   const auto& st = city.app->gl_renderer().last_stats();
   state.counters["drawn"] = st.drawn;
   state.counters["batches"] = st.batches;

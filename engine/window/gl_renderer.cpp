@@ -480,6 +480,7 @@ void GlRenderer::prepare() {
 }
 
 void GlRenderer::render() {
+  if (before_drawing_) before_drawing_();
   ensure_targets();
   prepare();
   stats_ = {};

@@ -4,6 +4,7 @@
 // particle effects, into an off-screen frame that the UI is drawn over and that screenshots read.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -81,6 +82,9 @@ class GlRenderer : public Renderer, public System {
   // The finished frame (scene, then the UI drawn over it), and its copy to the window.
   GLuint frame_framebuffer() const { return frame_fbo_.id(); }
   void blit_to_screen();
+  // Called as each frame's drawing begins, before anything is drawn into the frame: the window
+  // shows the frame before it then, so that frame is rasterised while the game logic runs.
+  void set_before_drawing(std::function<void()> f) { before_drawing_ = std::move(f); }
   // The last frame as RGBA rows from the top; false before the first frame.
   bool read_frame(std::vector<std::uint8_t>* rgba, int* w, int* h);
 
@@ -169,6 +173,7 @@ class GlRenderer : public Renderer, public System {
   };
   std::vector<Run> runs_;
   Stats stats_;
+  std::function<void()> before_drawing_;
 };
 
 }  // namespace dv

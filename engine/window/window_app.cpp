@@ -96,6 +96,7 @@ bool WindowApp::start(const WindowOptions& o, std::string* error) {
   parts_->renderer = GlRenderer::create(runtime_, gles_, error);
   if (!parts_->renderer) return false;
   renderer_ = parts_->renderer.get();
+  renderer_->set_before_drawing([this] { show(); });
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
   renderer_->set_screen_size(dw, dh);
@@ -247,10 +248,24 @@ bool WindowApp::pump_events() {
 
 void WindowApp::present() {
   SDL_GL_MakeCurrent(window_, context_);
-  renderer_->blit_to_screen();
-  SDL_GL_SwapWindow(window_);
+  glFlush();
+  handed_over_ = true;
 }
 
-void WindowApp::finish() { glFinish(); }
+void WindowApp::show() {
+  if (!handed_over_) return;
+  handed_over_ = false;
+  std::uint64_t t0 = SDL_GetPerformanceCounter();
+  renderer_->blit_to_screen();
+  SDL_GL_SwapWindow(window_);
+  last_show_ms_ = static_cast<double>(SDL_GetPerformanceCounter() - t0) * 1000.0 /
+                  static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void WindowApp::finish() {
+  SDL_GL_MakeCurrent(window_, context_);
+  show();
+  glFinish();
+}
 
 }  // namespace dv

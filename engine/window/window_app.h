@@ -5,7 +5,7 @@
 //   auto app = WindowApp::open(options, runtime, log, &error);   // null: run headless instead
 //   while (app->pump_events()) {   // input for this frame; false once the window is closed
 //     runtime.frame();             // draws at its end (the renderer and UI are systems)
-//     app->present();              // shows the frame
+//     app->present();              // hands the frame over; it shows as the next one is drawn
 //   }
 //
 // Destroy the runtime before the app: the runtime keeps pointers to the app's renderer and audio
@@ -51,10 +51,15 @@ class WindowApp {
   Audio& audio();
   // Takes the window's events into runtime.input() and the UI; false once the window closed.
   bool pump_events();
-  // Shows the frame drawn at the end of the last runtime frame.
+  // Hands the frame drawn at the end of the last runtime frame to the GPU. It is shown (copied
+  // to the window, buffers swapped) when the next frame starts drawing, after that frame's
+  // physics and behaviours: a software rasterizer's threads fill it meanwhile, and a swap that
+  // waits for the display waits after the game's work, not before it.
   void present();
-  // Waits until the GPU has finished, so a frame's time is real (benchmarks).
+  // Shows a frame handed over and not yet shown, and waits until the GPU has finished.
   void finish();
+  // Milliseconds the last showing took: the copy, the swap and the wait for the frame's pixels.
+  double last_show_ms() const { return last_show_ms_; }
 
   GlRenderer& gl_renderer() { return *renderer_; }
   UiSystem& ui() { return *ui_; }
@@ -68,6 +73,7 @@ class WindowApp {
   bool start(const WindowOptions& o, std::string* error);
   void handle(const SDL_Event& e);
   void toggle_fullscreen();
+  void show();
 
   Runtime& runtime_;
   Log& log_;
@@ -82,6 +88,8 @@ class WindowApp {
   UiSystem* ui_ = nullptr;
   Audio* audio_ = nullptr;
   std::uint64_t last_pump_ = 0;
+  bool handed_over_ = false;  // a frame presented and not yet shown
+  double last_show_ms_ = 0;
 };
 
 }  // namespace dv
