@@ -419,11 +419,24 @@ void GlRenderer::set_screen_size(int w, int h) {
 void GlRenderer::ensure_targets() {
   int samples = std::min(quality_level(quality_).msaa_samples, max_samples_);
   if (samples < 2 || software_) samples = 0;
-  if (frame_fbo_ && target_w_ == width_ && target_h_ == height_ && target_samples_ == samples)
+  if (targets_ready_ && target_w_ == width_ && target_h_ == height_ && target_samples_ == samples)
     return;
+  targets_ready_ = true;
   target_w_ = width_;
   target_h_ = height_;
   target_samples_ = samples;
+  drawn_ = false;
+  // Single-sampled, the frame is drawn straight into the window's back buffer: a copy of it
+  // would cost a software rasterizer a millisecond or so a frame.
+  if (!samples) {
+    frame_fbo_.reset();
+    frame_color_.reset();
+    frame_depth_.reset();
+    scene_fbo_.reset();
+    scene_color_.reset();
+    scene_depth_.reset();
+    return;
+  }
   auto attach = [&](gl::Framebuffer& fbo, gl::Renderbuffer& color, gl::Renderbuffer& depth, int n) {
     fbo = gl::make_framebuffer();
     color = gl::make_renderbuffer();
@@ -436,17 +449,13 @@ void GlRenderer::ensure_targets() {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color.id());
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth.id());
   };
+  // Multisampled, the scene is resolved into a frame of the window's size that the UI is drawn
+  // over and that is copied to the window: a resolve straight into the window would need its
+  // exact pixel format.
   attach(frame_fbo_, frame_color_, frame_depth_, 0);
-  if (samples) {
-    attach(scene_fbo_, scene_color_, scene_depth_, samples);
-  } else {
-    scene_fbo_.reset();
-    scene_color_.reset();
-    scene_depth_.reset();
-  }
+  attach(scene_fbo_, scene_color_, scene_depth_, samples);
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  drawn_ = false;
 }
 
 // ---- Drawing -----------------------------------------------------------------------------
@@ -809,7 +818,7 @@ void GlRenderer::draw_camera(const Camera& cam) {
 // ---- Output ------------------------------------------------------------------------------
 
 void GlRenderer::blit_to_screen() {
-  if (!frame_fbo_) return;
+  if (!frame_fbo_) return;  // drawn in the window already
   glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_fbo_.id());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -819,7 +828,7 @@ void GlRenderer::blit_to_screen() {
 }
 
 bool GlRenderer::read_frame(std::vector<std::uint8_t>* rgba, int* w, int* h) {
-  if (!drawn_ || !frame_fbo_) return false;
+  if (!drawn_) return false;
   *w = target_w_;
   *h = target_h_;
   std::size_t row = static_cast<std::size_t>(target_w_) * 4;

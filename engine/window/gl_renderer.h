@@ -79,7 +79,9 @@ class GlRenderer : public Renderer, public System {
 
   // The drawable's size in pixels, set by the window.
   void set_screen_size(int w, int h);
-  // The finished frame (scene, then the UI drawn over it), and its copy to the window.
+  // The finished frame (scene, then the UI drawn over it), and its copy to the window. Drawn
+  // single-sampled, the frame is the window's back buffer (framebuffer 0) and needs no copy; it
+  // holds the frame until the window shows it, as the next frame starts drawing.
   GLuint frame_framebuffer() const { return frame_fbo_.id(); }
   void blit_to_screen();
   // Called as each frame's drawing begins, before anything is drawn into the frame: the window
@@ -145,11 +147,12 @@ class GlRenderer : public Renderer, public System {
     GLint view_proj, view, right, up, fog_color, fog;
   } pu_{};
 
-  // Targets: the frame (single-sampled, what the UI and screenshots use) and, when the
-  // quality multisamples, the scene drawn before it is resolved into the frame.
+  // Targets when the quality multisamples: the scene, and the frame it is resolved into (what
+  // the UI and screenshots use). Single-sampled, both are the window's back buffer.
   gl::Framebuffer frame_fbo_, scene_fbo_;
   gl::Renderbuffer frame_color_, frame_depth_, scene_color_, scene_depth_;
   int target_w_ = 0, target_h_ = 0, target_samples_ = -1;
+  bool targets_ready_ = false;
   int max_samples_ = 0;
   bool software_ = false;
   ProgramChoice last_program_;

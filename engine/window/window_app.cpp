@@ -60,8 +60,9 @@ bool WindowApp::start(const WindowOptions& o, std::string* error) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
   }
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  // The scene is drawn off screen with its own depth and samples; the window only shows it.
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  // A single-sampled scene is drawn in the window, with the window's depth; a multisampled one
+  // off screen with its own.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -264,7 +265,6 @@ void WindowApp::show() {
 
 void WindowApp::finish() {
   SDL_GL_MakeCurrent(window_, context_);
-  show();
   glFinish();
 }
 

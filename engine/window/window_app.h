@@ -56,7 +56,8 @@ class WindowApp {
   // physics and behaviours: a software rasterizer's threads fill it meanwhile, and a swap that
   // waits for the display waits after the game's work, not before it.
   void present();
-  // Shows a frame handed over and not yet shown, and waits until the GPU has finished.
+  // Waits until the GPU has finished what it was handed (the frame still shows as the next one
+  // starts drawing, so the last frame can still be read).
   void finish();
   // Milliseconds the last showing took: the copy, the swap and the wait for the frame's pixels.
   double last_show_ms() const { return last_show_ms_; }
