@@ -235,12 +235,14 @@ QualityLevel quality_level(int level) {
     q.pixel_lighting = true;
     q.max_point_lights = 4;
     q.particles = {1.0f, 512};
+    q.detail_distance = 1;
   } else {
     q.msaa_samples = 0;
     q.max_far_clip = 300;
     q.pixel_lighting = false;
     q.max_point_lights = 2;
     q.particles = {0.35f, 128};
+    q.detail_distance = 0.6f;
   }
   return q;
 }
@@ -613,12 +615,13 @@ void GlRenderer::draw_camera(const Camera& cam) {
     float d = distance(eye, p.center);
     // A layer's cull distance is measured along the view, like the far clip, so a wide or
     // top-down view keeps what lies in its corners; the frustum holds the far clip itself.
-    float limit = cam.layer_cull_distances[layer];
+    float limit = cam.layer_cull_distances[layer] * q.detail_distance;
     float depth = dot(p.center - eye, view_axis);
     if (limit > 0 && depth - p.radius > limit) continue;
     if (focal_px > 0 && too_small_on_screen(p.radius, depth, focal_px, kMinScreenRadius)) continue;
     if (!sphere_in_frustum(planes, p.center, p.radius)) continue;
-    const GpuMesh* gpu = draws_far_mesh(p.far_gpu != nullptr, p.renderer->far_distance, d, p.radius)
+    const GpuMesh* gpu = draws_far_mesh(p.far_gpu != nullptr,
+                                        p.renderer->far_distance * q.detail_distance, d, p.radius)
                              ? p.far_gpu
                              : p.gpu;
     (p.transparent ? blended : opaque).push_back({&p, gpu, d});

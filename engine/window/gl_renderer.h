@@ -27,6 +27,10 @@ struct QualityLevel {
   float max_far_clip = 0;       // cameras' far clip is cut to this; 0 keeps it
   bool pixel_lighting = false;  // lit per pixel with sun highlights; else per vertex
   int max_point_lights = 0;     // nearest point lights that light a camera's view
+  // Scales the camera's per-layer cull distances and the distances at which far meshes stand
+  // in: the low level draws the small things of the distance (walkers, props, facade detail)
+  // less far and in less detail.
+  float detail_distance = 1;
   ParticleBudget particles;
 };
 QualityLevel quality_level(int level);

@@ -228,6 +228,34 @@ TEST_P(RenderTest, FarMeshStandsInBeyondItsDistance) {
   EXPECT_EQ(w->gl().last_stats().triangles, full + coarse);
 }
 
+// The low level draws the distance's detail nearer: layer cull distances and far meshes'
+// distances at 0.6 of what the scene gives, the high level at what it gives.
+TEST_P(RenderTest, LowQualityShortensLayerAndFarMeshDistances) {
+  const auto full = static_cast<long long>(box_mesh()->indices.size() / 3);
+  box->far_mesh = small_sphere_mesh();
+  const auto coarse = static_cast<long long>(small_sphere_mesh()->indices.size() / 3);
+  // The box's sphere reaches 3.27 m from the camera: within 5 m, beyond 0.6 * 5 = 3 m.
+  struct Case {
+    int quality;
+    float layer_distance, far_distance;
+    int drawn;
+    long long triangles;
+  };
+  const Case cases[] = {{1, 5, 0, 1, full},   {0, 5, 0, 0, 0},        {0, 6, 0, 1, full},
+                        {1, 0, 5, 1, full},   {0, 0, 5, 1, coarse},   {0, 0, 6, 1, full}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "quality " << c.quality << ", layer " << c.layer_distance
+                                    << ", far " << c.far_distance);
+    w->gl().set_quality(c.quality);
+    cam->layer_cull_distances = {};
+    cam->layer_cull_distances[box_obj->layer()] = c.layer_distance;
+    box->far_distance = c.far_distance;
+    w->frame();
+    EXPECT_EQ(w->gl().last_stats().drawn, c.drawn);
+    EXPECT_EQ(w->gl().last_stats().triangles, c.triangles);
+  }
+}
+
 // A row of windows is one quad: the middle of each cell is glass, a shade of the row's colour
 // or, lit, its lit colour; between the cells what lies behind shows.
 TEST_P(RenderTest, WindowRowDrawsGlassInItsCellsAndLetsTheGapsThrough) {
