@@ -157,6 +157,9 @@ class Object {
   // A direction or offset through rotation and scale, without the position.
   Vec3 transform_vector(Vec3 local) const;
   Vec3 inverse_transform_point(Vec3 world) const;
+  // Changes each time the world placement is worked out again, after this object or one above
+  // it moved: what is derived from the placement can be kept while it stays the same.
+  std::uint32_t placement_count() const { return world().placement_count_; }
   void look_at(Vec3 target, Vec3 up = {0, 1, 0});
   void translate(Vec3 world_delta) { set_position(position() + world_delta); }
   // Heading: rotation about y, 0 facing +z, 90 facing +x.
@@ -242,6 +245,7 @@ class Object {
   mutable Quat world_rotation_{};
   mutable Vec3 world_scale_{1, 1, 1};
   mutable bool world_stale_ = true;
+  mutable std::uint32_t placement_count_ = 0;
   Object* parent_ = nullptr;
   std::vector<Object*> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -72,6 +72,7 @@ void Object::refresh_world() const {
     world_scale_ = local_scale_;
   }
   world_stale_ = false;
+  ++placement_count_;
 }
 
 Vec3 Object::position() const { return world().world_position_; }
@@ -243,7 +244,8 @@ Object* Scene::find_with_tag(std::string_view tag) const {
 }
 
 std::vector<Object*> Scene::find_all_with_tag(std::string_view tag) const {
-  auto it = std::find_if(tagged_.begin(), tagged_.end(), [&](const auto& e) { return e.first == tag; });
+  auto it =
+      std::find_if(tagged_.begin(), tagged_.end(), [&](const auto& e) { return e.first == tag; });
   if (it == tagged_.end()) {
     tagged_.emplace_back(std::string(tag), TagList{});
     it = std::prev(tagged_.end());

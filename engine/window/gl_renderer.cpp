@@ -353,7 +353,7 @@ void GlRenderer::scan(Scene& s) {
 
 void GlRenderer::component_added(Component& c) {
   if (auto* r = dynamic_cast<MeshRenderer*>(&c)) {
-    renderers_.push_back(r);
+    renderers_.emplace_back().renderer = r;
   } else if (auto* cam = dynamic_cast<Camera*>(&c)) {
     cameras_.push_back(cam);
   } else if (auto* l = dynamic_cast<Light*>(&c)) {
@@ -371,7 +371,7 @@ void GlRenderer::component_removed(Component& c) {
     list.erase(std::remove(list.begin(), list.end(), &c), list.end());
   };
   if (dynamic_cast<MeshRenderer*>(&c))
-    drop(renderers_);
+    std::erase_if(renderers_, [&](const Drawn& d) { return d.renderer == &c; });
   else if (dynamic_cast<Camera*>(&c))
     drop(cameras_);
   else if (dynamic_cast<Light*>(&c))
@@ -478,15 +478,34 @@ Mat4 world_matrix(const Object& o) {
 void GlRenderer::prepare() {
   prepared_.clear();
   meshes_.collect();
-  for (auto* r : renderers_) {
+  for (Drawn& d : renderers_) {
+    const MeshRenderer* r = d.renderer;
     if (!r->mesh || !r->material || !r->active_and_enabled()) continue;
-    const GpuMesh* gpu = meshes_.get(r->mesh);
+    // The buffers found for the renderer's meshes hold while it keeps the same meshes (which it
+    // keeps alive) and the cache has freed nothing.
+    if (d.mesh != r->mesh.get() || d.far_mesh != r->far_mesh.get() ||
+        d.generation != meshes_.generation()) {
+      d.gpu = meshes_.get(r->mesh);
+      d.far_gpu = r->far_mesh ? meshes_.get(r->far_mesh) : nullptr;
+      d.mesh = r->mesh.get();
+      d.far_mesh = r->far_mesh.get();
+      d.generation = meshes_.generation();
+    }
+    const GpuMesh* gpu = d.gpu;
     if (!gpu) continue;
-    const Mat4 m = world_matrix(r->object());
-    const GpuMesh* far = r->far_mesh && r->far_distance > 0 ? meshes_.get(r->far_mesh) : nullptr;
-    float s = std::max({m.column(0).length(), m.column(1).length(), m.column(2).length()});
-    prepared_.push_back({r, gpu, far, m, m.transform_point(gpu->center), gpu->radius * s,
-                         r->material->transparent, m.det3() < 0});
+    // Most of the city never moves: its matrices are kept until its placement changes.
+    const Object& o = r->object();
+    const std::uint32_t placed = o.placement_count();
+    if (placed != d.placement) {
+      d.placement = placed;
+      d.model = world_matrix(o);
+      d.scale = std::max(
+          {d.model.column(0).length(), d.model.column(1).length(), d.model.column(2).length()});
+      d.mirrored = d.model.det3() < 0;
+    }
+    const GpuMesh* far = r->far_distance > 0 ? d.far_gpu : nullptr;
+    prepared_.push_back({r, gpu, far, d.model, d.model.transform_point(gpu->center),
+                         gpu->radius * d.scale, r->material->transparent, d.mirrored});
   }
 }
 

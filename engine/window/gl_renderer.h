@@ -166,7 +166,19 @@ class GlRenderer : public Renderer, public System {
   long long unflushed_ = 0;
 
   MeshCache meshes_;
-  std::vector<MeshRenderer*> renderers_;
+  // A mesh renderer with its meshes' buffers and what its placement gives, kept while they
+  // stay the same.
+  struct Drawn {
+    const MeshRenderer* renderer = nullptr;
+    const MeshData *mesh = nullptr, *far_mesh = nullptr;  // what gpu and far_gpu were found for
+    const GpuMesh *gpu = nullptr, *far_gpu = nullptr;
+    std::uint64_t generation = ~std::uint64_t{0};  // the mesh cache's, when they were found
+    std::uint32_t placement = 0;  // the object's placement_count when these were worked out
+    Mat4 model;
+    float scale = 1;
+    bool mirrored = false;
+  };
+  std::vector<Drawn> renderers_;
   std::vector<Camera*> cameras_;
   std::vector<Light*> lights_;
   std::unordered_map<const ParticleSystem*, ParticleState> particles_;

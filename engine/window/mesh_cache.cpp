@@ -48,6 +48,7 @@ const GpuMesh* MeshCache::get(const std::shared_ptr<const MeshData>& mesh) {
   if (it != entries_.end()) {
     if (it->second.owner.lock() == mesh) return it->second.gpu.get();
     entries_.erase(it);  // the old mesh died and a new one took its address
+    ++generation_;
   }
   auto indices = oriented_indices(*mesh);
   Entry e;
@@ -109,7 +110,7 @@ const GpuMesh* MeshCache::get(const std::shared_ptr<const MeshData>& mesh) {
 }
 
 void MeshCache::collect() {
-  std::erase_if(entries_, [](auto& kv) { return kv.second.owner.expired(); });
+  if (std::erase_if(entries_, [](auto& kv) { return kv.second.owner.expired(); })) ++generation_;
 }
 
 }  // namespace dv

@@ -1,5 +1,6 @@
 #pragma once
 // GPU buffers for each MeshData, made on first use and kept while the mesh lives.
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -31,6 +32,9 @@ class MeshCache {
   // Frees the buffers of meshes that no longer exist.
   void collect();
   std::size_t size() const { return entries_.size(); }
+  // Changes whenever buffers are freed: a GpuMesh pointer kept for a mesh that is still alive
+  // stays good while it stands.
+  std::uint64_t generation() const { return generation_; }
   // Each attribute location of a mesh vertex: 0 position, 1 normal, 11 colour (only when the
   // mesh has colours; otherwise the attribute's constant white, set by the renderer).
   // 12 the rows of windows (WindowCell), only when the mesh has them; otherwise a constant.
@@ -43,6 +47,7 @@ class MeshCache {
     std::unique_ptr<GpuMesh> gpu;
   };
   std::unordered_map<const MeshData*, Entry> entries_;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace dv

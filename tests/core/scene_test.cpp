@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/support/harness.h"
 
 namespace dv::test {
@@ -136,6 +138,39 @@ TEST(Scene, WorldValuesFollowEveryMoveAboveThem) {
   b->set_position({1, 1, 1});
   expect_near(b->position(), {1, 1, 1});
   expect_near(b->local_position(), {-1, -19, -1});
+}
+
+// What is derived from a placement (the renderer's matrices) is kept while the count stands.
+TEST(Scene, PlacementCountChangesWithAMoveAtOrAboveTheObjectOnly) {
+  Harness h;
+  Object *a = nullptr, *b = nullptr, *other = nullptr;
+  h.build([&](Scene& s) {
+    a = &s.create("a");
+    b = &s.create("b", a);
+    other = &s.create("other");
+  });
+  auto count = b->placement_count();
+  EXPECT_EQ(b->placement_count(), count) << "reading it moves nothing";
+  other->set_position({3, 0, 0});
+  b->position();
+  EXPECT_EQ(b->placement_count(), count) << "a move elsewhere";
+  const std::function<void()> moves[] = {
+      [&] {
+        a->set_position({1, 0, 0});
+      },
+      [&] {
+        a->set_local_euler_angles({0, 45, 0});
+      },
+      [&] {
+        b->set_local_scale({2, 1, 1});
+      },
+      [&] { b->set_parent(other); },
+  };
+  for (const auto& move : moves) {
+    move();
+    EXPECT_NE(b->placement_count(), count);
+    count = b->placement_count();
+  }
 }
 
 TEST(Scene, DeactivatingAParentHidesTheTree) {

@@ -228,6 +228,32 @@ TEST_P(RenderTest, FarMeshStandsInBeyondItsDistance) {
   EXPECT_EQ(w->gl().last_stats().triangles, full + coarse);
 }
 
+// The renderer keeps each mesh renderer's buffers and placement between frames: a new mesh, a
+// mesh made again (perhaps where the last one was) and a move show at the next frame.
+TEST_P(RenderTest, ANewMeshOrMoveShowsAtTheNextFrame) {
+  auto triangles = [&] { return w->gl().last_stats().triangles; };
+  w->frame();
+  EXPECT_EQ(triangles(), static_cast<long long>(box_mesh()->indices.size() / 3));
+  box->mesh = sphere_mesh();
+  w->frame();
+  EXPECT_EQ(triangles(), static_cast<long long>(sphere_mesh()->indices.size() / 3));
+  for (std::size_t quads = 1; quads <= 3; ++quads) {
+    auto made = std::make_shared<MeshData>(*box_mesh());
+    made->indices.resize(quads * 6);
+    box->mesh = nullptr;  // the mesh before may go now and the new one take its place
+    box->mesh = made;
+    w->frame();
+    EXPECT_EQ(triangles(), static_cast<long long>(quads * 2));
+  }
+  box->mesh = box_mesh();
+  w->frame();
+  EXPECT_FALSE(near(w->center(), kBlue));
+  box_obj->set_position({0, 0, -5});  // behind the camera
+  w->frame();
+  EXPECT_EQ(w->gl().last_stats().drawn, 0);
+  EXPECT_TRUE(near(w->center(), kBlue));
+}
+
 // The low level draws the distance's detail nearer: layer cull distances and far meshes'
 // distances at 0.6 of what the scene gives, the high level at what it gives.
 TEST_P(RenderTest, LowQualityShortensLayerAndFarMeshDistances) {
