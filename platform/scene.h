@@ -236,6 +236,9 @@ class Object {
   bool active_self_ = true;
   bool active_in_tree_ = true;
   bool removing_ = false;
+  // Beside the layer and the active flags: the renderer reads these of thousands of objects.
+  mutable bool world_stale_ = true;
+  mutable std::uint32_t placement_count_ = 0;
   Vec3 local_position_{};
   Quat local_rotation_{};
   Vec3 local_scale_{1, 1, 1};
@@ -244,8 +247,6 @@ class Object {
   mutable Vec3 world_position_{};
   mutable Quat world_rotation_{};
   mutable Vec3 world_scale_{1, 1, 1};
-  mutable bool world_stale_ = true;
-  mutable std::uint32_t placement_count_ = 0;
   Object* parent_ = nullptr;
   std::vector<Object*> children_;
   std::vector<std::unique_ptr<Component>> components_;

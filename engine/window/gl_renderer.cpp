@@ -478,7 +478,12 @@ Mat4 world_matrix(const Object& o) {
 void GlRenderer::prepare() {
   prepared_.clear();
   meshes_.collect();
-  for (Drawn& d : renderers_) {
+  const std::size_t count = renderers_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    // Thousands of renderers and their objects lie all over memory: fetch ahead.
+    if (i + 8 < count) __builtin_prefetch(renderers_[i + 8].renderer);
+    if (i + 4 < count) __builtin_prefetch(&renderers_[i + 4].renderer->object());
+    Drawn& d = renderers_[i];
     const MeshRenderer* r = d.renderer;
     if (!r->mesh || !r->material || !r->active_and_enabled()) continue;
     // The buffers found for the renderer's meshes hold while it keeps the same meshes (which it
@@ -505,7 +510,7 @@ void GlRenderer::prepare() {
     }
     const GpuMesh* far = r->far_distance > 0 ? d.far_gpu : nullptr;
     prepared_.push_back({r, gpu, far, d.model, d.model.transform_point(gpu->center),
-                         gpu->radius * d.scale, r->material->transparent, d.mirrored});
+                         gpu->radius * d.scale, o.layer(), r->material->transparent, d.mirrored});
   }
 }
 
@@ -629,7 +634,7 @@ void GlRenderer::draw_camera(const Camera& cam) {
   // Pixels across the view per metre of size at one metre of depth.
   const float focal_px = cam.orthographic ? 0.0f : proj.m[5] * static_cast<float>(ph) * 0.5f;
   for (auto& p : prepared_) {
-    int layer = p.renderer->object().layer();
+    const int layer = p.layer;
     if (!layer_visible(cam.culling_mask, layer)) continue;
     float d = distance(eye, p.center);
     // A layer's cull distance is measured along the view, like the far clip, so a wide or

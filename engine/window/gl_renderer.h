@@ -125,6 +125,7 @@ class GlRenderer : public Renderer, public System {
     Mat4 model;
     Vec3 center;
     float radius;
+    int layer;  // read here so that each camera's pass stays in this list
     bool transparent, mirrored;
   };
   void prepare();
