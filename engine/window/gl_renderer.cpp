@@ -420,7 +420,7 @@ void GlRenderer::set_screen_size(int w, int h) {
 
 void GlRenderer::ensure_targets() {
   int samples = std::min(quality_level(quality_).msaa_samples, max_samples_);
-  if (samples < 2 || software_) samples = 0;
+  if (samples < 2 || (software_ && !multisample_in_software_)) samples = 0;
   if (targets_ready_ && target_w_ == width_ && target_h_ == height_ && target_samples_ == samples)
     return;
   targets_ready_ = true;

@@ -99,6 +99,10 @@ class GlRenderer : public Renderer, public System {
     long long triangles = 0;  // of the meshes drawn, every instance counted
   };
   const Stats& last_stats() const { return stats_; }
+  // Multisamples on a software rasterizer too, as a GPU does at high quality (tests of that
+  // path); and whether the last frame was multisampled.
+  void multisample_in_software(bool on) { multisample_in_software_ = on; }
+  bool multisampled() const { return target_samples_ > 0; }
   const MeshCache& meshes() const { return meshes_; }
   // Lit per vertex (level 0) and per pixel (level 1), by 0 to kMaxPointLights point lights:
   // one program per count, since the software renderer runs a loop bounded by a uniform to its
@@ -160,6 +164,7 @@ class GlRenderer : public Renderer, public System {
   bool targets_ready_ = false;
   int max_samples_ = 0;
   bool software_ = false;
+  bool multisample_in_software_ = false;
   ProgramChoice last_program_;
   bool drawn_ = false;
   // Triangles drawn since the last flush; a software rasterizer is handed its work this often.

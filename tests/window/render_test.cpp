@@ -8,6 +8,7 @@
 
 #include "engine/window/mesh_cache.h"
 #include "platform/mesh.h"
+#include "platform/ui.h"
 #include "tests/window/window_fixture.h"
 
 namespace dv::test {
@@ -197,6 +198,27 @@ TEST_P(RenderTest, CullingByMaskLayerDistanceAndFrustum) {
   box_obj->set_position({0, 0, -5});
   w->frame();
   EXPECT_EQ(w->gl().last_stats().drawn, 0);
+}
+
+// Drawn single-sampled, the frame is the window's own back buffer; multisampled (a GPU at high
+// quality), it is resolved into a frame of its own that is copied to the window. Both show the
+// same scene and UI, and switching between them rebuilds what is drawn into.
+TEST_P(RenderTest, FramesDrawnInTheWindowOrResolvedShowTheSame) {
+  w->gl().multisample_in_software(true);
+  Object& ui = w->scene().create("canvas");
+  ui.add<Canvas>();
+  auto& panel = w->scene().create("panel", &ui).add<Image>();  // a small square mid-screen
+  panel.size = {40, 40};
+  panel.color = {0, 1, 0, 1};
+  for (int quality : {1, 0, 1}) {
+    SCOPED_TRACE(quality);
+    w->gl().set_quality(quality);
+    w->frame(2);
+    EXPECT_EQ(w->gl().multisampled(), quality == 1);
+    EXPECT_TRUE(looks(w->center(), (Rgba{0, 255, 0}))) << "the UI over the scene";
+    EXPECT_TRUE(looks(w->pixel(w->width / 2 + w->width / 16, w->height / 2), (Rgba{204, 102, 51})));
+    EXPECT_TRUE(looks(w->pixel(w->width - 3, 3), kBlue));
+  }
 }
 
 TEST_P(RenderTest, FarMeshStandsInBeyondItsDistance) {
