@@ -289,8 +289,8 @@ TEST_P(RenderTest, LowQualityShortensLayerAndFarMeshDistances) {
     int drawn;
     long long triangles;
   };
-  const Case cases[] = {{1, 5, 0, 1, full},   {0, 5, 0, 0, 0},        {0, 6, 0, 1, full},
-                        {1, 0, 5, 1, full},   {0, 0, 5, 1, coarse},   {0, 0, 6, 1, full}};
+  const Case cases[] = {{1, 5, 0, 1, full}, {0, 5, 0, 0, 0},      {0, 6, 0, 1, full},
+                        {1, 0, 5, 1, full}, {0, 0, 5, 1, coarse}, {0, 0, 6, 1, full}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "quality " << c.quality << ", layer " << c.layer_distance
                                     << ", far " << c.far_distance);
