@@ -236,9 +236,11 @@ class Object {
   bool active_self_ = true;
   bool active_in_tree_ = true;
   bool removing_ = false;
-  // Beside the layer and the active flags: the renderer reads these of thousands of objects.
+  // Beside the layer and the active flags: the renderer and the physics read these of
+  // thousands of objects a frame.
   mutable bool world_stale_ = true;
   mutable std::uint32_t placement_count_ = 0;
+  Object* parent_ = nullptr;
   Vec3 local_position_{};
   Quat local_rotation_{};
   Vec3 local_scale_{1, 1, 1};
@@ -247,7 +249,6 @@ class Object {
   mutable Vec3 world_position_{};
   mutable Quat world_rotation_{};
   mutable Vec3 world_scale_{1, 1, 1};
-  Object* parent_ = nullptr;
   std::vector<Object*> children_;
   std::vector<std::unique_ptr<Component>> components_;
   std::shared_ptr<Anchor> anchor_ = std::make_shared<Anchor>();

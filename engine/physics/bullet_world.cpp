@@ -171,7 +171,13 @@ void World::forget_pairs(const Collider* c) {
 
 // Changes made through fields and setters that have no notice of their own.
 void World::poll() {
-  for (auto& [c, e] : colliders_.items()) {
+  auto& colliders = colliders_.items();
+  const std::size_t count = colliders.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    // Thousands of colliders and their objects lie all over memory: fetch ahead.
+    if (i + 8 < count) __builtin_prefetch(colliders[i + 8].first);
+    if (i + 4 < count) __builtin_prefetch(&colliders[i + 4].first->object());
+    auto& [c, e] = colliders[i];
     bool enabled = c->enabled(), trigger = c->is_trigger();
     Object* parent = c->object().parent();
     if (enabled == e.enabled && trigger == e.trigger && c->revision() == e.revision &&
@@ -185,7 +191,10 @@ void World::poll() {
     e.revision = c->revision();
     mark(e.c->object());
   }
-  for (auto& [rb, e] : rigids_.items()) {
+  auto& rigids = rigids_.items();
+  for (std::size_t i = 0; i < rigids.size(); ++i) {
+    if (i + 8 < rigids.size()) __builtin_prefetch(rigids[i + 8].first);
+    auto& [rb, e] = rigids[i];
     if (rb->revision() == e.revision && rb->mass == e.mass && rb->use_gravity == e.gravity &&
         rb->freeze_rotation == e.freeze && rb->drag == e.drag && rb->angular_drag == e.angular_drag)
       continue;
