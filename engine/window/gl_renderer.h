@@ -1,7 +1,8 @@
 #pragma once
 // The scene renderer: every enabled camera in depth order draws the active mesh renderers it
 // sees, lit by the ambient colour, a directional sun and a few point lights, with fog and
-// particle effects, into an off-screen frame that the UI is drawn over and that screenshots read.
+// particle effects, into the frame that the UI is drawn over and that screenshots read: the
+// window's back buffer, or a frame of its own when the scene is multisampled.
 #include <array>
 #include <cstdint>
 #include <functional>
