@@ -135,7 +135,6 @@ void BM_CityFrame(benchmark::State& state) {
     logic += ms(t1 - t0) - (st.physics + st.render) / 1000;
     present += ms(t2 - t1);
   }
-  city.app->finish();
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
