@@ -93,6 +93,11 @@ class Component {
   std::string_view type_name() const override { return kTypeName; } \
   std::unique_ptr<::dv::Component> clone() const override { return std::make_unique<Name>(*this); }
 
+// Systems that keep what they work out from the placements and layers of objects that seldom
+// change, and are told of a change instead of looking at every such object each frame.
+enum class MoveWatcher : std::uint8_t { physics, renderer };
+inline constexpr int kMoveWatchers = 2;
+
 class Object {
  public:
   Object(Scene& scene, std::string name);
@@ -107,7 +112,11 @@ class Object {
   bool compare_tag(std::string_view tag) const { return tag_ == tag; }
   // Layers 0 to 31, for cameras' masks and culling distances and for physics.
   int layer() const { return layer_; }
-  void set_layer(int layer) { layer_ = layer; }
+  void set_layer(int layer) {
+    if (layer == layer_) return;
+    layer_ = layer;
+    if (move_watchers_) report_move();  // what is kept for it may depend on its layer
+  }
 
   bool active_self() const { return active_self_; }
   bool active_in_hierarchy() const { return active_in_tree_; }
@@ -160,6 +169,12 @@ class Object {
   // Changes each time the world placement is worked out again, after this object or one above
   // it moved: what is derived from the placement can be kept while it stays the same.
   std::uint32_t placement_count() const { return world().placement_count_; }
+  // The next move of this object or of one above it, or its next change of layer, puts it in
+  // its scene's list of moves for `w`, once: see Scene::take_moves.
+  void watch_move(MoveWatcher w) {
+    world();
+    move_watchers_ |= static_cast<std::uint8_t>(1u << static_cast<unsigned>(w));
+  }
   void look_at(Vec3 target, Vec3 up = {0, 1, 0});
   void translate(Vec3 world_delta) { set_position(position() + world_delta); }
   // Heading: rotation about y, 0 facing +z, 90 facing +x.
@@ -221,8 +236,10 @@ class Object {
   void moved() {
     if (world_stale_) return;
     world_stale_ = true;
+    if (move_watchers_) report_move();
     for (auto* c : children_) c->moved();
   }
+  void report_move();
   void refresh_world() const;
   const Object& world() const {
     if (world_stale_) refresh_world();
@@ -240,6 +257,7 @@ class Object {
   // thousands of objects a frame.
   mutable bool world_stale_ = true;
   mutable std::uint32_t placement_count_ = 0;
+  std::uint8_t move_watchers_ = 0;  // one bit for each MoveWatcher
   Object* parent_ = nullptr;
   Vec3 local_position_{};
   Quat local_rotation_{};
@@ -288,6 +306,14 @@ class Scene {
   void destroy(Object& obj, float delay = 0);
   void destroy(Component& c);
 
+  // The objects watched for `w` (Object::watch_move) that moved since the last call, each once,
+  // swapped into `out`. Removed objects stay in memory until the scene goes, so a watcher may
+  // find some it no longer keeps anything for.
+  void take_moves(MoveWatcher w, std::vector<Object*>& out) {
+    out.clear();
+    out.swap(moves_[static_cast<std::size_t>(w)]);
+  }
+
   template <class T>
   T* find_component() const {
     for (auto* o : objects_)
@@ -323,6 +349,7 @@ class Scene {
   std::vector<std::unique_ptr<Object>> owned_;
   std::uint64_t tag_generation_ = 0;
   mutable std::vector<std::pair<std::string, TagList>> tagged_;  // few tags are looked for
+  std::vector<Object*> moves_[kMoveWatchers];
 };
 
 }  // namespace dv

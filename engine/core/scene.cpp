@@ -75,6 +75,12 @@ void Object::refresh_world() const {
   ++placement_count_;
 }
 
+void Object::report_move() {
+  for (std::size_t w = 0; w < kMoveWatchers; ++w)
+    if (move_watchers_ >> w & 1u) scene_->moves_[w].push_back(this);
+  move_watchers_ = 0;
+}
+
 Vec3 Object::position() const { return world().world_position_; }
 
 void Object::set_position(Vec3 p) {

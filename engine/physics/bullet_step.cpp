@@ -25,6 +25,14 @@ void World::pull(bool for_query) {
     poll();
     polled_frame_ = runtime_.frame_count();
   }
+  // Still bodies whose objects moved or changed layer since the last pull; a new layer makes
+  // the body again.
+  runtime_.scene().take_moves(MoveWatcher::physics, moves_);
+  for (Object* o : moves_) {
+    auto [from, to] = still_by_object_.equal_range(o);
+    for (auto at = from; at != to; ++at)
+      if (o->layer() != at->second->layer) mark(*o);
+  }
   if (!dirty_.empty()) rebuild();
   // Joints and vehicles act only in the step; queries do not see them.
   if (!for_query) {
@@ -59,28 +67,28 @@ void World::pull(bool for_query) {
       dynamics_->updateSingleAabb(b->body);
     }
   }
-  for (Body* b : still_) {
-    Object& o = *b->obj;
-    // Most of the city stands at the top of the tree: its own placement tells whether it moved.
-    if (!o.parent() && !b->parent && o.local_position() == b->local_pos &&
-        o.local_rotation() == b->local_rot)
-      continue;
-    b->local_pos = o.local_position();
-    b->local_rot = o.local_rotation();
-    b->parent = o.parent();
-    Pose p{o.transform_point(b->colliders.front()->center), o.rotation()};
-    if (p == b->pose) continue;
-    b->pose = p;
-    b->co->setWorldTransform(to_bt(p.p, p.q));
-    if (b->body) b->body->setInterpolationWorldTransform(b->co->getWorldTransform());
-    if (b->kind == Kind::trigger && b->co->getActivationState() != DISABLE_DEACTIVATION) {
-      // A moving volume must see sleeping bodies it comes over.
-      b->co->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
-                               btCollisionObject::CF_KINEMATIC_OBJECT);
-      b->co->setActivationState(DISABLE_DEACTIVATION);
-    }
-    dynamics_->updateSingleAabb(b->co.get());
+  for (Object* o : moves_) {
+    auto [from, to] = still_by_object_.equal_range(o);
+    if (from == to) continue;
+    for (auto at = from; at != to; ++at) place_still(*at->second);
+    o->watch_move(MoveWatcher::physics);
   }
+}
+
+void World::place_still(Body& b) {
+  Object& o = *b.obj;
+  Pose p{o.transform_point(b.colliders.front()->center), o.rotation()};
+  if (p == b.pose) return;
+  b.pose = p;
+  b.co->setWorldTransform(to_bt(p.p, p.q));
+  if (b.body) b.body->setInterpolationWorldTransform(b.co->getWorldTransform());
+  if (b.kind == Kind::trigger && b.co->getActivationState() != DISABLE_DEACTIVATION) {
+    // A moving volume must see sleeping bodies it comes over.
+    b.co->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                            btCollisionObject::CF_KINEMATIC_OBJECT);
+    b.co->setActivationState(DISABLE_DEACTIVATION);
+  }
+  dynamics_->updateSingleAabb(b.co.get());
 }
 
 // Someone else moved the object: the body goes there, keeping its velocity.

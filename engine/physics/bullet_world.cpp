@@ -90,6 +90,8 @@ void World::unload() {
   rigids_.clear();
   moving_.clear();
   still_.clear();
+  still_by_object_.clear();
+  moves_.clear();
   fresh_triggers_.clear();
   dirty_.clear();
   pairs_.clear();
@@ -209,8 +211,6 @@ void World::poll() {
   }
   for (Body* b : moving_)
     if (b->obj->layer() != b->layer) mark(*b->obj);
-  for (Body* b : still_)
-    if (b->obj->layer() != b->layer) mark(*b->obj);
 }
 
 // ---- Building ---------------------------------------------------------------------------
@@ -266,7 +266,12 @@ void World::refresh_lists() {
     // A kinematic body with nothing to touch is placed afresh when it gets a collider or turns
     // dynamic (the body is made again then), so it is not followed meanwhile.
     if (b->kind == Kind::dynamic || b->solid) moving_.push_back(b.get());
-  for (auto& [_, b] : lone_bodies_) still_.push_back(b.get());
+  still_by_object_.clear();
+  for (auto& [_, b] : lone_bodies_) {
+    still_.push_back(b.get());
+    still_by_object_.emplace(b->obj, b.get());
+    b->obj->watch_move(MoveWatcher::physics);
+  }
   // Parents are written before their children, so a child's world placement sticks.
   std::sort(moving_.begin(), moving_.end(), [](const Body* a, const Body* b) {
     return a->depth != b->depth ? a->depth < b->depth : a->obj < b->obj;
@@ -538,6 +543,12 @@ void World::destroy_lone(const Collider* c) {
   if (ci != collider_body_.end() && ci->second == &b) ci->second = nullptr;
   destroy_body(b);
   still_.erase(std::remove(still_.begin(), still_.end(), &b), still_.end());
+  auto [from, to] = still_by_object_.equal_range(b.obj);
+  for (auto at = from; at != to; ++at)
+    if (at->second == &b) {
+      still_by_object_.erase(at);
+      break;
+    }
   std::erase(fresh_triggers_, &b);
   lone_bodies_.erase(it);
 }

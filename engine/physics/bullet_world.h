@@ -222,6 +222,7 @@ class World {
   void add_to_world(Body& b, int group, int mask);
   void forget_pairs(const Collider* c);
   void teleport(Body& b);
+  void place_still(Body& b);
   btCollisionShape* make_shape(Body& b, const Collider& c, Vec3 scale, bool moving);
   btBvhTriangleMeshShape* mesh_shape(const std::shared_ptr<const MeshData>& mesh);
   void sync_joints();
@@ -256,6 +257,10 @@ class World {
   std::unordered_map<const Collider*, Body*> collider_body_;
   std::vector<Body*> moving_;          // rigid bodies, parents before children
   std::vector<Body*> still_;           // fixed bodies and triggers
+  // The still bodies by object: they are placed again only when the scene reports that their
+  // object moved or changed layer (Object::watch_move), not looked at every pull.
+  std::unordered_multimap<const Object*, Body*> still_by_object_;
+  std::vector<Object*> moves_;
   std::vector<Body*> fresh_triggers_;  // placed since the last step
   std::vector<Ref<Object>> dirty_;
 

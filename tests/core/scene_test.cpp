@@ -173,6 +173,46 @@ TEST(Scene, PlacementCountChangesWithAMoveAtOrAboveTheObjectOnly) {
   }
 }
 
+// A watched object is listed once for each watch, whatever moved it, and only for its watcher.
+TEST(Scene, WatchedObjectsAreListedOnceWhenTheyOrTheirParentsMoveOrChangeLayer) {
+  Harness h;
+  Object *a = nullptr, *b = nullptr, *other = nullptr, *apart = nullptr;
+  h.build([&](Scene& s) {
+    a = &s.create("a");
+    b = &s.create("b", a);
+    other = &s.create("other");
+    apart = &s.create("apart");
+  });
+  Scene& s = h.rt.scene();
+  std::vector<Object*> moves;
+  const std::function<void()> changes[] = {
+      [&] {
+        b->set_position({1, 0, 0});
+      },
+      [&] {
+        a->set_local_euler_angles({0, 45, 0});
+      },
+      [&] { b->set_parent(other); },
+      [&] { b->set_layer(5); },
+  };
+  for (const auto& change : changes) {
+    b->watch_move(MoveWatcher::physics);
+    apart->set_position(apart->position() + Vec3{0, 1, 0});  // not watched
+    b->set_layer(b->layer());                                // no change
+    s.take_moves(MoveWatcher::physics, moves);
+    EXPECT_TRUE(moves.empty());
+    change();
+    b->set_position({0, 2, 0});  // a second change in the same watch
+    s.take_moves(MoveWatcher::renderer, moves);
+    EXPECT_TRUE(moves.empty()) << "another watcher's list";
+    s.take_moves(MoveWatcher::physics, moves);
+    EXPECT_EQ(moves, std::vector<Object*>{b});
+  }
+  b->set_position({0, 3, 0});
+  s.take_moves(MoveWatcher::physics, moves);
+  EXPECT_TRUE(moves.empty()) << "the watch ends with the first change";
+}
+
 TEST(Scene, DeactivatingAParentHidesTheTree) {
   Harness h;
   Object *parent = nullptr, *child = nullptr;

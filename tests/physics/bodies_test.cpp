@@ -207,5 +207,62 @@ TEST(Physics, RaysAndSweeps) {
   EXPECT_FALSE(w.phys.cast(through, &hit)) << hit.object->name();
 }
 
+// A fixed collider is placed again when its object, or one above it, is moved or turned by code,
+// and a layer masked out by a query once it is switched to it: each seen by the next step.
+TEST(Physics, FixedCollidersFollowWhatCodeDoesToThem) {
+  struct Case {
+    const char* what;
+    void (*change)(Object& post, Object& holder);
+    bool hit_where_it_was, hit_where_it_went;
+  } cases[] = {
+      {"left alone", [](Object&, Object&) {}, true, false},
+      {"moved",
+       [](Object& post, Object&) {
+         post.set_position({0, 1, 8});
+       },
+       false, true},
+      {"moved twice",
+       [](Object& post, Object&) {
+         post.set_position({0, 1, 30});
+         post.runtime().physics().cast({{0, 10, 0}, {0, -1, 0}, 20}, nullptr);
+         post.set_position({0, 1, 8});
+       },
+       false, true},
+      {"its holder moved",
+       [](Object&, Object& holder) {
+         holder.set_position({0, 0, 3});
+       },
+       false, true},
+      {"its holder turned",
+       [](Object&, Object& holder) {
+         holder.set_euler_angles({0, 180, 0});
+       },
+       false, false},
+      {"switched to a masked layer", [](Object& post, Object&) { post.set_layer(3); }, false,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PhysicsWorld w;
+    w.build([](Scene& s) {
+      add_ground(s);
+      Object& holder = s.create("holder");
+      Object& post = s.create("post", &holder);
+      post.set_position({0, 1, 5});
+      post.add<BoxCollider>().size = {1, 2, 1};
+    });
+    w.steps(3);
+    c.change(w.find("post"), w.find("holder"));
+    w.steps(1);
+    auto hits_at = [&](float z) {
+      RaycastHit hit;
+      CastQuery q{{-5, 1, z}, {1, 0, 0}, 10, 0, ~(1u << 3)};
+      return w.phys.cast(q, &hit) && hit.object->name() == "post";
+    };
+    EXPECT_EQ(hits_at(5), c.hit_where_it_was);
+    EXPECT_EQ(hits_at(8), c.hit_where_it_went);
+  }
+}
+
 }  // namespace
 }  // namespace dv::test
