@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace dv {
@@ -353,7 +354,9 @@ void GlRenderer::scan(Scene& s) {
 
 void GlRenderer::component_added(Component& c) {
   if (auto* r = dynamic_cast<MeshRenderer*>(&c)) {
-    renderers_.emplace_back().renderer = r;
+    Drawn& d = renderers_.emplace_back();
+    d.renderer = r;
+    d.object = &r->object();
   } else if (auto* cam = dynamic_cast<Camera*>(&c)) {
     cameras_.push_back(cam);
   } else if (auto* l = dynamic_cast<Light*>(&c)) {
@@ -370,13 +373,20 @@ void GlRenderer::component_removed(Component& c) {
   auto drop = [&](auto& list) {
     list.erase(std::remove(list.begin(), list.end(), &c), list.end());
   };
-  if (dynamic_cast<MeshRenderer*>(&c))
+  if (dynamic_cast<MeshRenderer*>(&c)) {
     std::erase_if(renderers_, [&](const Drawn& d) { return d.renderer == &c; });
-  else if (dynamic_cast<Camera*>(&c))
+    if (auto it = waiting_.find(&c.object()); it != waiting_.end()) {
+      auto& drawn = cells_[it->second].drawn;
+      std::erase_if(drawn, [&](const Drawn& d) { return d.renderer == &c; });
+      if (std::none_of(drawn.begin(), drawn.end(),
+                       [&](const Drawn& d) { return d.object == &c.object(); }))
+        waiting_.erase(it);
+    }
+  } else if (dynamic_cast<Camera*>(&c)) {
     drop(cameras_);
-  else if (dynamic_cast<Light*>(&c))
+  } else if (dynamic_cast<Light*>(&c)) {
     drop(lights_);
-  else if (auto* ps = dynamic_cast<ParticleSystem*>(&c)) {
+  } else if (auto* ps = dynamic_cast<ParticleSystem*>(&c)) {
     particles_.erase(ps);
     drop(particle_order_);
   }
@@ -384,6 +394,10 @@ void GlRenderer::component_removed(Component& c) {
 
 void GlRenderer::scene_unloading(Scene&) {
   renderers_.clear();
+  cells_.clear();
+  cell_at_.clear();
+  waiting_.clear();
+  moves_.clear();
   cameras_.clear();
   lights_.clear();
   particles_.clear();
@@ -464,6 +478,9 @@ void GlRenderer::ensure_targets() {
 
 namespace {
 
+Vec3 min3(Vec3 a, Vec3 b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }
+Vec3 max3(Vec3 a, Vec3 b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}; }
+
 // The object's world placement, which the runtime keeps and refreshes only after a move.
 Mat4 world_matrix(const Object& o) {
   const Vec3 x = o.transform_vector({1, 0, 0}), y = o.transform_vector({0, 1, 0}),
@@ -478,16 +495,12 @@ Mat4 world_matrix(const Object& o) {
 void GlRenderer::prepare() {
   prepared_.clear();
   meshes_.collect();
-  const std::size_t count = renderers_.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    // Thousands of renderers and their objects lie all over memory: fetch ahead.
-    if (i + 8 < count) __builtin_prefetch(renderers_[i + 8].renderer);
-    if (i + 4 < count) __builtin_prefetch(&renderers_[i + 4].renderer->object());
-    Drawn& d = renderers_[i];
+  runtime_.scene().take_moves(MoveWatcher::renderer, moves_);
+  for (const Object* o : moves_) leave_cells(o);
+  // The buffers found for the renderer's meshes hold while it keeps the same meshes (which it
+  // keeps alive) and the cache has freed nothing. False when there is nothing to draw.
+  auto find_buffers = [&](Drawn& d) {
     const MeshRenderer* r = d.renderer;
-    if (!r->mesh || !r->material || !r->active_and_enabled()) continue;
-    // The buffers found for the renderer's meshes hold while it keeps the same meshes (which it
-    // keeps alive) and the cache has freed nothing.
     if (d.mesh != r->mesh.get() || d.far_mesh != r->far_mesh.get() ||
         d.generation != meshes_.generation()) {
       d.gpu = meshes_.get(r->mesh);
@@ -496,27 +509,139 @@ void GlRenderer::prepare() {
       d.far_mesh = r->far_mesh.get();
       d.generation = meshes_.generation();
     }
-    const GpuMesh* gpu = d.gpu;
-    if (!gpu) continue;
-    // Most of the city never moves: its matrices are kept until its placement changes.
-    const Object& o = r->object();
-    const std::uint32_t placed = o.placement_count();
+    return d.gpu != nullptr;
+  };
+  for (std::size_t i = 0; i < renderers_.size();) {
+    const std::size_t count = renderers_.size();
+    // Thousands of renderers and their objects lie all over memory: fetch ahead.
+    if (i + 8 < count) __builtin_prefetch(renderers_[i + 8].renderer);
+    if (i + 4 < count) __builtin_prefetch(renderers_[i + 4].object);
+    Drawn& d = renderers_[i];
+    const MeshRenderer* r = d.renderer;
+    if (!r->mesh || !r->material || !r->active_and_enabled() || !find_buffers(d)) {
+      ++i;
+      continue;
+    }
+    // Matrices are kept until the placement changes.
+    const std::uint32_t placed = d.object->placement_count();
     if (placed != d.placement) {
       d.placement = placed;
-      d.model = world_matrix(o);
+      d.model = world_matrix(*d.object);
       d.scale = std::max(
           {d.model.column(0).length(), d.model.column(1).length(), d.model.column(2).length()});
       d.mirrored = d.model.det3() < 0;
+      d.still_frames = 0;
+    } else if (++d.still_frames >= kStillFrames) {
+      wait_in_cell(std::move(d));
+      if (i + 1 != renderers_.size()) renderers_[i] = std::move(renderers_.back());
+      renderers_.pop_back();
+      continue;
     }
-    const GpuMesh* far = r->far_distance > 0 ? d.far_gpu : nullptr;
-    prepared_.push_back({r, gpu, far, d.model, d.model.transform_point(gpu->center),
-                         gpu->radius * d.scale, o.layer(), r->material->transparent, d.mirrored});
+    add_prepared(d);
+    ++i;
   }
+  for (Cell& cell : cells_) {
+    if (!seen(cell)) continue;
+    for (Drawn& d : cell.drawn) {
+      const MeshRenderer* r = d.renderer;
+      if (!r->mesh || !r->material || !r->active_and_enabled()) continue;
+      const GpuMesh* had = d.gpu;
+      if (!find_buffers(d)) continue;
+      if (d.gpu != had) {
+        // Another mesh: the cell grows round it (a cell no view reaches finds out when one does).
+        d.center = d.model.transform_point(d.gpu->center);
+        d.radius = d.gpu->radius * d.scale;
+        cell.lo = min3(cell.lo, d.center - Vec3{d.radius, d.radius, d.radius});
+        cell.hi = max3(cell.hi, d.center + Vec3{d.radius, d.radius, d.radius});
+      }
+      add_prepared(d);
+    }
+  }
+}
+
+bool GlRenderer::seen(const Cell& cell) const {
+  const Vec3 c = (cell.lo + cell.hi) * 0.5f;
+  const float radius = distance(cell.lo, cell.hi) * 0.5f;
+  const float detail = quality_level(quality_).detail_distance;
+  for (const auto& [cam, v] : views_) {
+    const std::uint32_t layers = cell.layers & cam->culling_mask;
+    if (!layers) continue;
+    // As far as the farthest of its layers is drawn, along the view.
+    float reach = 0;
+    for (unsigned layer = 0; layer < 32; ++layer)
+      if (layers >> layer & 1u) {
+        const float limit = cam->layer_cull_distances[layer] * detail;
+        reach = std::max(reach, limit > 0 ? limit : v.far_clip);
+      }
+    if (dot(c - v.eye, v.rot * Vec3{0, 0, 1}) - radius > reach) continue;
+    if (sphere_in_frustum(v.planes, c, radius)) return true;
+  }
+  return false;
+}
+
+void GlRenderer::add_prepared(const Drawn& d) {
+  const MeshRenderer* r = d.renderer;
+  const GpuMesh* far = r->far_distance > 0 ? d.far_gpu : nullptr;
+  prepared_.push_back({r, d.gpu, far, d.model, d.model.transform_point(d.gpu->center),
+                       d.gpu->radius * d.scale, d.object->layer(), r->material->transparent,
+                       d.mirrored});
+}
+
+void GlRenderer::wait_in_cell(Drawn&& d) {
+  d.center = d.model.transform_point(d.gpu->center);
+  d.radius = d.gpu->radius * d.scale;
+  // By the object's place, so that all of one object's renderers wait in one cell.
+  const Vec3 at = d.object->position();
+  auto square = [](float v) {
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::floor(v / kCellSize)));
+  };
+  const std::uint64_t key = std::uint64_t{square(at.x)} << 32 | square(at.z);
+  const Vec3 reach{d.radius, d.radius, d.radius};
+  auto [it, made] = cell_at_.try_emplace(key, static_cast<std::uint32_t>(cells_.size()));
+  if (made) cells_.push_back({{}, d.center - reach, d.center + reach});
+  Cell& cell = cells_[it->second];
+  cell.lo = min3(cell.lo, d.center - reach);
+  cell.hi = max3(cell.hi, d.center + reach);
+  cell.layers |= 1u << (static_cast<unsigned>(d.object->layer()) & 31u);
+  waiting_[d.object] = it->second;
+  d.object->watch_move(MoveWatcher::renderer);
+  cell.drawn.push_back(std::move(d));
+}
+
+void GlRenderer::leave_cells(const Object* o) {
+  auto it = waiting_.find(o);
+  if (it == waiting_.end()) return;
+  auto& drawn = cells_[it->second].drawn;
+  for (std::size_t i = 0; i < drawn.size();) {
+    if (drawn[i].object != o) {
+      ++i;
+      continue;
+    }
+    drawn[i].still_frames = 0;
+    renderers_.push_back(std::move(drawn[i]));
+    if (i + 1 != drawn.size()) drawn[i] = std::move(drawn.back());
+    drawn.pop_back();
+  }
+  waiting_.erase(it);
+}
+
+std::size_t GlRenderer::waiting() const {
+  std::size_t n = 0;
+  for (const Cell& c : cells_) n += c.drawn.size();
+  return n;
 }
 
 void GlRenderer::render() {
   if (before_drawing_) before_drawing_();
   ensure_targets();
+  std::vector<const Camera*> cams;
+  for (auto* c : cameras_)
+    if (c->active_and_enabled()) cams.push_back(c);
+  std::stable_sort(cams.begin(), cams.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  views_.clear();
+  for (const Camera* c : cams)
+    if (View v; view_of(*c, &v)) views_.emplace_back(c, v);
   prepare();
   stats_ = {};
   glBindFramebuffer(GL_FRAMEBUFFER, target_samples_ ? scene_fbo_.id() : frame_fbo_.id());
@@ -525,11 +650,6 @@ void GlRenderer::render() {
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
-  std::vector<const Camera*> cams;
-  for (auto* c : cameras_)
-    if (c->active_and_enabled()) cams.push_back(c);
-  std::stable_sort(cams.begin(), cams.end(),
-                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   // Black where no camera draws; a first camera that clears the whole frame clears it anyway.
   const bool covered = !cams.empty() && cams.front()->clear_color &&
                        cams.front()->viewport.x <= 0 && cams.front()->viewport.y <= 0 &&
@@ -539,7 +659,7 @@ void GlRenderer::render() {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  for (auto* c : cams) draw_camera(*c);
+  for (const auto& [c, v] : views_) draw_camera(*c, v);
 
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
@@ -556,15 +676,37 @@ void GlRenderer::render() {
   drawn_ = true;
 }
 
-void GlRenderer::draw_camera(const Camera& cam) {
+bool GlRenderer::view_of(const Camera& cam, View* v) const {
   const QualityLevel q = quality_level(quality_);
-  auto fx = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
+  auto fx = [](float x) { return std::clamp(x, 0.0f, 1.0f); };
   float x0 = fx(cam.viewport.x), y0 = fx(cam.viewport.y);
   float x1 = fx(cam.viewport.x + cam.viewport.w), y1 = fx(cam.viewport.y + cam.viewport.h);
-  int px = static_cast<int>(x0 * width_ + 0.5f), py = static_cast<int>(y0 * height_ + 0.5f);
-  int pw = static_cast<int>(x1 * width_ + 0.5f) - px,
-      ph = static_cast<int>(y1 * height_ + 0.5f) - py;
-  if (pw <= 0 || ph <= 0) return;
+  v->px = static_cast<int>(x0 * width_ + 0.5f);
+  v->py = static_cast<int>(y0 * height_ + 0.5f);
+  v->pw = static_cast<int>(x1 * width_ + 0.5f) - v->px;
+  v->ph = static_cast<int>(y1 * height_ + 0.5f) - v->py;
+  if (v->pw <= 0 || v->ph <= 0) return false;
+  const Object& co = cam.object();
+  v->eye = co.position();
+  v->rot = co.rotation();
+  float near_clip = std::max(cam.near_clip, 0.01f);
+  float far_clip = std::max(cam.far_clip, near_clip + 0.01f);
+  if (q.max_far_clip > 0)
+    far_clip = std::min(far_clip, std::max(q.max_far_clip, near_clip + 0.01f));
+  v->far_clip = far_clip;
+  float aspect = static_cast<float>(v->pw) / static_cast<float>(v->ph);
+  v->view = Mat4::view(v->eye, v->rot);
+  v->proj = cam.orthographic
+                ? Mat4::orthographic(cam.orthographic_size, aspect, near_clip, far_clip)
+                : Mat4::perspective(cam.field_of_view, aspect, near_clip, far_clip);
+  v->vp = v->proj * v->view;
+  v->planes = frustum_planes(v->vp);
+  return true;
+}
+
+void GlRenderer::draw_camera(const Camera& cam, const View& v) {
+  const QualityLevel q = quality_level(quality_);
+  const int px = v.px, py = v.py, pw = v.pw, ph = v.ph;
   ++stats_.cameras;
 
   glViewport(px, py, pw, ph);
@@ -578,20 +720,13 @@ void GlRenderer::draw_camera(const Camera& cam) {
     glClear(GL_DEPTH_BUFFER_BIT);
   }
 
-  const Object& co = cam.object();
-  Vec3 eye = co.position();
-  Quat rot = co.rotation();
-  float near_clip = std::max(cam.near_clip, 0.01f);
-  float far_clip = std::max(cam.far_clip, near_clip + 0.01f);
-  if (q.max_far_clip > 0)
-    far_clip = std::min(far_clip, std::max(q.max_far_clip, near_clip + 0.01f));
-  float aspect = static_cast<float>(pw) / static_cast<float>(ph);
-  Mat4 view = Mat4::view(eye, rot);
-  Mat4 proj = cam.orthographic
-                  ? Mat4::orthographic(cam.orthographic_size, aspect, near_clip, far_clip)
-                  : Mat4::perspective(cam.field_of_view, aspect, near_clip, far_clip);
-  Mat4 vp = proj * view;
-  auto planes = frustum_planes(vp);
+  const Vec3 eye = v.eye;
+  const Quat rot = v.rot;
+  const float far_clip = v.far_clip;
+  const Mat4& view = v.view;
+  const Mat4& proj = v.proj;
+  const Mat4& vp = v.vp;
+  const auto& planes = v.planes;
 
   // Fog: the low level's shorter view is hidden by pulling the fog in to end at it.
   float fog_on = settings_.fog ? 1.0f : 0.0f;

@@ -105,6 +105,10 @@ class GlRenderer : public Renderer, public System {
   void multisample_in_software(bool on) { multisample_in_software_ = on; }
   bool multisampled() const { return target_samples_ > 0; }
   const MeshCache& meshes() const { return meshes_; }
+  // Mesh renderers that kept their placement for this many frames wait in their cells, and how
+  // many do.
+  static constexpr std::uint32_t kStillFrames = 30;
+  std::size_t waiting() const;
   // Lit per vertex (level 0) and per pixel (level 1), by 0 to kMaxPointLights point lights:
   // one program per count, since the software renderer runs a loop bounded by a uniform to its
   // full length for every vertex or pixel.
@@ -133,8 +137,19 @@ class GlRenderer : public Renderer, public System {
     int layer;  // read here so that each camera's pass stays in this list
     bool transparent, mirrored;
   };
+  // Where a camera draws this frame and what it sees.
+  struct View {
+    int px = 0, py = 0, pw = 0, ph = 0;
+    Vec3 eye{};
+    Quat rot{};
+    float far_clip = 0;
+    Mat4 view, proj, vp;
+    std::array<Plane, 6> planes{};
+  };
+  // False when the camera's viewport covers no pixel.
+  bool view_of(const Camera& cam, View* v) const;
   void prepare();
-  void draw_camera(const Camera& cam);
+  void draw_camera(const Camera& cam, const View& v);
 
   Runtime& runtime_;
   bool gles_;
@@ -177,6 +192,7 @@ class GlRenderer : public Renderer, public System {
   // stay the same.
   struct Drawn {
     const MeshRenderer* renderer = nullptr;
+    Object* object = nullptr;  // the renderer's own
     const MeshData *mesh = nullptr, *far_mesh = nullptr;  // what gpu and far_gpu were found for
     const GpuMesh *gpu = nullptr, *far_gpu = nullptr;
     std::uint64_t generation = ~std::uint64_t{0};  // the mesh cache's, when they were found
@@ -184,8 +200,33 @@ class GlRenderer : public Renderer, public System {
     Mat4 model;
     float scale = 1;
     bool mirrored = false;
+    std::uint32_t still_frames = 0;  // frames in a row with the same placement
+    // The bounding sphere in the world, for the cell it waits in.
+    Vec3 center{};
+    float radius = 0;
   };
-  std::vector<Drawn> renderers_;
+  // What most of the city is made of stands still: a renderer whose object kept its placement
+  // for kStillFrames waits in a cell of a grid over the ground, and is looked at only in frames
+  // when some camera's view reaches its cell. The scene reports when such an object moves or
+  // changes layer (Object::watch_move), and its renderers go back to the list walked each frame.
+  struct Cell {
+    std::vector<Drawn> drawn;
+    Vec3 lo{}, hi{};           // around the spheres of everything in it
+    std::uint32_t layers = 0;  // of everything in it
+  };
+  // Whether some view may see something of the cell.
+  bool seen(const Cell& cell) const;
+  static constexpr float kCellSize = 48;  // metres
+  void wait_in_cell(Drawn&& d);
+  void leave_cells(const Object* o);
+  // Prepares a renderer whose buffers and placement are up to date, when it is to be drawn.
+  void add_prepared(const Drawn& d);
+  std::vector<Drawn> renderers_;  // those that moved lately
+  std::vector<Cell> cells_;
+  std::unordered_map<std::uint64_t, std::uint32_t> cell_at_;  // grid square -> cells_ index
+  std::unordered_map<const Object*, std::uint32_t> waiting_;  // object -> its cell
+  std::vector<Object*> moves_;
+  std::vector<std::pair<const Camera*, View>> views_;
   std::vector<Camera*> cameras_;
   std::vector<Light*> lights_;
   std::unordered_map<const ParticleSystem*, ParticleState> particles_;

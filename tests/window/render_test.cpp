@@ -276,6 +276,56 @@ TEST_P(RenderTest, ANewMeshOrMoveShowsAtTheNextFrame) {
   EXPECT_TRUE(near(w->center(), kBlue));
 }
 
+// A renderer that stood still waits in its cell, looked at only when a view reaches the cell:
+// what is done to it or to the camera still shows at the next frame.
+TEST_P(RenderTest, WhatStoodStillShowsEveryChangeAtTheNextFrame) {
+  const auto still = static_cast<int>(GlRenderer::kStillFrames) + 2;
+  auto drawn = [&] { return w->gl().last_stats().drawn; };
+  w->frame(still);
+  ASSERT_EQ(w->gl().waiting(), 1u);
+  EXPECT_EQ(drawn(), 1);
+  box_obj->set_position({0, 0, -5});  // behind the camera
+  w->frame();
+  EXPECT_EQ(drawn(), 0);
+  EXPECT_TRUE(near(w->center(), kBlue));
+  w->frame(still);
+  EXPECT_EQ(w->gl().waiting(), 1u);
+  cam_obj->set_euler_angles({0, 180, 0});  // its cell comes into view
+  w->frame();
+  EXPECT_EQ(drawn(), 1);
+  EXPECT_FALSE(near(w->center(), kBlue));
+  box->mesh = sphere_mesh();
+  w->frame();
+  EXPECT_EQ(w->gl().last_stats().triangles,
+            static_cast<long long>(sphere_mesh()->indices.size() / 3));
+  box_obj->set_active(false);
+  w->frame();
+  EXPECT_EQ(drawn(), 0);
+  box_obj->set_active(true);
+  w->frame(still);
+  cam->culling_mask = ~(1u << 3);
+  box_obj->set_layer(3);
+  w->frame();
+  EXPECT_EQ(drawn(), 0);
+  cam->culling_mask = ~0u;
+  w->frame(still);
+  ASSERT_EQ(w->gl().waiting(), 1u);
+  auto& second = box_obj->add<MeshRenderer>();  // a second renderer on the object, then one less
+  second.mesh = box_mesh();
+  second.material = box->material;
+  w->frame(still);
+  EXPECT_EQ(w->gl().waiting(), 2u);
+  EXPECT_EQ(drawn(), 2);
+  w->scene().destroy(*box);
+  w->frame();
+  EXPECT_EQ(drawn(), 1);
+  EXPECT_EQ(w->gl().waiting(), 1u);
+  w->scene().destroy(*box_obj);
+  w->frame();
+  EXPECT_EQ(drawn(), 0);
+  EXPECT_EQ(w->gl().waiting(), 0u);
+}
+
 // The low level draws the distance's detail nearer: layer cull distances and far meshes'
 // distances at 0.6 of what the scene gives, the high level at what it gives.
 TEST_P(RenderTest, LowQualityShortensLayerAndFarMeshDistances) {
