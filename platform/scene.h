@@ -314,6 +314,14 @@ class Scene {
     out.swap(moves_[static_cast<std::size_t>(w)]);
   }
 
+  // The objects given another parent since the last call, swapped into `out`; kept from the
+  // first call on.
+  void take_reparented(std::vector<Object*>& out) {
+    track_reparents_ = true;
+    out.clear();
+    out.swap(reparented_);
+  }
+
   template <class T>
   T* find_component() const {
     for (auto* o : objects_)
@@ -350,6 +358,8 @@ class Scene {
   std::uint64_t tag_generation_ = 0;
   mutable std::vector<std::pair<std::string, TagList>> tagged_;  // few tags are looked for
   std::vector<Object*> moves_[kMoveWatchers];
+  bool track_reparents_ = false;
+  std::vector<Object*> reparented_;
 };
 
 }  // namespace dv

@@ -139,6 +139,7 @@ void Object::set_parent(Object* parent, bool keep_world) {
     parent_->children_.push_back(this);
   else
     scene_->roots_.push_back(this);
+  if (scene_->track_reparents_) scene_->reparented_.push_back(this);
   moved();
   if (keep_world) {
     set_position(wp);

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 namespace dv {
 
@@ -398,6 +399,11 @@ void GlRenderer::scene_unloading(Scene&) {
   cell_at_.clear();
   waiting_.clear();
   moves_.clear();
+  tops_.clear();
+  top_at_.clear();
+  tops_after_compacting_ = 0;
+  reparented_.clear();
+  switched_.clear();
   cameras_.clear();
   lights_.clear();
   particles_.clear();
@@ -511,14 +517,69 @@ void GlRenderer::prepare() {
     }
     return d.gpu != nullptr;
   };
+  // The trees of the renderers that move: those given a new place find their tops again, and
+  // each top is placed and tested against the views.
+  runtime_.scene().take_reparented(reparented_);
+  auto in_trees = [](const std::vector<Object*>& objects) {
+    std::unordered_set<const Object*> all;
+    auto add = [&](auto& self, const Object& o) -> void {
+      all.insert(&o);
+      for (const Object* c : o.children()) self(self, *c);
+    };
+    for (const Object* o : objects) add(add, *o);
+    return all;
+  };
+  if (!reparented_.empty()) {
+    const auto moved = in_trees(reparented_);
+    for (Drawn& d : renderers_)
+      if (moved.count(d.object)) d.top = kNoTop;
+  }
+  if (!switched_.empty()) {
+    const auto switched = in_trees(switched_);
+    switched_.clear();
+    for (Drawn& d : renderers_)
+      if (d.top != kNoTop && switched.count(d.object)) tops_[d.top].reach = -1;
+  }
+  if (tops_.size() > 2 * tops_after_compacting_ + 64) compact_tops();
+  for (Drawn& d : renderers_) {
+    if (d.top != kNoTop && !tops_[d.top].split) continue;
+    // The object at the top of its tree, or, below a container, the one just below it.
+    Object* top = d.object;
+    const Object* above = d.top != kNoTop ? tops_[d.top].object : nullptr;
+    if (top != above)
+      while (top->parent() && top->parent() != above) top = top->parent();
+    d.top = top_index(top);
+    tops_[d.top].reach = -1;  // to be measured with it
+  }
+  for (Top& top : tops_) top.split = false;
+  ++frames_;
+  for (std::size_t t = 0; t < tops_.size(); ++t) {
+    Top& top = tops_[t];
+    top.at = top.object->position();
+    top.seen = top.reach < 0 || !top.whole || (frames_ + t) % kRemeasureEvery == 0 ||
+               seen(top.at, top.reach * 1.2f + 0.5f, top.layers);
+    top.measuring = 0;
+    top.measuring_layers = 0;
+    top.measuring_whole = true;
+  }
   for (std::size_t i = 0; i < renderers_.size();) {
     const std::size_t count = renderers_.size();
+    Drawn& d = renderers_[i];
+    Top& top = tops_[d.top];
+    if (!top.seen) {
+      ++i;
+      continue;
+    }
     // Thousands of renderers and their objects lie all over memory: fetch ahead.
     if (i + 8 < count) __builtin_prefetch(renderers_[i + 8].renderer);
     if (i + 4 < count) __builtin_prefetch(renderers_[i + 4].object);
-    Drawn& d = renderers_[i];
     const MeshRenderer* r = d.renderer;
-    if (!r->mesh || !r->material || !r->active_and_enabled() || !find_buffers(d)) {
+    if (!d.object->active_in_hierarchy()) {  // switching it on measures its tree again
+      ++i;
+      continue;
+    }
+    if (!r->mesh || !r->material || !r->enabled() || !find_buffers(d)) {
+      top.measuring_whole = false;
       ++i;
       continue;
     }
@@ -538,10 +599,20 @@ void GlRenderer::prepare() {
       continue;
     }
     add_prepared(d);
+    const Prepared& p = prepared_.back();
+    top.measuring = std::max(top.measuring, distance(top.at, p.center) + p.radius);
+    top.measuring_layers |= 1u << (static_cast<unsigned>(p.layer) & 31u);
     ++i;
   }
+  for (Top& top : tops_)
+    if (top.seen) {
+      top.reach = top.measuring;
+      top.layers = top.measuring_layers;
+      top.whole = top.measuring_whole;
+      top.split = top.reach > kSplitReach;
+    }
   for (Cell& cell : cells_) {
-    if (!seen(cell)) continue;
+    if (!seen((cell.lo + cell.hi) * 0.5f, distance(cell.lo, cell.hi) * 0.5f, cell.layers)) continue;
     for (Drawn& d : cell.drawn) {
       const MeshRenderer* r = d.renderer;
       if (!r->mesh || !r->material || !r->active_and_enabled()) continue;
@@ -559,12 +630,10 @@ void GlRenderer::prepare() {
   }
 }
 
-bool GlRenderer::seen(const Cell& cell) const {
-  const Vec3 c = (cell.lo + cell.hi) * 0.5f;
-  const float radius = distance(cell.lo, cell.hi) * 0.5f;
+bool GlRenderer::seen(Vec3 c, float radius, std::uint32_t all_layers) const {
   const float detail = quality_level(quality_).detail_distance;
   for (const auto& [cam, v] : views_) {
-    const std::uint32_t layers = cell.layers & cam->culling_mask;
+    const std::uint32_t layers = all_layers & cam->culling_mask;
     if (!layers) continue;
     // As far as the farthest of its layers is drawn, along the view.
     float reach = 0;
@@ -587,6 +656,31 @@ void GlRenderer::add_prepared(const Drawn& d) {
                        d.mirrored});
 }
 
+std::uint32_t GlRenderer::top_index(Object* top) {
+  auto [it, made] = top_at_.try_emplace(top, static_cast<std::uint32_t>(tops_.size()));
+  if (made) tops_.push_back({.object = top});
+  return it->second;
+}
+
+// Tops with nothing below them any more (walkers gone, props handed on) are dropped.
+void GlRenderer::compact_tops() {
+  std::vector<Top> kept;
+  std::vector<std::uint32_t> remap(tops_.size(), kNoTop);
+  top_at_.clear();
+  for (Drawn& d : renderers_) {
+    if (d.top == kNoTop) continue;
+    std::uint32_t& to = remap[d.top];
+    if (to == kNoTop) {
+      to = static_cast<std::uint32_t>(kept.size());
+      kept.push_back(tops_[d.top]);
+      top_at_[kept.back().object] = to;
+    }
+    d.top = to;
+  }
+  tops_.swap(kept);
+  tops_after_compacting_ = tops_.size();
+}
+
 void GlRenderer::wait_in_cell(Drawn&& d) {
   d.center = d.model.transform_point(d.gpu->center);
   d.radius = d.gpu->radius * d.scale;
@@ -605,6 +699,7 @@ void GlRenderer::wait_in_cell(Drawn&& d) {
   cell.layers |= 1u << (static_cast<unsigned>(d.object->layer()) & 31u);
   waiting_[d.object] = it->second;
   d.object->watch_move(MoveWatcher::renderer);
+  d.top = kNoTop;
   cell.drawn.push_back(std::move(d));
 }
 
@@ -618,6 +713,7 @@ void GlRenderer::leave_cells(const Object* o) {
       continue;
     }
     drawn[i].still_frames = 0;
+    drawn[i].top = kNoTop;
     renderers_.push_back(std::move(drawn[i]));
     if (i + 1 != drawn.size()) drawn[i] = std::move(drawn.back());
     drawn.pop_back();

@@ -79,6 +79,7 @@ class GlRenderer : public Renderer, public System {
   void component_added(Component& c) override;
   void component_removed(Component& c) override;
   void scene_unloading(Scene& s) override;
+  void active_changed(Object& o) override { switched_.push_back(&o); }
   void late_frame(float dt) override;
   void render() override;
 
@@ -109,6 +110,8 @@ class GlRenderer : public Renderer, public System {
   // many do.
   static constexpr std::uint32_t kStillFrames = 30;
   std::size_t waiting() const;
+  // A tree of renderers that moves is measured again at least this often (frames).
+  static constexpr std::uint64_t kRemeasureEvery = 8;
   // Lit per vertex (level 0) and per pixel (level 1), by 0 to kMaxPointLights point lights:
   // one program per count, since the software renderer runs a loop bounded by a uniform to its
   // full length for every vertex or pixel.
@@ -201,6 +204,7 @@ class GlRenderer : public Renderer, public System {
     float scale = 1;
     bool mirrored = false;
     std::uint32_t still_frames = 0;  // frames in a row with the same placement
+    std::uint32_t top = kNoTop;      // in tops_, while it moves
     // The bounding sphere in the world, for the cell it waits in.
     Vec3 center{};
     float radius = 0;
@@ -214,13 +218,44 @@ class GlRenderer : public Renderer, public System {
     Vec3 lo{}, hi{};           // around the spheres of everything in it
     std::uint32_t layers = 0;  // of everything in it
   };
-  // Whether some view may see something of the cell.
-  bool seen(const Cell& cell) const;
+  // Whether some view may see something of a sphere with things of these layers in it.
+  bool seen(Vec3 center, float radius, std::uint32_t layers) const;
   static constexpr float kCellSize = 48;  // metres
   void wait_in_cell(Drawn&& d);
   void leave_cells(const Object* o);
   // Prepares a renderer whose buffers and placement are up to date, when it is to be drawn.
   void add_prepared(const Drawn& d);
+  // Renderers that move are taken tree by tree: each under the object at the top of its tree (a
+  // walker, a car), whose sphere round all of them is tested against the views first. What no
+  // view sees is passed over without touching its renderers or working out their placements.
+  // The sphere is measured again whenever its renderers are looked at, and every
+  // kRemeasureEvery frames when they are not, so parts that wander from the top (a ragdoll)
+  // are found again. A tree is measured again at once when something in it is switched on or
+  // off, or is given another place in the tree; one with a renderer that is disabled or has no
+  // mesh is looked at every frame.
+  static constexpr std::uint32_t kNoTop = ~0u;
+  struct Top {
+    Object* object = nullptr;
+    Vec3 at{};         // where it is this frame
+    float reach = -1;  // from `at`, round what was drawn below it when last measured; < 0 unknown
+    std::uint32_t layers = 0;  // of what was drawn below it
+    // Everything below it that is switched on was drawn when measured.
+    bool whole = false;
+    bool split = false;  // too wide: its renderers go to tops one step below it
+    bool seen = true;          // this frame: its renderers are looked at and measured
+    float measuring = 0;
+    std::uint32_t measuring_layers = 0;
+    bool measuring_whole = true;
+  };
+  std::uint32_t top_index(Object* top);
+  void compact_tops();
+  std::vector<Top> tops_;
+  std::unordered_map<const Object*, std::uint32_t> top_at_;
+  std::size_t tops_after_compacting_ = 0;
+  // A top whose renderers lie farther apart than this is a container (all the walkers, say).
+  static constexpr float kSplitReach = 30;  // metres
+  std::vector<Object*> reparented_, switched_;
+  std::uint64_t frames_ = 0;
   std::vector<Drawn> renderers_;  // those that moved lately
   std::vector<Cell> cells_;
   std::unordered_map<std::uint64_t, std::uint32_t> cell_at_;  // grid square -> cells_ index

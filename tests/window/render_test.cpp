@@ -276,24 +276,31 @@ TEST_P(RenderTest, ANewMeshOrMoveShowsAtTheNextFrame) {
   EXPECT_TRUE(near(w->center(), kBlue));
 }
 
-// A renderer that stood still waits in its cell, looked at only when a view reaches the cell:
-// what is done to it or to the camera still shows at the next frame.
+// A renderer that stood still waits in its cell, looked at only when a view reaches the cell,
+// and one that moves out of every view is passed over: what is done to either, or to the
+// camera, still shows at the next frame.
 TEST_P(RenderTest, WhatStoodStillShowsEveryChangeAtTheNextFrame) {
   const auto still = static_cast<int>(GlRenderer::kStillFrames) + 2;
   auto drawn = [&] { return w->gl().last_stats().drawn; };
   w->frame(still);
   ASSERT_EQ(w->gl().waiting(), 1u);
   EXPECT_EQ(drawn(), 1);
-  box_obj->set_position({0, 0, -5});  // behind the camera
+  for (float heading : {180.0f, 0.0f}) {  // its cell out of view and back
+    cam_obj->set_euler_angles({0, heading, 0});
+    w->frame();
+    EXPECT_EQ(drawn(), heading == 0 ? 1 : 0);
+  }
+  box_obj->set_position({0, 0, -5});  // behind the camera: it moves again, and is out of view
   w->frame();
   EXPECT_EQ(drawn(), 0);
   EXPECT_TRUE(near(w->center(), kBlue));
   w->frame(still);
-  EXPECT_EQ(w->gl().waiting(), 1u);
-  cam_obj->set_euler_angles({0, 180, 0});  // its cell comes into view
+  cam_obj->set_euler_angles({0, 180, 0});
   w->frame();
   EXPECT_EQ(drawn(), 1);
   EXPECT_FALSE(near(w->center(), kBlue));
+  w->frame(still);
+  EXPECT_EQ(w->gl().waiting(), 1u);
   box->mesh = sphere_mesh();
   w->frame();
   EXPECT_EQ(w->gl().last_stats().triangles,
@@ -324,6 +331,67 @@ TEST_P(RenderTest, WhatStoodStillShowsEveryChangeAtTheNextFrame) {
   w->frame();
   EXPECT_EQ(drawn(), 0);
   EXPECT_EQ(w->gl().waiting(), 0u);
+}
+
+// Renderers that move are passed over tree by tree when no view sees their top's sphere: one
+// switched on, one handed to another tree and, within a measuring round, one that wandered off
+// while no view saw its tree are drawn where they are.
+TEST_P(RenderTest, TreesOutOfViewArePassedOverButWhatLeavesThemShows) {
+  box_obj->set_active(false);
+  Object& walker = w->scene().create("walker");
+  Object& walker_part = w->scene().create("part", &walker);
+  Object& hidden = w->scene().create("hidden", &walker);
+  Object& other = w->scene().create("other");
+  for (Object* o : {&walker_part, &hidden}) {
+    auto& r = o->add<MeshRenderer>();
+    r.mesh = box_mesh();
+    r.material = box->material;
+  }
+  hidden.set_active(false);
+  // The walker and the other tree keep moving, a little behind the camera.
+  float step = 0;
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      step += 0.001f;
+      walker.set_position({step, 0, -6});
+      other.set_position({step, 0, -8});
+      w->frame();
+    }
+  };
+  auto drawn = [&] { return w->gl().last_stats().drawn; };
+  frames(3);
+  EXPECT_EQ(drawn(), 0);
+  // Switched on in front of the camera: its tree is measured again at once.
+  hidden.set_active(true);
+  hidden.set_local_position({0, 0, 11});
+  frames(1);
+  EXPECT_EQ(drawn(), 1);
+  hidden.set_active(false);
+  frames(3);
+  EXPECT_EQ(drawn(), 0);
+  w->scene().destroy(hidden);  // all of the walker is drawn when measured from now on
+  frames(1);
+  EXPECT_EQ(drawn(), 0);
+  walker_part.set_local_position({0, 0, 11});  // wandered off into view
+  int late = 0;
+  while (drawn() == 0 && late <= static_cast<int>(GlRenderer::kRemeasureEvery)) {
+    frames(1);
+    ++late;
+  }
+  EXPECT_EQ(drawn(), 1);
+  EXPECT_LE(late, static_cast<int>(GlRenderer::kRemeasureEvery));
+  // Handed to another tree, in view, at each point of the measuring round.
+  for (int phase = 0; phase < static_cast<int>(GlRenderer::kRemeasureEvery); ++phase) {
+    SCOPED_TRACE(phase);
+    walker_part.set_parent(&walker, false);
+    walker_part.set_local_position({0, 0, 0});
+    frames(3 + phase);
+    EXPECT_EQ(drawn(), 0);
+    walker_part.set_parent(&other, false);
+    walker_part.set_local_position({0, 0, 13});
+    frames(1);
+    EXPECT_EQ(drawn(), 1);
+  }
 }
 
 // The low level draws the distance's detail nearer: layer cull distances and far meshes'
