@@ -3,6 +3,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -637,11 +638,10 @@ bool GlRenderer::seen(Vec3 c, float radius, std::uint32_t all_layers) const {
     if (!layers) continue;
     // As far as the farthest of its layers is drawn, along the view.
     float reach = 0;
-    for (unsigned layer = 0; layer < 32; ++layer)
-      if (layers >> layer & 1u) {
-        const float limit = cam->layer_cull_distances[layer] * detail;
-        reach = std::max(reach, limit > 0 ? limit : v.far_clip);
-      }
+    for (std::uint32_t left = layers; left; left &= left - 1) {
+      const float limit = cam->layer_cull_distances[std::countr_zero(left)] * detail;
+      reach = std::max(reach, limit > 0 ? limit : v.far_clip);
+    }
     if (dot(c - v.eye, v.rot * Vec3{0, 0, 1}) - radius > reach) continue;
     if (sphere_in_frustum(v.planes, c, radius)) return true;
   }
