@@ -307,15 +307,15 @@ class Scene {
   void destroy(Component& c);
 
   // The objects watched for `w` (Object::watch_move) that moved since the last call, each once,
-  // swapped into `out`. Removed objects stay in memory until the scene goes, so a watcher may
-  // find some it no longer keeps anything for.
+  // swapped into `out`. Objects removed meanwhile are left out; a watcher may still find some
+  // it no longer keeps anything for.
   void take_moves(MoveWatcher w, std::vector<Object*>& out) {
     out.clear();
     out.swap(moves_[static_cast<std::size_t>(w)]);
   }
 
-  // The objects given another parent since the last call, swapped into `out`; kept from the
-  // first call on.
+  // The objects given another parent since the last call (those removed meanwhile left out),
+  // swapped into `out`; kept from the first call on.
   void take_reparented(std::vector<Object*>& out) {
     track_reparents_ = true;
     out.clear();

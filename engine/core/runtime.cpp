@@ -378,7 +378,11 @@ void Runtime::run_removals() {
     removals_.clear();
     for (auto& r : list)
       if (Object* o = r.get()) remove_object_now(*o);
-    // Free the dead objects in one pass, keeping build order for the rest.
+    // Free the dead objects in one pass, keeping build order for the rest; the scene's lists of
+    // moves and new parents name only live ones.
+    auto dead = [](Object* o) { return !o->anchor_->alive; };
+    for (auto& moves : scene_->moves_) std::erase_if(moves, dead);
+    std::erase_if(scene_->reparented_, dead);
     auto& objs = scene_->objects_;
     objs.erase(
         std::remove_if(objs.begin(), objs.end(), [](Object* o) { return !o->anchor_->alive; }),

@@ -521,7 +521,7 @@ void GlRenderer::prepare() {
   // The trees of the renderers that move: those given a new place find their tops again, and
   // each top is placed and tested against the views.
   runtime_.scene().take_reparented(reparented_);
-  auto in_trees = [](const std::vector<Object*>& objects) {
+  auto in_trees = [](const std::vector<const Object*>& objects) {
     std::unordered_set<const Object*> all;
     auto add = [&](auto& self, const Object& o) -> void {
       all.insert(&o);
@@ -531,13 +531,16 @@ void GlRenderer::prepare() {
     return all;
   };
   if (!reparented_.empty()) {
-    const auto moved = in_trees(reparented_);
+    const auto moved = in_trees({reparented_.begin(), reparented_.end()});
     for (Drawn& d : renderers_)
       if (moved.count(d.object)) d.top = kNoTop;
   }
   if (!switched_.empty()) {
-    const auto switched = in_trees(switched_);
+    std::vector<const Object*> live;
+    for (const Ref<Object>& o : switched_)
+      if (const Object* p = o.get()) live.push_back(p);
     switched_.clear();
+    const auto switched = in_trees(live);
     for (Drawn& d : renderers_)
       if (d.top != kNoTop && switched.count(d.object)) tops_[d.top].reach = -1;
   }
@@ -546,7 +549,7 @@ void GlRenderer::prepare() {
     if (d.top != kNoTop && !tops_[d.top].split) continue;
     // The object at the top of its tree, or, below a container, the one just below it.
     Object* top = d.object;
-    const Object* above = d.top != kNoTop ? tops_[d.top].object : nullptr;
+    const Object* above = d.top != kNoTop ? tops_[d.top].key : nullptr;
     if (top != above)
       while (top->parent() && top->parent() != above) top = top->parent();
     d.top = top_index(top);
@@ -556,7 +559,19 @@ void GlRenderer::prepare() {
   ++frames_;
   for (std::size_t t = 0; t < tops_.size(); ++t) {
     Top& top = tops_[t];
-    top.at = top.object->position();
+    const Object* o = top.object.get();
+    if (!o) {
+      // Removed with everything below it: nothing here is drawn any more, and the address
+      // may come back as another object's.
+      if (top.key) {
+        if (auto at = top_at_.find(top.key); at != top_at_.end() && at->second == t)
+          top_at_.erase(at);
+        top.key = nullptr;
+      }
+      top.seen = false;
+      continue;
+    }
+    top.at = o->position();
     top.seen = top.reach < 0 || !top.whole || (frames_ + t) % kRemeasureEvery == 0 ||
                seen(top.at, top.reach * 1.2f + 0.5f, top.layers);
     top.measuring = 0;
@@ -658,7 +673,7 @@ void GlRenderer::add_prepared(const Drawn& d) {
 
 std::uint32_t GlRenderer::top_index(Object* top) {
   auto [it, made] = top_at_.try_emplace(top, static_cast<std::uint32_t>(tops_.size()));
-  if (made) tops_.push_back({.object = top});
+  if (made) tops_.push_back({.object = Ref<Object>(top), .key = top});
   return it->second;
 }
 
@@ -673,7 +688,7 @@ void GlRenderer::compact_tops() {
     if (to == kNoTop) {
       to = static_cast<std::uint32_t>(kept.size());
       kept.push_back(tops_[d.top]);
-      top_at_[kept.back().object] = to;
+      if (kept.back().key) top_at_[kept.back().key] = to;
     }
     d.top = to;
   }

@@ -79,7 +79,7 @@ class GlRenderer : public Renderer, public System {
   void component_added(Component& c) override;
   void component_removed(Component& c) override;
   void scene_unloading(Scene& s) override;
-  void active_changed(Object& o) override { switched_.push_back(&o); }
+  void active_changed(Object& o) override { switched_.emplace_back(o); }
   void late_frame(float dt) override;
   void render() override;
 
@@ -235,14 +235,16 @@ class GlRenderer : public Renderer, public System {
   // mesh is looked at every frame.
   static constexpr std::uint32_t kNoTop = ~0u;
   struct Top {
-    Object* object = nullptr;
-    Vec3 at{};         // where it is this frame
-    float reach = -1;  // from `at`, round what was drawn below it when last measured; < 0 unknown
+    Ref<Object> object;           // gone once removed, with everything below it
+    const Object* key = nullptr;  // its address, under which top_at_ finds it
+    Vec3 at{};                    // where it is this frame
+    // From `at`, round what was drawn below it when last measured; < 0 unknown.
+    float reach = -1;
     std::uint32_t layers = 0;  // of what was drawn below it
     // Everything below it that is switched on was drawn when measured.
     bool whole = false;
     bool split = false;  // too wide: its renderers go to tops one step below it
-    bool seen = true;          // this frame: its renderers are looked at and measured
+    bool seen = true;    // this frame: its renderers are looked at and measured
     float measuring = 0;
     std::uint32_t measuring_layers = 0;
     bool measuring_whole = true;
@@ -254,7 +256,8 @@ class GlRenderer : public Renderer, public System {
   std::size_t tops_after_compacting_ = 0;
   // A top whose renderers lie farther apart than this is a container (all the walkers, say).
   static constexpr float kSplitReach = 30;  // metres
-  std::vector<Object*> reparented_, switched_;
+  std::vector<Object*> reparented_;
+  std::vector<Ref<Object>> switched_;
   std::uint64_t frames_ = 0;
   std::vector<Drawn> renderers_;  // those that moved lately
   std::vector<Cell> cells_;

@@ -392,6 +392,21 @@ TEST_P(RenderTest, TreesOutOfViewArePassedOverButWhatLeavesThemShows) {
     frames(1);
     EXPECT_EQ(drawn(), 1);
   }
+  // A top with nothing drawn of its own goes with its tree, and new trees take its place.
+  w->scene().destroy(other);
+  w->frame(2);
+  EXPECT_EQ(drawn(), 0);
+  for (int i = 0; i < 50; ++i) {
+    Object& fresh = w->scene().create("fresh");
+    Object& part = w->scene().create("fresh_part", &fresh);
+    auto& r = part.add<MeshRenderer>();
+    r.mesh = box_mesh();
+    r.material = box->material;
+    fresh.set_position({0, 0, i % 2 ? 5.0f : -5.0f});
+    w->frame();
+    EXPECT_EQ(drawn(), i % 2);
+    w->scene().destroy(fresh);
+  }
 }
 
 // The low level draws the distance's detail nearer: layer cull distances and far meshes'
