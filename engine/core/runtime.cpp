@@ -384,9 +384,7 @@ void Runtime::run_removals() {
     for (auto& moves : scene_->moves_) std::erase_if(moves, dead);
     std::erase_if(scene_->reparented_, dead);
     auto& objs = scene_->objects_;
-    objs.erase(
-        std::remove_if(objs.begin(), objs.end(), [](Object* o) { return !o->anchor_->alive; }),
-        objs.end());
+    std::erase_if(objs, dead);
     scene_->tags_changed();
     auto& owned = scene_->owned_;
     owned.erase(

@@ -504,22 +504,29 @@ void GlRenderer::prepare() {
   meshes_.collect();
   runtime_.scene().take_moves(MoveWatcher::renderer, moves_);
   for (const Object* o : moves_) leave_cells(o);
-  // The buffers found for the renderer's meshes hold while it keeps the same meshes (which it
-  // keeps alive) and the cache has freed nothing. False when there is nothing to draw.
-  auto find_buffers = [&](Drawn& d) {
-    const MeshRenderer* r = d.renderer;
-    if (d.mesh != r->mesh.get() || d.far_mesh != r->far_mesh.get() ||
-        d.generation != meshes_.generation()) {
-      d.gpu = meshes_.get(r->mesh);
-      d.far_gpu = r->far_mesh ? meshes_.get(r->far_mesh) : nullptr;
-      d.mesh = r->mesh.get();
-      d.far_mesh = r->far_mesh.get();
-      d.generation = meshes_.generation();
-    }
-    return d.gpu != nullptr;
-  };
-  // The trees of the renderers that move: those given a new place find their tops again, and
-  // each top is placed and tested against the views.
+  place_tops();
+  prepare_moving();
+  prepare_waiting();
+}
+
+// The buffers found for the renderer's meshes hold while it keeps the same meshes (which it
+// keeps alive) and the cache has freed nothing. False when there is nothing to draw.
+bool GlRenderer::find_buffers(Drawn& d) {
+  const MeshRenderer* r = d.renderer;
+  if (d.mesh != r->mesh.get() || d.far_mesh != r->far_mesh.get() ||
+      d.generation != meshes_.generation()) {
+    d.gpu = meshes_.get(r->mesh);
+    d.far_gpu = r->far_mesh ? meshes_.get(r->far_mesh) : nullptr;
+    d.mesh = r->mesh.get();
+    d.far_mesh = r->far_mesh.get();
+    d.generation = meshes_.generation();
+  }
+  return d.gpu != nullptr;
+}
+
+// The trees of the renderers that move: those given a new place find their tops again, those
+// switched on or off are measured again, and each top is placed and tested against the views.
+void GlRenderer::place_tops() {
   runtime_.scene().take_reparented(reparented_);
   auto in_trees = [](const std::vector<const Object*>& objects) {
     std::unordered_set<const Object*> all;
@@ -555,10 +562,10 @@ void GlRenderer::prepare() {
     d.top = top_index(top);
     tops_[d.top].reach = -1;  // to be measured with it
   }
-  for (Top& top : tops_) top.split = false;
   ++frames_;
   for (std::size_t t = 0; t < tops_.size(); ++t) {
     Top& top = tops_[t];
+    top.split = false;
     const Object* o = top.object.get();
     if (!o) {
       // Removed with everything below it: nothing here is drawn any more, and the address
@@ -578,6 +585,11 @@ void GlRenderer::prepare() {
     top.measuring_layers = 0;
     top.measuring_whole = true;
   }
+}
+
+// The renderers that moved lately, in the trees some view may see; what kept its placement long
+// enough goes to wait in its cell. Each tree looked at is measured.
+void GlRenderer::prepare_moving() {
   for (std::size_t i = 0; i < renderers_.size();) {
     const std::size_t count = renderers_.size();
     Drawn& d = renderers_[i];
@@ -627,6 +639,10 @@ void GlRenderer::prepare() {
       top.whole = top.measuring_whole;
       top.split = top.reach > kSplitReach;
     }
+}
+
+// The renderers waiting in the cells some view may see.
+void GlRenderer::prepare_waiting() {
   for (Cell& cell : cells_) {
     if (!seen((cell.lo + cell.hi) * 0.5f, distance(cell.lo, cell.hi) * 0.5f, cell.layers)) continue;
     for (Drawn& d : cell.drawn) {
@@ -634,30 +650,24 @@ void GlRenderer::prepare() {
       if (!r->mesh || !r->material || !r->active_and_enabled()) continue;
       const GpuMesh* had = d.gpu;
       if (!find_buffers(d)) continue;
-      if (d.gpu != had) {
-        // Another mesh: the cell grows round it (a cell no view reaches finds out when one does).
-        d.center = d.model.transform_point(d.gpu->center);
-        d.radius = d.gpu->radius * d.scale;
-        cell.lo = min3(cell.lo, d.center - Vec3{d.radius, d.radius, d.radius});
-        cell.hi = max3(cell.hi, d.center + Vec3{d.radius, d.radius, d.radius});
-      }
       add_prepared(d);
+      // Another mesh: the cell grows round it (a cell no view reaches finds out when one does).
+      if (d.gpu != had) grow(cell, prepared_.back().center, prepared_.back().radius);
     }
   }
 }
 
 bool GlRenderer::seen(Vec3 c, float radius, std::uint32_t all_layers) const {
-  const float detail = quality_level(quality_).detail_distance;
   for (const auto& [cam, v] : views_) {
     const std::uint32_t layers = all_layers & cam->culling_mask;
     if (!layers) continue;
     // As far as the farthest of its layers is drawn, along the view.
     float reach = 0;
     for (std::uint32_t left = layers; left; left &= left - 1) {
-      const float limit = cam->layer_cull_distances[std::countr_zero(left)] * detail;
+      const float limit = cam->layer_cull_distances[std::countr_zero(left)] * v.detail;
       reach = std::max(reach, limit > 0 ? limit : v.far_clip);
     }
-    if (dot(c - v.eye, v.rot * Vec3{0, 0, 1}) - radius > reach) continue;
+    if (dot(c - v.eye, v.axis) - radius > reach) continue;
     if (sphere_in_frustum(v.planes, c, radius)) return true;
   }
   return false;
@@ -696,21 +706,24 @@ void GlRenderer::compact_tops() {
   tops_after_compacting_ = tops_.size();
 }
 
+void GlRenderer::grow(Cell& cell, Vec3 center, float radius) {
+  const Vec3 reach{radius, radius, radius};
+  cell.lo = min3(cell.lo, center - reach);
+  cell.hi = max3(cell.hi, center + reach);
+}
+
 void GlRenderer::wait_in_cell(Drawn&& d) {
-  d.center = d.model.transform_point(d.gpu->center);
-  d.radius = d.gpu->radius * d.scale;
   // By the object's place, so that all of one object's renderers wait in one cell.
   const Vec3 at = d.object->position();
   auto square = [](float v) {
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::floor(v / kCellSize)));
   };
   const std::uint64_t key = std::uint64_t{square(at.x)} << 32 | square(at.z);
-  const Vec3 reach{d.radius, d.radius, d.radius};
+  const Vec3 center = d.model.transform_point(d.gpu->center);
   auto [it, made] = cell_at_.try_emplace(key, static_cast<std::uint32_t>(cells_.size()));
-  if (made) cells_.push_back({{}, d.center - reach, d.center + reach});
+  if (made) cells_.push_back({{}, center, center});
   Cell& cell = cells_[it->second];
-  cell.lo = min3(cell.lo, d.center - reach);
-  cell.hi = max3(cell.hi, d.center + reach);
+  grow(cell, center, d.gpu->radius * d.scale);
   cell.layers |= 1u << (static_cast<unsigned>(d.object->layer()) & 31u);
   waiting_[d.object] = it->second;
   d.object->watch_move(MoveWatcher::renderer);
@@ -805,6 +818,8 @@ bool GlRenderer::view_of(const Camera& cam, View* v) const {
   if (q.max_far_clip > 0)
     far_clip = std::min(far_clip, std::max(q.max_far_clip, near_clip + 0.01f));
   v->far_clip = far_clip;
+  v->axis = v->rot * Vec3{0, 0, 1};
+  v->detail = q.detail_distance;
   float aspect = static_cast<float>(v->pw) / static_cast<float>(v->ph);
   v->view = Mat4::view(v->eye, v->rot);
   v->proj = cam.orthographic
@@ -876,7 +891,7 @@ void GlRenderer::draw_camera(const Camera& cam, const View& v) {
     float dist;
   };
   std::vector<Item> opaque, blended;
-  const Vec3 view_axis = rot * Vec3{0, 0, 1};
+  const Vec3 view_axis = v.axis;
   // Pixels across the view per metre of size at one metre of depth.
   const float focal_px = cam.orthographic ? 0.0f : proj.m[5] * static_cast<float>(ph) * 0.5f;
   for (auto& p : prepared_) {

@@ -145,13 +145,18 @@ class GlRenderer : public Renderer, public System {
     int px = 0, py = 0, pw = 0, ph = 0;
     Vec3 eye{};
     Quat rot{};
+    Vec3 axis{};  // the way it looks
     float far_clip = 0;
+    float detail = 1;  // the quality's scale of the layers' cull distances
     Mat4 view, proj, vp;
     std::array<Plane, 6> planes{};
   };
   // False when the camera's viewport covers no pixel.
   bool view_of(const Camera& cam, View* v) const;
   void prepare();
+  void place_tops();
+  void prepare_moving();
+  void prepare_waiting();
   void draw_camera(const Camera& cam, const View& v);
 
   Runtime& runtime_;
@@ -195,7 +200,8 @@ class GlRenderer : public Renderer, public System {
   // stay the same.
   struct Drawn {
     const MeshRenderer* renderer = nullptr;
-    Object* object = nullptr;  // the renderer's own
+    // The renderer's own object.
+    Object* object = nullptr;
     const MeshData *mesh = nullptr, *far_mesh = nullptr;  // what gpu and far_gpu were found for
     const GpuMesh *gpu = nullptr, *far_gpu = nullptr;
     std::uint64_t generation = ~std::uint64_t{0};  // the mesh cache's, when they were found
@@ -205,9 +211,6 @@ class GlRenderer : public Renderer, public System {
     bool mirrored = false;
     std::uint32_t still_frames = 0;  // frames in a row with the same placement
     std::uint32_t top = kNoTop;      // in tops_, while it moves
-    // The bounding sphere in the world, for the cell it waits in.
-    Vec3 center{};
-    float radius = 0;
   };
   // What most of the city is made of stands still: a renderer whose object kept its placement
   // for kStillFrames waits in a cell of a grid over the ground, and is looked at only in frames
@@ -222,7 +225,9 @@ class GlRenderer : public Renderer, public System {
   bool seen(Vec3 center, float radius, std::uint32_t layers) const;
   static constexpr float kCellSize = 48;  // metres
   void wait_in_cell(Drawn&& d);
+  static void grow(Cell& cell, Vec3 center, float radius);  // round a sphere
   void leave_cells(const Object* o);
+  bool find_buffers(Drawn& d);
   // Prepares a renderer whose buffers and placement are up to date, when it is to be drawn.
   void add_prepared(const Drawn& d);
   // Renderers that move are taken tree by tree: each under the object at the top of its tree (a
