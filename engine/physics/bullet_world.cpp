@@ -82,6 +82,7 @@ void World::unload() {
   for (auto& [_, b] : lone_bodies_) destroy_body(*b);
   vehicles_.clear();
   joints_.clear();
+  joint_watch_.clear();
   joints_dirty_ = true;
   rigid_bodies_.clear();
   lone_bodies_.clear();
@@ -144,6 +145,7 @@ void World::removed(Component& c) {
     if (auto it = joints_.find(j); it != joints_.end()) {
       destroy_joint(it->second);
       joints_.erase(it);
+      joints_dirty_ = true;  // the watch holds it
     }
   } else if (auto* vc = dynamic_cast<VehicleController*>(&c)) {
     if (auto it = vehicles_.find(vc); it != vehicles_.end()) {
@@ -574,8 +576,17 @@ void World::sync_joints() {
   // What a joint holds changes only with the bodies (rebuilt when one is made, switched or goes)
   // or with its other body: a ragdoll's thousands of joints are not looked at every step.
   if (!joints_dirty_) {
-    auto same = [](const auto& e) { return e.second.joint->connected_body.get() == e.second.connected; };
-    if (std::all_of(joints_.begin(), joints_.end(), same)) return;
+    const std::size_t n = joint_watch_.size();
+    std::size_t i = 0;
+    for (; i < n; ++i) {
+      // Joints and their handles lie all over memory: fetch ahead.
+      if (i + 8 < n) __builtin_prefetch(joint_watch_[i + 8].joint);
+      if (i + 4 < n)
+        __builtin_prefetch(joint_watch_[i + 4].joint->connected_body.anchor_ref().get());
+      const JointWatch& w = joint_watch_[i];
+      if (w.joint->connected_body.get() != w.connected) break;
+    }
+    if (i == n) return;
   }
   joints_dirty_ = false;
   for (auto& [_, j] : joints_) {
@@ -614,6 +625,8 @@ void World::sync_joints() {
     j.a = a;
     j.b = b;
   }
+  joint_watch_.clear();
+  for (const auto& [joint, j] : joints_) joint_watch_.push_back({joint, j.connected});
 }
 
 // ---- Vehicles ---------------------------------------------------------------------------

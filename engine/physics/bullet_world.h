@@ -251,6 +251,12 @@ class World {
   Registry<Rigidbody, RigidEntry> rigids_;
   std::unordered_map<const Joint*, JointEntry> joints_;
   bool joints_dirty_ = true;  // bodies were made or joints came or went since the last look
+  // Each joint's other body as last looked at, in one array for the look every step.
+  struct JointWatch {
+    const Joint* joint;
+    const Rigidbody* connected;
+  };
+  std::vector<JointWatch> joint_watch_;
   std::unordered_map<const VehicleController*, VehicleEntry> vehicles_;
   std::unordered_map<const Rigidbody*, std::unique_ptr<Body>> rigid_bodies_;
   std::unordered_map<const Collider*, std::unique_ptr<Body>> lone_bodies_;
