@@ -905,10 +905,13 @@ void GlRenderer::draw_camera(const Camera& cam, const View& v) {
     if (limit > 0 && depth - p.radius > limit) continue;
     if (focal_px > 0 && too_small_on_screen(p.radius, depth, focal_px, kMinScreenRadius)) continue;
     if (!sphere_in_frustum(planes, p.center, p.radius)) continue;
-    const GpuMesh* gpu = draws_far_mesh(p.far_gpu != nullptr,
-                                        p.renderer->far_distance * q.detail_distance, d, p.radius)
-                             ? p.far_gpu
-                             : p.gpu;
+    // A small part (an eye, a hand) takes its far mesh sooner than its whole: once it is
+    // a few pixels across, the two look the same.
+    const bool far = draws_far_mesh(p.far_gpu != nullptr,
+                                    p.renderer->far_distance * q.detail_distance, d, p.radius) ||
+                     (p.far_gpu && focal_px > 0 &&
+                      too_small_on_screen(p.radius, depth, focal_px, kFarScreenRadius));
+    const GpuMesh* gpu = far ? p.far_gpu : p.gpu;
     (p.transparent ? blended : opaque).push_back({&p, gpu, d});
   }
   // Opaque meshes in runs of one mesh (one instanced call each), the runs near first and each

@@ -118,6 +118,8 @@ class GlRenderer : public Renderer, public System {
   static constexpr int kMaxPointLights = 4;
   // A mesh whose bounding sphere would show a smaller radius than this, in pixels, is not drawn.
   static constexpr float kMinScreenRadius = 0.6f;
+  // Pixels of radius on screen under which a renderer with a far mesh draws it.
+  static constexpr float kFarScreenRadius = 4.0f;
   // The program of the last mesh drawn: its lighting level and the point lights it looped over.
   struct ProgramChoice {
     int level = -1, lights = -1;

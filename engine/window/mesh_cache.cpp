@@ -5,6 +5,11 @@
 
 namespace dv {
 
+namespace {
+// A triangle narrower than this share of its longest edge has, for drawing, no area.
+constexpr float kFlatShare = 1e-6f;
+}  // namespace
+
 std::vector<std::uint32_t> oriented_indices(const MeshData& mesh) {
   std::vector<std::uint32_t> out;
   auto n = static_cast<std::uint32_t>(mesh.positions.size());
@@ -13,9 +18,14 @@ std::vector<std::uint32_t> oriented_indices(const MeshData& mesh) {
   for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
     std::uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
     if (a >= n || b >= n || c >= n) continue;  // a broken triangle is dropped, not drawn wild
+    const Vec3 ab = mesh.positions[b] - mesh.positions[a];
+    const Vec3 ac = mesh.positions[c] - mesh.positions[a];
+    const Vec3 face = cross(ab, ac);
+    // A triangle with no area (a sphere's ring at a pole) covers no pixel, yet a software
+    // rasterizer shades and sets it up like any other.
+    const float edge = std::max({dot(ab, ab), dot(ac, ac), dot(ac - ab, ac - ab)});
+    if (dot(face, face) <= kFlatShare * kFlatShare * edge * edge) continue;
     if (has_normals) {
-      Vec3 face =
-          cross(mesh.positions[b] - mesh.positions[a], mesh.positions[c] - mesh.positions[a]);
       Vec3 vn = mesh.normals[a] + mesh.normals[b] + mesh.normals[c];
       if (dot(face, vn) < 0) std::swap(b, c);
     }

@@ -123,7 +123,7 @@ void build_roads(Scene& s, const Config& c, const Layout& l, Object& root) {
   // The markings of the roads: dashed centre lines that stop short of the crossings, and a zebra
   // crossing on each arm of every crossing. They are merged a square of the city at a time and
   // go with the facades' detail, so what lies behind the camera or far off is not drawn.
-  constexpr float kTile = 160;
+  constexpr float kTile = 40;
   const int tiles_x = static_cast<int>(std::ceil(l.city.w() / kTile));
   const int tiles_z = static_cast<int>(std::ceil(l.city.d() / kTile));
   std::vector<MeshMerge> marks(static_cast<std::size_t>(std::max(1, tiles_x * tiles_z)));

@@ -14,6 +14,11 @@
 namespace dv::test {
 namespace {
 
+// The triangles the renderer draws of a mesh: those with an area.
+long long drawn_triangles(const std::shared_ptr<const MeshData>& m) {
+  return static_cast<long long>(oriented_indices(*m).size() / 3);
+}
+
 const Rgba kBlue{0, 0, 255, 255};
 
 class RenderTest : public ::testing::TestWithParam<bool> {
@@ -222,8 +227,8 @@ TEST_P(RenderTest, FramesDrawnInTheWindowOrResolvedShowTheSame) {
 }
 
 TEST_P(RenderTest, FarMeshStandsInBeyondItsDistance) {
-  const auto full = static_cast<long long>(box_mesh()->indices.size() / 3);
-  const auto coarse = static_cast<long long>(small_sphere_mesh()->indices.size() / 3);
+  const auto full = drawn_triangles(box_mesh());
+  const auto coarse = drawn_triangles(small_sphere_mesh());
   ASSERT_NE(full, coarse);
   box->far_mesh = small_sphere_mesh();
   // The box's sphere reaches 5 - 1.73 = 3.27 m from the camera.
@@ -236,6 +241,17 @@ TEST_P(RenderTest, FarMeshStandsInBeyondItsDistance) {
     EXPECT_EQ(w->gl().last_stats().triangles, triangles);
     EXPECT_FALSE(near(w->center(), kBlue)) << "the far mesh shows where the box was";
   }
+  // A small one takes its far mesh well within its distance, once it is a few pixels across:
+  // 5 m off, a box's sphere has a radius of 27 pixels a metre of its size in this view.
+  box->far_distance = 100;
+  const std::pair<float, long long> sizes[] = {{0.25f, full}, {0.1f, coarse}};
+  for (auto [size, triangles] : sizes) {
+    SCOPED_TRACE(size);
+    box_obj->set_local_scale({size, size, size});
+    w->frame();
+    EXPECT_EQ(w->gl().last_stats().triangles, triangles);
+  }
+  box_obj->set_local_scale({2, 2, 2});
   // One mesh near and far at once: two draws, each with its own mesh.
   Object& other = w->scene().create("far box");
   other.set_position({0, 0, 30});
@@ -255,10 +271,10 @@ TEST_P(RenderTest, FarMeshStandsInBeyondItsDistance) {
 TEST_P(RenderTest, ANewMeshOrMoveShowsAtTheNextFrame) {
   auto triangles = [&] { return w->gl().last_stats().triangles; };
   w->frame();
-  EXPECT_EQ(triangles(), static_cast<long long>(box_mesh()->indices.size() / 3));
+  EXPECT_EQ(triangles(), drawn_triangles(box_mesh()));
   box->mesh = sphere_mesh();
   w->frame();
-  EXPECT_EQ(triangles(), static_cast<long long>(sphere_mesh()->indices.size() / 3));
+  EXPECT_EQ(triangles(), drawn_triangles(sphere_mesh()));
   for (std::size_t quads = 1; quads <= 3; ++quads) {
     auto made = std::make_shared<MeshData>(*box_mesh());
     made->indices.resize(quads * 6);
@@ -303,8 +319,7 @@ TEST_P(RenderTest, WhatStoodStillShowsEveryChangeAtTheNextFrame) {
   EXPECT_EQ(w->gl().waiting(), 1u);
   box->mesh = sphere_mesh();
   w->frame();
-  EXPECT_EQ(w->gl().last_stats().triangles,
-            static_cast<long long>(sphere_mesh()->indices.size() / 3));
+  EXPECT_EQ(w->gl().last_stats().triangles, drawn_triangles(sphere_mesh()));
   box_obj->set_active(false);
   w->frame();
   EXPECT_EQ(drawn(), 0);
@@ -412,9 +427,9 @@ TEST_P(RenderTest, TreesOutOfViewArePassedOverButWhatLeavesThemShows) {
 // The low level draws the distance's detail nearer: layer cull distances and far meshes'
 // distances at 0.6 of what the scene gives, the high level at what it gives.
 TEST_P(RenderTest, LowQualityShortensLayerAndFarMeshDistances) {
-  const auto full = static_cast<long long>(box_mesh()->indices.size() / 3);
+  const auto full = drawn_triangles(box_mesh());
   box->far_mesh = small_sphere_mesh();
-  const auto coarse = static_cast<long long>(small_sphere_mesh()->indices.size() / 3);
+  const auto coarse = drawn_triangles(small_sphere_mesh());
   // The box's sphere reaches 3.27 m from the camera: within 5 m, beyond 0.6 * 5 = 3 m.
   struct Case {
     int quality;
@@ -684,12 +699,15 @@ TEST(ViewRulesTest, SoftwareRasterizersAreKnownByName) {
 
 TEST(MeshCacheTest, TrianglesAreTurnedToAgreeWithTheirNormals) {
   MeshData m;
-  m.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-  m.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
-  m.indices = {0, 1, 2, 0, 2, 1, 0, 1, 7};  // the second wound the other way; the third broken
+  m.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1e-7f, 0, 0}, {0, 1e-9f, 0}, {2, 0, 0}};
+  m.normals.assign(m.positions.size(), {0, 0, 1});
+  // The second wound the other way, the third broken; then a pole's triangle with two points
+  // a rounding error apart, one point thrice, three points in a line, and a nanometre sliver.
+  m.indices = {0, 1, 2, 0, 2, 1, 0, 1, 7, 0, 3, 2, 2, 2, 2, 0, 1, 5, 0, 5, 4};
   auto out = oriented_indices(m);
-  ASSERT_EQ(out.size(), 6u);
   EXPECT_EQ(out, (std::vector<std::uint32_t>{0, 1, 2, 0, 1, 2}));
+  m.positions[4] = {0, 1e-4f, 0};  // 0.1 mm across 2 m still shows from near enough
+  EXPECT_EQ(oriented_indices(m).size(), 9u);
 }
 
 }  // namespace
