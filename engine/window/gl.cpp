@@ -1,5 +1,6 @@
 #include "engine/window/gl.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace dv::gl {
@@ -32,6 +33,15 @@ Renderbuffer make_renderbuffer() {
   GLuint id = 0;
   glGenRenderbuffers(1, &id);
   return Renderbuffer(id);
+}
+
+void stream_upload(GLenum target, const void* data, std::size_t bytes) {
+  constexpr std::size_t kPiece = 4096;
+  glBufferData(target, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (std::size_t at = 0; at < bytes; at += kPiece)
+    glBufferSubData(target, static_cast<GLintptr>(at),
+                    static_cast<GLsizeiptr>(std::min(kPiece, bytes - at)), p + at);
 }
 
 std::string shader_prelude(bool gles, bool fragment) {

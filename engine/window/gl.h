@@ -3,6 +3,7 @@
 // core also has, so one code path (and libGLESv2's entry points) serves both contexts.
 #include <GLES3/gl3.h>
 
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -55,6 +56,12 @@ VertexArray make_vertex_array();
 Texture make_texture();
 Framebuffer make_framebuffer();
 Renderbuffer make_renderbuffer();
+
+// Replaces the storage of the buffer bound to `target` (so the driver need not wait for the
+// draws that read the old one) with `bytes` of `data`, handed over a few kilobytes at a time: a
+// threaded GL dispatch copies a small upload into its queue, but waits for the drawing thread to
+// catch up before a larger one.
+void stream_upload(GLenum target, const void* data, std::size_t bytes);
 
 // The first lines of every shader: the language version of the context, and precisions for ES.
 std::string shader_prelude(bool gles, bool fragment);

@@ -218,10 +218,7 @@ void set_instance_attributes(std::size_t first_instance) {
 
 void upload(GLuint buffer, const std::vector<float>& data) {
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  auto bytes = static_cast<GLsizeiptr>(data.size() * sizeof(float));
-  // Orphan the old storage so the driver need not wait for last frame's draws.
-  glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data.data());
+  gl::stream_upload(GL_ARRAY_BUFFER, data.data(), data.size() * sizeof(float));
 }
 
 bool layer_visible(std::uint32_t mask, int layer) {
@@ -756,8 +753,6 @@ std::size_t GlRenderer::waiting() const {
 }
 
 void GlRenderer::render() {
-  if (before_drawing_) before_drawing_();
-  ensure_targets();
   std::vector<const Camera*> cams;
   for (auto* c : cameras_)
     if (c->active_and_enabled()) cams.push_back(c);
@@ -767,6 +762,10 @@ void GlRenderer::render() {
   for (const Camera* c : cams)
     if (View v; view_of(*c, &v)) views_.emplace_back(c, v);
   prepare();
+  // The frame before is shown only now: the views and the preparation draw nothing, and a
+  // driver that runs GL commands on a thread of its own is finishing that frame meanwhile.
+  if (before_drawing_) before_drawing_();
+  ensure_targets();
   stats_ = {};
   glBindFramebuffer(GL_FRAMEBUFFER, target_samples_ ? scene_fbo_.id() : frame_fbo_.id());
   glViewport(0, 0, width_, height_);

@@ -90,8 +90,9 @@ class GlRenderer : public Renderer, public System {
   // holds the frame until the window shows it, as the next frame starts drawing.
   GLuint frame_framebuffer() const { return frame_fbo_.id(); }
   void blit_to_screen();
-  // Called as each frame's drawing begins, before anything is drawn into the frame: the window
-  // shows the frame before it then, so that frame is rasterised while the game logic runs.
+  // Called as each frame's drawing begins, once its views are worked out and its renderers
+  // looked at and before anything is drawn into the frame: the window shows the frame before it
+  // then, so that frame is rasterised while the game logic and that work run.
   void set_before_drawing(std::function<void()> f) { before_drawing_ = std::move(f); }
   // The last frame as RGBA rows from the top; false before the first frame.
   bool read_frame(std::vector<std::uint8_t>* rgba, int* w, int* h);
@@ -194,7 +195,7 @@ class GlRenderer : public Renderer, public System {
   ProgramChoice last_program_;
   bool drawn_ = false;
   // Triangles drawn since the last flush; a software rasterizer is handed its work this often.
-  static constexpr long long kFlushTriangles = 10000;
+  static constexpr long long kFlushTriangles = 5000;
   long long unflushed_ = 0;
 
   MeshCache meshes_;

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <imgui.h>
-#include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
 #include <algorithm>
@@ -174,18 +173,13 @@ bool UiSystem::init(void* gl_context, bool gles, const std::string& font_path, L
     return false;
   }
   sdl_ready_ = true;
-  if (!ImGui_ImplOpenGL3_Init(gles ? "#version 300 es" : "#version 330 core")) {
-    *error = "ui: ImGui's OpenGL backend did not start";
-    return false;
-  }
-  gl_ready_ = true;
+  if (!draw_.init(gles, error)) return false;
   return true;
 }
 
 UiSystem::~UiSystem() {
   textures_.clear();
   if (context_) ImGui::SetCurrentContext(context_);
-  if (gl_ready_) ImGui_ImplOpenGL3_Shutdown();
   if (sdl_ready_) ImGui_ImplSDL2_Shutdown();
   if (imgui_ready_) ImGui::DestroyContext(context_);
 }
@@ -465,7 +459,6 @@ void UiSystem::render() {
   glBindFramebuffer(GL_FRAMEBUFFER, renderer_.frame_framebuffer());
 
   feed_keys();
-  ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
   // Pointers come from events, not from polling the OS, so touch and scripted input count.
@@ -494,7 +487,7 @@ void UiSystem::render() {
   hits_.swap(next_hits_);
 
   ImGui::Render();
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  draw_.render(*ImGui::GetDrawData());
 
   // Bring up the on-screen keyboard (phones) only while a field is being edited.
   if (io.WantTextInput != typing_) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/window/gl.h"
+#include "engine/window/ui_draw.h"
 #include "engine/window/ui_layout.h"
 #include "platform/ui.h"
 
@@ -85,7 +86,8 @@ class UiSystem : public System {
   Runtime& runtime_;
   GlRenderer& renderer_;
   SDL_Window* window_;
-  bool imgui_ready_ = false, sdl_ready_ = false, gl_ready_ = false;
+  bool imgui_ready_ = false, sdl_ready_ = false;
+  UiDraw draw_;
   ImGuiContext* context_ = nullptr;
   std::vector<std::pair<float, ImFont*>> fonts_;  // baked pixel size, font; ascending
   UiLayout layout_;

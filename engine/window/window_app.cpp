@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include "engine/core/null_backends.h"
 #include "engine/window/gl.h"
 #include "engine/window/gl_renderer.h"
@@ -38,6 +40,10 @@ std::unique_ptr<WindowApp> WindowApp::open(const WindowOptions& options, Runtime
 bool WindowApp::start(const WindowOptions& o, std::string* error) {
   // The application owns SIGINT and SIGTERM.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Mesa runs the GL commands on a thread of its own when asked before its first context: a
+  // software rasterizer's vertex work then runs beside the game's next frame. A setting made
+  // outside the game wins; other drivers ignore it.
+  if (o.gl_thread) setenv("mesa_glthread", "true", 0);
   sdl_flags_ = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER;
   if (SDL_InitSubSystem(sdl_flags_) != 0) {
     sdl_flags_ = SDL_INIT_VIDEO;  // no game controllers here: play on without them

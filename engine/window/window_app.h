@@ -33,6 +33,7 @@ struct WindowOptions {
   bool fullscreen = false;         // F11 toggles
   bool vsync = true;
   bool audio = true;  // false: sounds are only recorded, as headless
+  bool gl_thread = true;  // the GL driver may run GL commands on a thread of its own (Mesa)
   std::string title = "Drivolta";
   std::string font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 };
