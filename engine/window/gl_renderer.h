@@ -195,7 +195,7 @@ class GlRenderer : public Renderer, public System {
   ProgramChoice last_program_;
   bool drawn_ = false;
   // Triangles drawn since the last flush; a software rasterizer is handed its work this often.
-  static constexpr long long kFlushTriangles = 5000;
+  static constexpr long long kFlushTriangles = 10000;
   long long unflushed_ = 0;
 
   MeshCache meshes_;
