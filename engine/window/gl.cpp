@@ -1,6 +1,7 @@
 #include "engine/window/gl.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace dv::gl {
@@ -42,6 +43,22 @@ void stream_upload(GLenum target, const void* data, std::size_t bytes) {
   for (std::size_t at = 0; at < bytes; at += kPiece)
     glBufferSubData(target, static_cast<GLintptr>(at),
                     static_cast<GLsizeiptr>(std::min(kPiece, bytes - at)), p + at);
+}
+
+void write_buffer(GLenum target, const void* data, std::size_t bytes, std::size_t* capacity) {
+  if (bytes == 0) return;
+  if (*capacity < bytes) {
+    *capacity = std::max(bytes, *capacity * 2);
+    glBufferData(target, static_cast<GLsizeiptr>(*capacity), nullptr, GL_STREAM_DRAW);
+  }
+  void* to = glMapBufferRange(target, 0, static_cast<GLsizeiptr>(bytes),
+                              GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+  if (to) {
+    std::memcpy(to, data, bytes);
+    // False when the storage was lost while mapped (a display mode change): written again.
+    if (glUnmapBuffer(target) == GL_TRUE) return;
+  }
+  glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
 std::string shader_prelude(bool gles, bool fragment) {

@@ -63,6 +63,13 @@ Renderbuffer make_renderbuffer();
 // catch up before a larger one.
 void stream_upload(GLenum target, const void* data, std::size_t bytes);
 
+// Puts `bytes` of `data` into the buffer bound to `target` through a mapping, with storage for
+// at least *capacity bytes (grown, and *capacity with it, when short): a threaded GL dispatch
+// waits for its drawing thread on a map, which costs little when nothing is queued, and the
+// data then bypasses its queue. The old contents are given up, so the driver need not wait for
+// the draws that read them.
+void write_buffer(GLenum target, const void* data, std::size_t bytes, std::size_t* capacity);
+
 // The first lines of every shader: the language version of the context, and precisions for ES.
 std::string shader_prelude(bool gles, bool fragment);
 

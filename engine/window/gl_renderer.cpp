@@ -216,9 +216,12 @@ void set_instance_attributes(std::size_t first_instance) {
   }
 }
 
-void upload(GLuint buffer, const std::vector<float>& data) {
-  glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  gl::stream_upload(GL_ARRAY_BUFFER, data.data(), data.size() * sizeof(float));
+// Centre and size, then colour, of each particle from `first_quad` on.
+void set_particle_attributes(std::size_t first_quad) {
+  const std::size_t base = first_quad * kParticleFloats * sizeof(float);
+  for (GLuint loc : {1u, 2u})
+    glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, kParticleFloats * sizeof(float),
+                          reinterpret_cast<const void*>(base + (loc - 1) * 4 * sizeof(float)));
 }
 
 bool layer_visible(std::uint32_t mask, int layer) {
@@ -762,11 +765,17 @@ void GlRenderer::render() {
   for (const Camera* c : cams)
     if (View v; view_of(*c, &v)) views_.emplace_back(c, v);
   prepare();
-  // The frame before is shown only now: the views and the preparation draw nothing, and a
-  // driver that runs GL commands on a thread of its own is finishing that frame meanwhile.
+  stats_ = {};
+  instance_data_.clear();
+  particle_data_.clear();
+  passes_.resize(views_.size());
+  for (std::size_t i = 0; i < views_.size(); ++i)
+    plan_camera(*views_[i].first, views_[i].second, &passes_[i]);
+  // The frame before is shown only now: the views, the preparation and the plans draw nothing,
+  // and a driver that runs GL commands on a thread of its own is finishing that frame meanwhile.
   if (before_drawing_) before_drawing_();
   ensure_targets();
-  stats_ = {};
+  upload_frame();
   glBindFramebuffer(GL_FRAMEBUFFER, target_samples_ ? scene_fbo_.id() : frame_fbo_.id());
   glViewport(0, 0, width_, height_);
   glDisable(GL_SCISSOR_TEST);
@@ -782,7 +791,7 @@ void GlRenderer::render() {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  for (const auto& [c, v] : views_) draw_camera(*c, v);
+  for (const Pass& pass : passes_) draw_camera(pass);
 
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
@@ -829,38 +838,29 @@ bool GlRenderer::view_of(const Camera& cam, View* v) const {
   return true;
 }
 
-void GlRenderer::draw_camera(const Camera& cam, const View& v) {
+std::size_t GlRenderer::run_end(const std::vector<Item>& items, std::size_t i) {
+  std::size_t j = i + 1;
+  while (j < items.size() && items[j].gpu == items[i].gpu &&
+         items[j].p->mirrored == items[i].p->mirrored)
+    ++j;
+  return j;
+}
+
+void GlRenderer::plan_camera(const Camera& cam, const View& v, Pass* pass) {
   const QualityLevel q = quality_level(quality_);
-  const int px = v.px, py = v.py, pw = v.pw, ph = v.ph;
-  ++stats_.cameras;
-
-  glViewport(px, py, pw, ph);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(px, py, pw, ph);
-  glDepthMask(GL_TRUE);
-  if (cam.clear_color) {
-    glClearColor(cam.background.r, cam.background.g, cam.background.b, cam.background.a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  } else {
-    glClear(GL_DEPTH_BUFFER_BIT);
-  }
-
+  pass->cam = &cam;
+  pass->view = &v;
   const Vec3 eye = v.eye;
-  const Quat rot = v.rot;
-  const float far_clip = v.far_clip;
-  const Mat4& view = v.view;
-  const Mat4& proj = v.proj;
-  const Mat4& vp = v.vp;
   const auto& planes = v.planes;
 
   // Fog: the low level's shorter view is hidden by pulling the fog in to end at it.
-  float fog_on = settings_.fog ? 1.0f : 0.0f;
-  float fog_end = std::min(settings_.fog_end, far_clip);
-  float fog_start = std::min(settings_.fog_start, fog_end * 0.7f);
+  pass->fog_on = settings_.fog ? 1.0f : 0.0f;
+  pass->fog_end = std::min(settings_.fog_end, v.far_clip);
+  pass->fog_start = std::min(settings_.fog_start, pass->fog_end * 0.7f);
 
   // The sun: the first active directional light, else the render settings'.
-  Vec3 sun_dir = settings_.sun_direction.normalized();
-  Color sun = settings_.sun_color;
+  pass->sun_dir = settings_.sun_direction.normalized();
+  pass->sun = settings_.sun_color;
   std::vector<const Light*> candidates;
   std::vector<PointLightReach> reach;
   bool sun_from_light = false;
@@ -869,30 +869,29 @@ void GlRenderer::draw_camera(const Camera& cam, const View& v) {
     if (l->kind == Light::Kind::directional) {
       if (!sun_from_light) {
         sun_from_light = true;
-        sun_dir = l->object().forward().normalized();
-        sun = {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, 1};
+        pass->sun_dir = l->object().forward().normalized();
+        pass->sun = {l->color.r * l->intensity, l->color.g * l->intensity,
+                     l->color.b * l->intensity, 1};
       }
     } else if (layer_visible(cam.culling_mask, l->object().layer())) {
       candidates.push_back(l);
       reach.push_back({l->object().position(), l->range});
     }
   }
-  std::vector<const Light*> points;
+  pass->points.clear();
   for (std::size_t i :
        lights_for_view(reach, eye, planes, std::min(q.max_point_lights, kMaxPointLights)))
-    points.push_back(candidates[i]);
+    pass->points.push_back(candidates[i]);
 
   // Visible meshes: mask by layer, the layer's cull distance, the frustum, and for a
   // perspective view what would cover less than a pixel or so on screen.
-  struct Item {
-    const Prepared* p;
-    const GpuMesh* gpu;  // the mesh or, far enough away, its far mesh
-    float dist;
-  };
-  std::vector<Item> opaque, blended;
+  std::vector<Item>& opaque = pass->opaque;
+  std::vector<Item>& blended = pass->blended;
+  opaque.clear();
+  blended.clear();
   const Vec3 view_axis = v.axis;
   // Pixels across the view per metre of size at one metre of depth.
-  const float focal_px = cam.orthographic ? 0.0f : proj.m[5] * static_cast<float>(ph) * 0.5f;
+  const float focal_px = cam.orthographic ? 0.0f : v.proj.m[5] * static_cast<float>(v.ph) * 0.5f;
   for (auto& p : prepared_) {
     const int layer = p.layer;
     if (!layer_visible(cam.culling_mask, layer)) continue;
@@ -920,14 +919,6 @@ void GlRenderer::draw_camera(const Camera& cam, const View& v) {
     if (a.p->mirrored != b.p->mirrored) return a.p->mirrored < b.p->mirrored;
     return a.dist < b.dist;
   });
-  // Where the run of one mesh (and one winding) that starts at i ends.
-  auto run_end = [](const std::vector<Item>& items, std::size_t i) {
-    std::size_t j = i + 1;
-    while (j < items.size() && items[j].gpu == items[i].gpu &&
-           items[j].p->mirrored == items[i].p->mirrored)
-      ++j;
-    return j;
-  };
   runs_.clear();
   for (std::size_t i = 0; i < opaque.size();) {
     const std::size_t j = run_end(opaque, i);
@@ -946,8 +937,9 @@ void GlRenderer::draw_camera(const Camera& cam, const View& v) {
   std::sort(blended.begin(), blended.end(),
             [](const Item& a, const Item& b) { return a.dist > b.dist; });
 
-  instance_data_.clear();
-  instance_data_.reserve((opaque.size() + blended.size()) * kInstanceFloats);
+  pass->first_instance = instance_data_.size() / kInstanceFloats;
+  instance_data_.reserve(instance_data_.size() +
+                         (opaque.size() + blended.size()) * kInstanceFloats);
   auto push = [&](const Prepared& p) {
     const Mat4& m = p.model;
     instance_data_.insert(instance_data_.end(), m.m.begin(), m.m.end());
@@ -961,6 +953,75 @@ void GlRenderer::draw_camera(const Camera& cam, const View& v) {
   for (auto& i : opaque) push(*i.p);
   for (auto& i : blended) push(*i.p);
   stats_.drawn += static_cast<int>(opaque.size() + blended.size());
+
+  // Particles, back to front, drawn after everything solid and glassy.
+  struct Quad {
+    Vec3 p;
+    float size;
+    Color c;
+    float dist;
+  };
+  std::vector<Quad> quads;
+  for (auto* ps : particle_order_) {
+    if (!ps->active_and_enabled() || !layer_visible(cam.culling_mask, ps->object().layer()))
+      continue;
+    for (auto& p : particles_.at(ps).particles()) {
+      float s = ParticleState::drawn_size(*ps, p);
+      if (!sphere_in_frustum(planes, p.position, s)) continue;
+      quads.push_back(
+          {p.position, s, ParticleState::drawn_color(*ps, p), distance(eye, p.position)});
+    }
+  }
+  std::sort(quads.begin(), quads.end(),
+            [](const Quad& a, const Quad& b) { return a.dist > b.dist; });
+  pass->first_quad = particle_data_.size() / kParticleFloats;
+  pass->quads = quads.size();
+  particle_data_.reserve(particle_data_.size() + quads.size() * kParticleFloats);
+  for (auto& qd : quads)
+    particle_data_.insert(particle_data_.end(),
+                          {qd.p.x, qd.p.y, qd.p.z, qd.size, qd.c.r, qd.c.g, qd.c.b, qd.c.a});
+}
+
+// Every camera's instances and particles go over in one upload each, made just after the frame
+// before was shown, when a driver that runs GL commands on a thread of its own has caught up
+// with them: passed through its queue instead, they would fill it, and this thread would wait
+// for the drawing of the frame while it could be working out the next.
+void GlRenderer::upload_frame() {
+  if (!instance_data_.empty()) {
+    glBindBuffer(GL_ARRAY_BUFFER, instances_.id());
+    gl::write_buffer(GL_ARRAY_BUFFER, instance_data_.data(), instance_data_.size() * sizeof(float),
+                     &instances_bytes_);
+  }
+  if (!particle_data_.empty()) {
+    glBindBuffer(GL_ARRAY_BUFFER, particle_instances_.id());
+    gl::write_buffer(GL_ARRAY_BUFFER, particle_data_.data(), particle_data_.size() * sizeof(float),
+                     &particle_bytes_);
+  }
+}
+
+void GlRenderer::draw_camera(const Pass& pass) {
+  const Camera& cam = *pass.cam;
+  const View& v = *pass.view;
+  const QualityLevel q = quality_level(quality_);
+  const int px = v.px, py = v.py, pw = v.pw, ph = v.ph;
+  ++stats_.cameras;
+
+  glViewport(px, py, pw, ph);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(px, py, pw, ph);
+  glDepthMask(GL_TRUE);
+  if (cam.clear_color) {
+    glClearColor(cam.background.r, cam.background.g, cam.background.b, cam.background.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+
+  const Vec3 eye = v.eye;
+  const Quat rot = v.rot;
+  const Mat4& view = v.view;
+  const Mat4& vp = v.vp;
+  const auto& points = pass.points;
 
   // Each run of one mesh is lit only by the view's point lights that reach one of its meshes:
   // most of the city lies beyond every lamp, and draws with the program that loops over none.
@@ -995,11 +1056,11 @@ void GlRenderer::draw_camera(const Camera& cam, const View& v) {
       glUniformMatrix4fv(u.view_proj, 1, GL_FALSE, vp.m.data());
       glUniformMatrix4fv(u.view, 1, GL_FALSE, view.m.data());
       glUniform3f(u.ambient, settings_.ambient.r, settings_.ambient.g, settings_.ambient.b);
-      glUniform3f(u.sun_dir, sun_dir.x, sun_dir.y, sun_dir.z);
-      glUniform3f(u.sun_color, sun.r, sun.g, sun.b);
+      glUniform3f(u.sun_dir, pass.sun_dir.x, pass.sun_dir.y, pass.sun_dir.z);
+      glUniform3f(u.sun_color, pass.sun.r, pass.sun.g, pass.sun.b);
       glUniform3f(u.camera, eye.x, eye.y, eye.z);
       glUniform3f(u.fog_color, settings_.fog_color.r, settings_.fog_color.g, settings_.fog_color.b);
-      glUniform3f(u.fog, fog_start, fog_end, fog_on);
+      glUniform3f(u.fog, pass.fog_start, pass.fog_end, pass.fog_on);
       glUniform1f(u.specular, 0.15f);
     }
     if (n) {
@@ -1021,7 +1082,6 @@ void GlRenderer::draw_camera(const Camera& cam, const View& v) {
     return mask;
   };
 
-  if (!instance_data_.empty()) upload(instances_.id(), instance_data_);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -1054,38 +1114,13 @@ void GlRenderer::draw_camera(const Camera& cam, const View& v) {
   };
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  draw_run(opaque, 0);
+  draw_run(pass.opaque, pass.first_instance);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  draw_run(blended, opaque.size());
+  draw_run(pass.blended, pass.first_instance + pass.opaque.size());
 
-  // Particles, back to front, after everything solid and glassy.
-  struct Quad {
-    Vec3 p;
-    float size;
-    Color c;
-    float dist;
-  };
-  std::vector<Quad> quads;
-  for (auto* ps : particle_order_) {
-    if (!ps->active_and_enabled() || !layer_visible(cam.culling_mask, ps->object().layer()))
-      continue;
-    for (auto& p : particles_.at(ps).particles()) {
-      float s = ParticleState::drawn_size(*ps, p);
-      if (!sphere_in_frustum(planes, p.position, s)) continue;
-      quads.push_back(
-          {p.position, s, ParticleState::drawn_color(*ps, p), distance(eye, p.position)});
-    }
-  }
-  if (!quads.empty()) {
-    std::sort(quads.begin(), quads.end(),
-              [](const Quad& a, const Quad& b) { return a.dist > b.dist; });
-    std::vector<float> data;
-    data.reserve(quads.size() * kParticleFloats);
-    for (auto& qd : quads)
-      data.insert(data.end(), {qd.p.x, qd.p.y, qd.p.z, qd.size, qd.c.r, qd.c.g, qd.c.b, qd.c.a});
-    upload(particle_instances_.id(), data);
+  if (pass.quads) {
     Vec3 right = rot * Vec3{1, 0, 0}, up = rot * Vec3{0, 1, 0};
     glUseProgram(particle_program_.id());
     glUniformMatrix4fv(pu_.view_proj, 1, GL_FALSE, vp.m.data());
@@ -1093,12 +1128,14 @@ void GlRenderer::draw_camera(const Camera& cam, const View& v) {
     glUniform3f(pu_.right, right.x, right.y, right.z);
     glUniform3f(pu_.up, up.x, up.y, up.z);
     glUniform3f(pu_.fog_color, settings_.fog_color.r, settings_.fog_color.g, settings_.fog_color.b);
-    glUniform3f(pu_.fog, fog_start, fog_end, fog_on);
+    glUniform3f(pu_.fog, pass.fog_start, pass.fog_end, pass.fog_on);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(particle_vao_.id());
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(quads.size()));
+    glBindBuffer(GL_ARRAY_BUFFER, particle_instances_.id());
+    set_particle_attributes(pass.first_quad);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(pass.quads));
     ++stats_.batches;
-    stats_.particles += static_cast<int>(quads.size());
+    stats_.particles += static_cast<int>(pass.quads);
   }
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

@@ -160,7 +160,30 @@ class GlRenderer : public Renderer, public System {
   void place_tops();
   void prepare_moving();
   void prepare_waiting();
-  void draw_camera(const Camera& cam, const View& v);
+  // What one camera draws this frame, worked out before anything is drawn: its meshes in the
+  // order drawn (their instance data at first_instance on), the point lights it may use, and
+  // its particles (at first_quad on).
+  struct Item {
+    const Prepared* p;
+    const GpuMesh* gpu;  // the mesh or, far enough away, its far mesh
+    float dist;
+  };
+  struct Pass {
+    const Camera* cam = nullptr;
+    const View* view = nullptr;
+    std::vector<Item> opaque, blended;
+    std::size_t first_instance = 0;
+    std::vector<const Light*> points;
+    Vec3 sun_dir{};
+    Color sun{};
+    float fog_on = 0, fog_start = 0, fog_end = 0;
+    std::size_t first_quad = 0, quads = 0;
+  };
+  // Where the run of one mesh (and one winding) that starts at i ends.
+  static std::size_t run_end(const std::vector<Item>& items, std::size_t i);
+  void plan_camera(const Camera& cam, const View& v, Pass* pass);
+  void upload_frame();
+  void draw_camera(const Pass& pass);
 
   Runtime& runtime_;
   bool gles_;
@@ -279,7 +302,10 @@ class GlRenderer : public Renderer, public System {
   std::vector<ParticleSystem*> particle_order_;
   std::vector<Ref<ParticleSystem>> awaiting_awake_;
   std::vector<Prepared> prepared_;
-  std::vector<float> instance_data_;
+  std::vector<Pass> passes_;
+  // The frame's instance data and particles, every camera's, and the sizes of their buffers.
+  std::vector<float> instance_data_, particle_data_;
+  std::size_t instances_bytes_ = 0, particle_bytes_ = 0;
   struct Run {
     std::size_t begin, end;
     float near;

@@ -514,6 +514,44 @@ TEST_P(RenderTest, CamerasDrawInDepthOrderInTheirViewports) {
   EXPECT_TRUE(looks(w->pixel(20, 90), (Rgba{0, 0, 0})));  // no camera: black
 }
 
+// Every camera's meshes and particles go to the GPU together: each view must find its own.
+TEST_P(RenderTest, EachCameraDrawsItsOwnMeshesAndParticles) {
+  auto& left = w->scene().create("left").add<Camera>();
+  left.viewport = {0, 0, 0.5f, 1};
+  left.depth = 2;
+  left.culling_mask = 1u << 9;
+  cam->culling_mask = ~(1u << 9);
+  Object& green_obj = w->scene().create("green box");
+  green_obj.set_layer(9);
+  green_obj.set_position({0, 0, 5});
+  green_obj.set_local_scale({2, 2, 2});
+  auto& green = green_obj.add<MeshRenderer>();
+  green.mesh = box_mesh();
+  green.material = std::make_shared<Material>();
+  green.material->color = {0.2f, 0.8f, 0.2f, 1};
+  // Sparks that stand still where they start, one effect for each view.
+  auto sparks = [&](const char* name, Vec3 at, int layer, Color c) {
+    Object& o = w->scene().create(name);
+    o.set_layer(layer);
+    o.set_position(at);
+    auto& fx = o.add<ParticleSystem>();
+    fx.kind = ParticleSystem::Kind::sparks;
+    fx.color = c;
+    fx.speed = 0;
+    fx.rate = 50;
+    fx.lifetime = 10;
+  };
+  sparks("red sparks", {0.3f, 0, 2}, 0, {1, 0, 0, 1});
+  sparks("yellow sparks", {0, 0, 2}, 9, {1, 1, 0, 1});
+  w->frame(10);
+  EXPECT_EQ(w->gl().last_stats().cameras, 2);
+  EXPECT_EQ(w->gl().last_stats().drawn, 2);
+  EXPECT_TRUE(looks(w->pixel(105, 90), (Rgba{51, 204, 51}))) << w->pixel(105, 90);
+  EXPECT_TRUE(looks(w->pixel(80, 90), (Rgba{255, 255, 0}))) << w->pixel(80, 90);
+  EXPECT_TRUE(looks(w->pixel(195, 90), (Rgba{204, 102, 51}))) << w->pixel(195, 90);
+  EXPECT_TRUE(looks(w->pixel(183, 90), (Rgba{255, 0, 0}))) << w->pixel(183, 90);
+}
+
 TEST_P(RenderTest, PointLightsInViewNearestFirstUpToTheQualitysCount) {
   auto& s = w->gl().settings();
   s.ambient = {0, 0, 0, 1};
