@@ -196,7 +196,9 @@ constexpr int kInstanceFloats = 33;
 constexpr GLuint kInstanceFirstAttribute = 2;
 constexpr int kParticleFloats = 8;
 
-void set_instance_attributes(std::size_t first_instance) {
+// The attributes' switches and divisors belong to the mesh's vertex array and never change:
+// set the first time it is drawn. Only where the instances start moves from draw to draw.
+void set_instance_attributes(std::size_t first_instance, bool first_time) {
   auto stride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
   std::size_t base = first_instance * kInstanceFloats * sizeof(float);
   struct Part {
@@ -208,10 +210,12 @@ void set_instance_attributes(std::size_t first_instance) {
                         {3, 19}, {3, 22}, {4, 25}, {4, 29}};
   GLuint loc = kInstanceFirstAttribute;
   for (auto& p : parts) {
-    glEnableVertexAttribArray(loc);
+    if (first_time) {
+      glEnableVertexAttribArray(loc);
+      glVertexAttribDivisor(loc, 1);
+    }
     glVertexAttribPointer(loc, p.size, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(base + p.offset * sizeof(float)));
-    glVertexAttribDivisor(loc, 1);
     ++loc;
   }
 }
@@ -1095,7 +1099,8 @@ void GlRenderer::draw_camera(const Pass& pass) {
       glFrontFace(items[i].p->mirrored ? GL_CCW : GL_CW);
       glBindVertexArray(g.vao.id());
       glBindBuffer(GL_ARRAY_BUFFER, instances_.id());
-      set_instance_attributes(base + i);
+      set_instance_attributes(base + i, !g.instanced);
+      g.instanced = true;
       glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr,
                               static_cast<GLsizei>(j - i));
       ++stats_.batches;

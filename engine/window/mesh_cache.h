@@ -17,6 +17,8 @@ struct GpuMesh {
   Vec3 center{};
   float radius = 0;
   bool windows = false;  // has rows of windows: drawn by the programs that draw them
+  // The renderer's instance attributes are switched on in the vertex array.
+  mutable bool instanced = false;
 };
 
 // Triangles put in one winding: each turns so that its face normal agrees with its vertices'
