@@ -1091,14 +1091,19 @@ void GlRenderer::draw_camera(const Pass& pass) {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   // Meshes are turned so that, seen from outside, their triangles run clockwise on screen.
+  // The instance attributes read the instance buffer, which stays bound (the binding is not
+  // the vertex arrays').
+  glBindBuffer(GL_ARRAY_BUFFER, instances_.id());
+  GLenum front_face = GL_CW;
+  glFrontFace(front_face);
   auto draw_run = [&](const std::vector<Item>& items, std::size_t base) {
     for (std::size_t i = 0; i < items.size();) {
       const std::size_t j = run_end(items, i);
       const GpuMesh& g = *items[i].gpu;
       use_lights(lights_reaching(items, i, j), g.windows);
-      glFrontFace(items[i].p->mirrored ? GL_CCW : GL_CW);
+      const GLenum front = items[i].p->mirrored ? GL_CCW : GL_CW;
+      if (front != front_face) glFrontFace(front_face = front);
       glBindVertexArray(g.vao.id());
-      glBindBuffer(GL_ARRAY_BUFFER, instances_.id());
       set_instance_attributes(base + i, !g.instanced);
       g.instanced = true;
       glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr,
