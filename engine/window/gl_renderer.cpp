@@ -336,10 +336,9 @@ bool GlRenderer::init(std::string* error) {
   glBindBuffer(GL_ARRAY_BUFFER, particle_instances_.id());
   for (GLuint loc : {1u, 2u}) {
     glEnableVertexAttribArray(loc);
-    glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, kParticleFloats * sizeof(float),
-                          reinterpret_cast<const void*>((loc - 1) * 4 * sizeof(float)));
     glVertexAttribDivisor(loc, 1);
   }
+  set_particle_attributes(0);
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glGetIntegerv(GL_MAX_SAMPLES, &max_samples_);
@@ -991,16 +990,13 @@ void GlRenderer::plan_camera(const Camera& cam, const View& v, Pass* pass) {
 // with them: passed through its queue instead, they would fill it, and this thread would wait
 // for the drawing of the frame while it could be working out the next.
 void GlRenderer::upload_frame() {
-  if (!instance_data_.empty()) {
-    glBindBuffer(GL_ARRAY_BUFFER, instances_.id());
-    gl::write_buffer(GL_ARRAY_BUFFER, instance_data_.data(), instance_data_.size() * sizeof(float),
-                     &instances_bytes_);
-  }
-  if (!particle_data_.empty()) {
-    glBindBuffer(GL_ARRAY_BUFFER, particle_instances_.id());
-    gl::write_buffer(GL_ARRAY_BUFFER, particle_data_.data(), particle_data_.size() * sizeof(float),
-                     &particle_bytes_);
-  }
+  auto put = [](const gl::Buffer& buffer, const std::vector<float>& data, std::size_t* bytes) {
+    if (data.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer.id());
+    gl::write_buffer(GL_ARRAY_BUFFER, data.data(), data.size() * sizeof(float), bytes);
+  };
+  put(instances_, instance_data_, &instances_bytes_);
+  put(particle_instances_, particle_data_, &particle_bytes_);
 }
 
 void GlRenderer::draw_camera(const Pass& pass) {
