@@ -5,10 +5,15 @@
 #include <cmath>
 #include <istream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
+#include <unordered_map>
 
 #include "engine/ads/simulated_ads.h"
 #include "engine/core/utf8.h"
+#include "platform/animation.h"
+#include "platform/audio.h"
+#include "platform/fields.h"
 #include "platform/log.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
@@ -99,27 +104,126 @@ bool split_words(const std::string& line, std::vector<std::string>* words, std::
   return true;
 }
 
-Object* resolve_path(Scene& scene, const std::string& path, std::string* error) {
-  if (path.find('/') == std::string::npos) {
-    int n = scene.count_named(path);
-    if (n > 1) {
-      *error = "\"" + path + "\" names " + std::to_string(n) + " objects; give a path";
-      return nullptr;
-    }
+namespace {
+
+// "NAME#K" as NAME and K (from 1); false for a word that does not end in '#' and a count.
+bool split_ordinal(std::string_view word, std::string_view* name, std::size_t* k) {
+  const auto hash = word.rfind('#');
+  if (hash == std::string_view::npos || hash + 1 == word.size()) return false;
+  const char* end = word.data() + word.size();
+  auto r = std::from_chars(word.data() + hash + 1, end, *k);
+  if (r.ec != std::errc() || r.ptr != end || *k == 0) return false;
+  *name = word.substr(0, hash);
+  return true;
+}
+
+// What one word picks of `among`: every object of that name, or the K-th of NAME#K.
+template <class Has>
+void pick(const std::vector<Object*>& among, std::string_view word, Has has,
+          std::vector<Object*>* out) {
+  std::string_view name;
+  std::size_t k = 0;
+  if (!split_ordinal(word, &name, &k)) {
+    for (auto* o : among)
+      if (has(*o, word)) out->push_back(o);
+    return;
   }
-  if (Object* o = scene.find(path)) return o;
-  // A behaviour class carried by exactly one object.
-  Object* found = nullptr;
-  int count = 0;
-  for (auto* o : scene.objects()) {
-    if (o->get_by_type_name(path)) {
-      found = o;
-      ++count;
+  for (auto* o : among)
+    if ((name.empty() || has(*o, name)) && --k == 0) {
+      out->push_back(o);
+      return;
     }
+}
+
+bool named(const Object& o, std::string_view name) { return o.name() == name; }
+bool carries(const Object& o, std::string_view cls) { return o.get_by_type_name(cls) != nullptr; }
+
+std::vector<Object*> match_path(const Scene& scene, std::string_view path) {
+  std::vector<Object*> found, next;
+  bool first = true;
+  while (true) {
+    const auto slash = path.find('/');
+    const std::string_view word = path.substr(0, slash);
+    if (word.empty()) return {};
+    if (first) {
+      pick(scene.objects(), word, named, &found);
+      // A behaviour class stands for its carriers when no object bears the word as a name.
+      std::string_view name = word;
+      std::size_t k;
+      split_ordinal(word, &name, &k);
+      if (found.empty() && !name.empty() &&
+          std::none_of(scene.objects().begin(), scene.objects().end(),
+                       [&](Object* o) { return named(*o, name); }))
+        pick(scene.objects(), word, carries, &found);
+      first = false;
+    } else {
+      next.clear();
+      for (auto* o : found) pick(o->children(), word, named, &next);
+      found.swap(next);
+    }
+    if (slash == std::string_view::npos || found.empty()) return found;
+    path.remove_prefix(slash + 1);
   }
-  if (count == 1) return found;
-  *error = count > 1 ? "several objects carry " + path : "no object \"" + path + "\"";
+}
+
+}  // namespace
+
+Object* resolve_path(Scene& scene, std::string_view path, std::string* error) {
+  auto found = match_path(scene, path);
+  if (found.size() == 1) return found[0];
+  const std::string quoted = "\"" + std::string(path) + "\"";
+  if (found.empty()) {
+    *error = "no object " + quoted;
+    return nullptr;
+  }
+  // Name a few of them by their own paths, so the script can say which it means.
+  constexpr std::size_t kNamed = 4;
+  const auto paths =
+      unique_paths(scene, std::span(found).first(std::min(found.size(), kNamed)));
+  std::string list;
+  for (const auto& p : paths) list += (list.empty() ? "" : ", ") + p;
+  if (found.size() > kNamed) list += ", ...";
+  *error = quoted + " matches " + std::to_string(found.size()) + " objects (" + list +
+           "); give the path of one";
   return nullptr;
+}
+
+std::vector<std::string> unique_paths(const Scene& scene, std::span<Object* const> objects) {
+  // One walk of the scene counts the names asked about and finds each object's place among
+  // its namesakes and in the whole scene.
+  std::unordered_map<std::string_view, std::size_t> bearing;
+  std::unordered_map<const Object*, std::pair<std::size_t, std::size_t>> place;  // name, scene
+  for (auto* o : objects) {
+    bearing.emplace(o->name(), 0);
+    place.emplace(o, std::pair<std::size_t, std::size_t>{0, 0});
+  }
+  const auto& all = scene.objects();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    auto it = bearing.find(all[i]->name());
+    if (it == bearing.end()) continue;
+    ++it->second;
+    if (auto p = place.find(all[i]); p != place.end()) p->second = {it->second, i + 1};
+  }
+  std::vector<std::string> out;
+  out.reserve(objects.size());
+  for (auto* o : objects) {
+    const std::string& name = o->name();
+    const auto [nth, in_scene] = place.at(o);
+    std::string_view base;
+    std::size_t k;
+    // A name with a '/', or one that reads as NAME#K itself, is spelled by its place instead.
+    const bool spellable = !name.empty() && name.find('/') == std::string::npos &&
+                           !split_ordinal(name, &base, &k);
+    if (spellable && bearing.at(name) == 1) {
+      out.push_back(name);
+      continue;
+    }
+    std::string path = spellable ? name : std::string();
+    path += '#';
+    path += std::to_string(spellable ? nth : in_scene);
+    out.push_back(std::move(path));
+  }
+  return out;
 }
 
 namespace {
@@ -176,6 +280,32 @@ namespace {
 using Call = Automation::Call;
 
 Json color_json(Color c) { return Json::array({tidy(c.r), tidy(c.g), tidy(c.b), tidy(c.a)}); }
+
+// What a component is doing, beside the fields it was set up with: the colour a renderer draws
+// in, whether an effect or a sound plays, the parameters an animator was given.
+std::optional<Json> reading(const Component& comp, std::string_view field) {
+  if (auto* r = dynamic_cast<const MeshRenderer*>(&comp)) {
+    if (field == "color") return r->material ? color_json(r->material->color) : Json(nullptr);
+    if (field == "material") return r->material ? Json(r->material->name) : Json(nullptr);
+  } else if (auto* p = dynamic_cast<const ParticleSystem*>(&comp)) {
+    if (field == "playing") return Json(p->is_playing());
+  } else if (auto* s = dynamic_cast<const AudioSource*>(&comp)) {
+    if (field == "clip") return s->clip ? Json(s->clip->name) : Json(nullptr);
+    if (field == "playing") return Json(s->is_playing());
+  } else if (auto* a = dynamic_cast<const Animator*>(&comp)) {
+    if (field == "parameters") {
+      Json j = Json::object();
+      for (const auto& [name, on] : a->params()) j[name] = on;
+      return j;
+    }
+    if (field == "floats") {
+      Json j = Json::object();
+      for (const auto& [name, v] : a->floats()) j[name] = tidy(v);
+      return j;
+    }
+  }
+  return std::nullopt;
+}
 
 bool cmd_load(Call& c) {
   int index;
@@ -301,8 +431,10 @@ bool cmd_text(Call& c) {
 }
 
 bool cmd_active(Call& c) {
-  std::string e;
-  Object* o = resolve_path(c.rt().scene(), c.w[1], &e);
+  // Nothing there is an answer; several there is a question the script must put better.
+  const auto found = match_path(c.rt().scene(), c.w[1]);
+  if (found.size() > 1) return c.object_at(c.w[1]) != nullptr;
+  Object* o = found.empty() ? nullptr : found[0];
   Json j = c.reply(c.w[1], o ? o->active_in_hierarchy() : false);
   j["exists"] = o != nullptr;
   return c.print(j);
@@ -326,9 +458,12 @@ bool cmd_objects(Call& c) {
     list = &o->children();
   }
   Json names = Json::array();
-  for (auto* o : *list) {
+  const auto paths = unique_paths(c.rt().scene(), *list);
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    const Object* o = (*list)[i];
     Json e;
     e["name"] = o->name();
+    e["path"] = paths[i];
     e["children"] = o->children().size();
     e["active"] = o->active_self();
     names.push_back(std::move(e));
@@ -345,7 +480,12 @@ bool cmd_get(Call& c) {
     Object* o = c.object_at(c.w[1].substr(0, dot));
     if (!o) return false;
     const std::string field = c.w[1].substr(dot + 1);
-    v = c.rt().field_json(*o, field);
+    // The first component that lists the field, or that has a reading of that name.
+    for (auto& comp : o->components()) {
+      v = c.rt().fields(*comp).json(*comp, field);
+      if (v) break;
+      if (auto r = reading(*comp, field)) return c.print(c.reply(c.w[1], std::move(*r)));
+    }
     if (!v) return c.fail("no field \"" + field + "\" on " + c.w[1].substr(0, dot));
   }
   // A stored string may hold any bytes; read it as text rather than let the parser throw.

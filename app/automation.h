@@ -15,9 +15,15 @@ namespace dv {
 // Returns false with *error set on an unclosed quote.
 bool split_words(const std::string& line, std::vector<std::string>* words, std::string* error);
 
-// A PATH: a unique object name, a "/"-separated path, or a behaviour class carried by one object.
-// Null with *error set when nothing or more than one thing matches.
-Object* resolve_path(Scene& scene, const std::string& path, std::string* error);
+// A PATH: "/"-separated words, each a name or NAME#K (the K-th of that name, from 1; "#K" alone
+// is the K-th of any name). The first word picks among all the scene's objects, or else among
+// those carrying the behaviour class it names; each later one among the children of the last.
+// Null with *error set when nothing or more than one object matches.
+Object* resolve_path(Scene& scene, std::string_view path, std::string* error);
+
+// A path that addresses each object alone, as `objects` prints it: the name when no other object
+// bears it, else NAME#K, or #K by scene order for a name that no word can spell.
+std::vector<std::string> unique_paths(const Scene& scene, std::span<Object* const> objects);
 
 class Automation {
  public:

@@ -34,6 +34,7 @@ class Animator : public Component {
     auto it = floats_.find(std::string(name));
     return it != floats_.end() ? it->second : 0.0f;
   }
+  const std::map<std::string, float>& floats() const { return floats_; }
   // Counts the boolean changes, so a reader can tell cheaply that nothing changed.
   std::uint32_t revision() const { return revision_; }
   struct Change {

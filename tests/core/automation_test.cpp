@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
 
 #include "engine/core/utf8.h"
+#include "platform/animation.h"
+#include "platform/audio.h"
+#include "platform/render.h"
 #include "platform/ui.h"
 #include "tests/core/recorder.h"
 #include "tests/support/harness.h"
@@ -177,7 +181,10 @@ TEST_F(AutomationFixture, ObjectsListNamesWithTheirChildren) {
   EXPECT_EQ(lines[0]["value"][1]["children"], 4);
   EXPECT_EQ(lines[1]["arg"], "canvas");
   EXPECT_EQ(lines[1]["value"][3],
-            json::parse(R"({"name":"hidden_button","children":0,"active":false})"));
+            json::parse(
+                R"({"name":"hidden_button","path":"hidden_button","children":0,"active":false})"));
+  EXPECT_EQ(lines[0]["value"][2]["path"], "twin#1");
+  EXPECT_EQ(lines[0]["value"][3]["path"], "twin#2");
   EXPECT_EQ(lines[2]["value"], json::array());
   EXPECT_TRUE(lines[3].contains("error"));
 }
@@ -311,6 +318,155 @@ TEST_F(AutomationFixture, GetReadsAFieldOfAComponentOnAnObject) {
   EXPECT_EQ(lines[5]["value"], false);  // class-wide values come first
   EXPECT_EQ(lines[6]["error"], "no field \"nothing\" on label");
   EXPECT_TRUE(lines[7].contains("error"));  // a name two objects share
+  EXPECT_EQ(errors, 2);
+}
+
+// Objects that share names, as templates and their copies, coins and pairs do.
+struct NamesakesFixture : AutomationFixture {
+  Object *tmpl = nullptr, *copy = nullptr, *copy_button = nullptr, *only_here = nullptr;
+  Object *left = nullptr, *right = nullptr;
+  std::vector<Object*> coins;
+
+  void SetUp() override {
+    AutomationFixture::SetUp();
+    h.build(
+        [&](Scene& s) {
+          for (Object** t : {&tmpl, &copy}) {
+            *t = &s.create("terminal");
+            copy_button = &s.create("button", &s.create("panel", *t));
+          }
+          tmpl->set_active(false);
+          only_here = &s.create("only_here", copy);
+          for (int i = 0; i < 3; ++i) {
+            Object& coin = s.create("coin");
+            auto& r = s.create("model", &coin).add<MeshRenderer>();
+            r.material = std::make_shared<Material>();
+            r.material->name = "gold";
+            r.material->color = {1, 0.25f * static_cast<float>(i), 0, 1};
+            coin.add<ParticleSystem>();
+            coins.push_back(&coin);
+          }
+          coins[1]->get<ParticleSystem>()->play();
+          Object& pair = s.create("pair");
+          left = &s.create("walker", &pair);
+          right = &s.create("walker", &pair);
+          auto& anim = right->add<Animator>();
+          anim.set_bool("talk", true);
+          anim.set_bool("walk", false);
+          anim.set_float("speed", 1.5f);
+          right->add<AudioSource>().clip = synth_clip("horn");
+          left->add<AudioSource>();
+          tmpl->add<Recorder>();
+          copy->add<Recorder>();
+          s.create("a/b");
+          s.create("x#2");
+          s.create("");
+        },
+        1);
+    right->get<AudioSource>()->play();
+  }
+  Object* at(const std::string& path, std::string* error) {
+    return resolve_path(h.scene(), path, error);
+  }
+};
+
+TEST_F(NamesakesFixture, APathPicksOneObjectOrIsAnError) {
+  struct Case {
+    const char* path;
+    std::function<Object*()> want;  // null: an error that says `says`
+    const char* says = "";
+  } cases[] = {
+      {"terminal#1", [&] { return tmpl; }},
+      {"terminal#2", [&] { return copy; }},
+      {"terminal#2/panel/button", [&] { return copy_button; }},
+      {"terminal/only_here", [&] { return only_here; }},  // only one of them has it
+      {"panel#2/button", [&] { return copy_button; }},
+      {"coin#3", [&] { return coins[2]; }},
+      {"pair/walker#2", [&] { return right; }},
+      {"#1", [&] { return tmpl; }},
+      {"Recorder#2", [&] { return copy; }},  // the K-th object carrying the class
+      {"terminal", nullptr, "matches 2 objects (terminal#1, terminal#2)"},
+      {"terminal/panel/button", nullptr, "matches 2 objects"},
+      {"coin/model", nullptr, "matches 3 objects"},
+      {"pair/walker", nullptr, "matches 2 objects (walker#1, walker#2)"},
+      {"Recorder", nullptr, "matches 2 objects"},
+      {"coin#4", nullptr, "no object"},
+      {"coin#0", nullptr, "no object"},
+      {"terminal#2/", nullptr, "no object"},
+      {"", nullptr, "no object"},
+  };
+  for (auto& c : cases) {
+    std::string error;
+    Object* got = at(c.path, &error);
+    if (c.want) {
+      EXPECT_EQ(got, c.want()) << c.path << ": " << error;
+    } else {
+      EXPECT_EQ(got, nullptr) << c.path;
+      EXPECT_NE(error.find(c.says), std::string::npos) << c.path << ": " << error;
+    }
+  }
+}
+
+// Whatever the names, the path printed for an object finds that object and no other.
+TEST_F(NamesakesFixture, EveryObjectsPathFindsItAlone) {
+  const auto& all = h.scene().objects();
+  const auto paths = unique_paths(h.scene(), all);
+  ASSERT_EQ(paths.size(), all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    std::string error;
+    EXPECT_EQ(at(paths[i], &error), all[i]) << paths[i] << ": " << error;
+  }
+  EXPECT_EQ(paths[0], "terminal#1");
+  EXPECT_EQ(paths[6], "only_here");
+
+  // And every command takes it: `objects` prints it, the other commands read it back.
+  int errors = 0;
+  auto lines = run(
+      "objects\nobjects pair\nactive terminal#1\nactive terminal\ncall terminal#2 Ping\n",
+      &errors);
+  ASSERT_EQ(lines.size(), 4u);
+  std::vector<std::string> listed;
+  for (auto& e : lines[0]["value"]) listed.push_back(e["path"]);
+  EXPECT_EQ(listed, (std::vector<std::string>{"terminal#1", "terminal#2", "coin#1", "coin#2",
+                                              "coin#3", "pair", "#17", "#18", "#19"}));
+  EXPECT_EQ(lines[1]["value"][1]["path"], "walker#2");
+  EXPECT_EQ(lines[2]["value"], false);
+  EXPECT_EQ(lines[2]["exists"], true);
+  EXPECT_TRUE(lines[3].contains("error")) << "a shared name is not an object that is missing";
+  EXPECT_EQ(errors, 1) << "the call found its object";
+}
+
+TEST_F(NamesakesFixture, GetReadsWhatComponentsAreDoing) {
+  int errors = 0;
+  auto lines =
+      run("get coin#2/model.color\n"
+          "get coin#3/model.material\n"
+          "get coin#2.playing\n"
+          "get coin#1.playing\n"
+          "get coin#1.rate\n"
+          "get walker#2.parameters\n"
+          "get walker#2.floats\n"
+          "get walker#2.clip\n"
+          "get walker#2.playing\n"
+          "get walker#1.clip\n"
+          "get walker#1.playing\n"
+          "get coin/model.color\n"
+          "get pair.playing\n",
+          &errors);
+  ASSERT_EQ(lines.size(), 13u);
+  EXPECT_EQ(lines[0]["value"], json::array({1, 0.25, 0, 1}));
+  EXPECT_EQ(lines[1]["value"], "gold");
+  EXPECT_EQ(lines[2]["value"], true);
+  EXPECT_EQ(lines[3]["value"], false);
+  EXPECT_EQ(lines[4]["value"], 20);  // fields the table lists still come first
+  EXPECT_EQ(lines[5]["value"], json::parse(R"({"talk":true,"walk":false})"));
+  EXPECT_EQ(lines[6]["value"], json::parse(R"({"speed":1.5})"));
+  EXPECT_EQ(lines[7]["value"], "horn");
+  EXPECT_EQ(lines[8]["value"], true);
+  EXPECT_EQ(lines[9]["value"], nullptr);
+  EXPECT_EQ(lines[10]["value"], false);
+  EXPECT_NE(lines[11]["error"].get<std::string>().find("matches 3"), std::string::npos);
+  EXPECT_EQ(lines[12]["error"], "no field \"playing\" on pair");
   EXPECT_EQ(errors, 2);
 }
 
