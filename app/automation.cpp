@@ -178,8 +178,7 @@ Object* resolve_path(Scene& scene, std::string_view path, std::string* error) {
   }
   // Name a few of them by their own paths, so the script can say which it means.
   constexpr std::size_t kNamed = 4;
-  const auto paths =
-      unique_paths(scene, std::span(found).first(std::min(found.size(), kNamed)));
+  const auto paths = unique_paths(scene, std::span(found).first(std::min(found.size(), kNamed)));
   std::string list;
   for (const auto& p : paths) list += (list.empty() ? "" : ", ") + p;
   if (found.size() > kNamed) list += ", ...";
@@ -212,8 +211,8 @@ std::vector<std::string> unique_paths(const Scene& scene, std::span<Object* cons
     std::string_view base;
     std::size_t k;
     // A name with a '/', or one that reads as NAME#K itself, is spelled by its place instead.
-    const bool spellable = !name.empty() && name.find('/') == std::string::npos &&
-                           !split_ordinal(name, &base, &k);
+    const bool spellable =
+        !name.empty() && name.find('/') == std::string::npos && !split_ordinal(name, &base, &k);
     if (spellable && bearing.at(name) == 1) {
       out.push_back(name);
       continue;
@@ -471,27 +470,50 @@ bool cmd_objects(Call& c) {
   return c.print(c.reply(arg, std::move(names)));
 }
 
+// PATH.CLASS: the component of that class on the object, when the object carries one.
+Component* component_at(Scene& scene, std::string_view path) {
+  const auto dot = path.rfind('.');
+  if (dot == std::string_view::npos) return nullptr;
+  const auto found = match_path(scene, path.substr(0, dot));
+  return found.size() == 1 ? found[0]->get_by_type_name(path.substr(dot + 1)) : nullptr;
+}
+
 bool cmd_get(Call& c) {
-  auto v = c.rt().class_values().json(c.w[1]);
+  const std::string& arg = c.w[1];
+  auto v = c.rt().class_values().json(arg);
   if (!v) {
     // Not a class-wide value: a field of a component on an object, split at the last '.'.
-    const auto dot = c.w[1].rfind('.');
-    if (dot == std::string::npos) return c.fail("no class-wide value " + c.w[1]);
-    Object* o = c.object_at(c.w[1].substr(0, dot));
-    if (!o) return false;
-    const std::string field = c.w[1].substr(dot + 1);
+    const auto dot = arg.rfind('.');
+    if (dot == std::string::npos) return c.fail("no class-wide value " + arg);
+    const std::string where = arg.substr(0, dot), field = arg.substr(dot + 1);
+    std::vector<Component*> comps;
+    if (Component* one = component_at(c.rt().scene(), where)) {
+      comps.push_back(one);
+    } else {
+      const auto found = match_path(c.rt().scene(), where);
+      const auto cls_dot = where.rfind('.');
+      if (found.empty() && cls_dot != std::string::npos) {
+        // Read as PATH.CLASS: say what is wrong with the path, or that it has no such component.
+        const std::string path = where.substr(0, cls_dot);
+        if (!c.object_at(path)) return false;
+        return c.fail(path + " has no component " + where.substr(cls_dot + 1));
+      }
+      Object* o = c.object_at(where);
+      if (!o) return false;
+      for (auto& comp : o->components()) comps.push_back(comp.get());
+    }
     // The first component that lists the field, or that has a reading of that name.
-    for (auto& comp : o->components()) {
+    for (Component* comp : comps) {
       v = c.rt().fields(*comp).json(*comp, field);
       if (v) break;
-      if (auto r = reading(*comp, field)) return c.print(c.reply(c.w[1], std::move(*r)));
+      if (auto r = reading(*comp, field)) return c.print(c.reply(arg, std::move(*r)));
     }
-    if (!v) return c.fail("no field \"" + field + "\" on " + c.w[1].substr(0, dot));
+    if (!v) return c.fail("no field \"" + field + "\" on " + where);
   }
   // A stored string may hold any bytes; read it as text rather than let the parser throw.
   Json value = Json::parse(valid_utf8(*v), nullptr, false);
-  if (value.is_discarded()) return c.fail("get: " + c.w[1] + " cannot be read");
-  return c.print(c.reply(c.w[1], std::move(value)));
+  if (value.is_discarded()) return c.fail("get: " + arg + " cannot be read");
+  return c.print(c.reply(arg, std::move(value)));
 }
 
 bool cmd_pref(Call& c) {
@@ -604,7 +626,7 @@ constexpr Automation::Command kCommands[] = {
     {"active", "PATH", 1, "print whether an object exists and is active", cmd_active},
     {"position", "PATH", 1, "print an object's world position and Euler angles", cmd_position},
     {"objects", "[PATH]", 0, "print the objects under PATH (the roots when none)", cmd_objects},
-    {"get", "CLASS.NAME|PATH.FIELD", 1, "print a class-wide value, or a field of a component",
+    {"get", "CLASS.NAME|PATH[.CLASS].FIELD", 1, "print a class-wide value, or a component's field",
      cmd_get},
     {"pref", "KEY", 1, "print a stored entry's type and value", cmd_pref},
     {"setpref", "KEY int|float|string VALUE", 3, "set a stored entry", cmd_setpref},

@@ -422,8 +422,7 @@ TEST_F(NamesakesFixture, EveryObjectsPathFindsItAlone) {
   // And every command takes it: `objects` prints it, the other commands read it back.
   int errors = 0;
   auto lines = run(
-      "objects\nobjects pair\nactive terminal#1\nactive terminal\ncall terminal#2 Ping\n",
-      &errors);
+      "objects\nobjects pair\nactive terminal#1\nactive terminal\ncall terminal#2 Ping\n", &errors);
   ASSERT_EQ(lines.size(), 4u);
   std::vector<std::string> listed;
   for (auto& e : lines[0]["value"]) listed.push_back(e["path"]);
@@ -451,9 +450,13 @@ TEST_F(NamesakesFixture, GetReadsWhatComponentsAreDoing) {
           "get walker#1.clip\n"
           "get walker#1.playing\n"
           "get coin/model.color\n"
-          "get pair.playing\n",
+          "get pair.playing\n"
+          "get walker#2.AudioSource.playing\n"
+          "get walker#2.Animator.playing\n"
+          "get walker#2.Camera.playing\n"
+          "get walker#3.AudioSource.playing\n",
           &errors);
-  ASSERT_EQ(lines.size(), 13u);
+  ASSERT_EQ(lines.size(), 17u);
   EXPECT_EQ(lines[0]["value"], json::array({1, 0.25, 0, 1}));
   EXPECT_EQ(lines[1]["value"], "gold");
   EXPECT_EQ(lines[2]["value"], true);
@@ -467,7 +470,12 @@ TEST_F(NamesakesFixture, GetReadsWhatComponentsAreDoing) {
   EXPECT_EQ(lines[10]["value"], false);
   EXPECT_NE(lines[11]["error"].get<std::string>().find("matches 3"), std::string::npos);
   EXPECT_EQ(lines[12]["error"], "no field \"playing\" on pair");
-  EXPECT_EQ(errors, 2);
+  // A class after the path reads that component only.
+  EXPECT_EQ(lines[13]["value"], true);
+  EXPECT_EQ(lines[14]["error"], "no field \"playing\" on walker#2.Animator");
+  EXPECT_EQ(lines[15]["error"], "walker#2 has no component Camera");
+  EXPECT_EQ(lines[16]["error"], "no object \"walker#3\"");
+  EXPECT_EQ(errors, 5);
 }
 
 TEST(SplitWords, QuotesAndEscapes) {
