@@ -6,8 +6,8 @@
 #include "game/ads/reclam_contr_ru.h"
 #include "game/ads/reclam_controller_rewarded.h"
 #include "game/garage/garage_controller.h"
-#include "game/garage/wallet.h"
 #include "game/play/pref_keys.h"
+#include "game/play/wallet.h"
 #include "platform/log.h"
 
 namespace {
@@ -208,9 +208,7 @@ void reclam_controller::ShowRewardedAD() {
 }
 
 void reclam_controller::GetRewards() {
-  Garage_controller_shared::moneys =
-      wallet_add(Garage_controller_shared::moneys, Garage_controller::kRewardedVideoMoney);
-  keys::write(store(), keys::moneys_save, Garage_controller_shared::moneys);
+  Wallet::earn_money(store(), Garage_controller::kRewardedVideoMoney);
   if (auto* o = garage_controller.get())
     if (auto* g = o->get<Garage_controller>()) g->InsertAllText();
   global_timer += kRewardSpacing;

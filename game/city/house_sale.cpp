@@ -6,6 +6,7 @@
 #include "game/city/economy_links.h"
 #include "game/city/houses.h"
 #include "game/play/pref_keys.h"
+#include "game/play/wallet.h"
 #include "game/play/shared_state.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -133,7 +134,7 @@ void house_sale::on_trigger_stay(dv::Collider& other) {
   const DealerTexts* t = texts_of(count_this_house);
   if (!house || !t) return;
   const bool ru = economy::russian(garage_controller);
-  const bool covered = Garage_controller_shared::moneys >= house->price;
+  const bool covered = Wallet::can_afford({house->price, 0});
   economy::write(
       UI_game_buttonBuyHouse_text,
       std::string(covered ? (ru ? t->buy_ru : t->buy_en) : (ru ? kNoMoneyRu : kNoMoneyEn)));
@@ -159,13 +160,11 @@ void house_sale::play(const std::shared_ptr<const dv::AudioClip>& clip) {
 void house_sale::ButtonBuyHouse() {
   const HouseForSale* house = house_for_sale(count_this_house);
   if (!house) return;
-  if (Garage_controller_shared::moneys < house->price) {
+  if (!Wallet::spend_money(store(), house->price)) {
     play(click);
     rotator_reclam_shared::reclam_on_easy = true;
     return;
   }
-  Garage_controller_shared::moneys -= house->price;
-  keys::write(store(), keys::moneys_save, Garage_controller_shared::moneys);
   keys::raise(store(), house->saved);
   if (auto* garage = economy::garage_of(garage_controller)) garage->*house->income = true;
   const std::array<const dv::Ref<dv::Object>*, 3> bought{&purchased_house1, &purchased_house2,

@@ -1,8 +1,8 @@
 #include "game/city/moneta.h"
 
 #include "game/city/economy_links.h"
-#include "game/garage/wallet.h"
 #include "game/play/pref_keys.h"
+#include "game/play/wallet.h"
 #include "game/play/shared_state.h"
 #include "platform/random.h"
 #include "platform/scene.h"
@@ -66,13 +66,10 @@ void moneta::on_trigger_enter(dv::Collider& other) {
   if (spent_ || !economy::is_player_or_own_car(other)) return;
   spent_ = true;
   if (money_change) {
-    Garage_controller_shared::moneys =
-        wallet_add(Garage_controller_shared::moneys, random().range_int(kPayFrom, kPayTo));
-    keys::write(store(), keys::moneys_save, Garage_controller_shared::moneys);
+    Wallet::earn_money(store(), random().range_int(kPayFrom, kPayTo));
   }
   if (crystal_change) {
-    Garage_controller_shared::gold_parts = wallet_add(Garage_controller_shared::gold_parts, 1);
-    keys::write(store(), keys::goldparts_save, Garage_controller_shared::gold_parts);
+    Wallet::earn_gold(store(), 1);
   }
   economy::spawn_copy(ring_sound_destroy, object().position(), object().rotation());
   object().destroy();

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "game/garage/upgrade_tuning.h"
-#include "game/garage/wallet.h"
 #include "game/play/pref_keys.h"
+#include "game/play/wallet.h"
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/fields.h"
@@ -82,8 +82,7 @@ void Garage_controller::on_create() {
       avatar->picture = avatar_man;
   }
   write(text_player_name, keys::read(s, keys::playername_save));
-  moneys = keys::read(s, keys::moneys_save);
-  gold_parts = keys::read(s, keys::goldparts_save);
+  Wallet::load(s);
   power_engine_lvl = keys::read(s, keys::power_engine_lvl_save);
   maxspeed_lvl = keys::read(s, keys::maxspeed_lvl_save);
   game_quality = keys::read(s, keys::GameQuality);
@@ -155,21 +154,21 @@ void Garage_controller::BlackOutDisplay() {
 dv::Routine Garage_controller::add_moneyH_1() {
   for (;;) {
     co_await dv::seconds(2.4f);
-    moneys = wallet_add(moneys, 3);
+    Wallet::earn_income(3);
   }
 }
 
 dv::Routine Garage_controller::add_moneyH_2() {
   for (;;) {
     co_await dv::seconds(1.3f);
-    moneys = wallet_add(moneys, 1);
+    Wallet::earn_income(1);
   }
 }
 
 dv::Routine Garage_controller::add_moneyH_3() {
   for (;;) {
     co_await dv::seconds(1.9f);
-    moneys = wallet_add(moneys, 1);
+    Wallet::earn_income(1);
   }
 }
 

@@ -3,8 +3,8 @@
 
 #include "game/garage/garage_controller.h"
 #include "game/garage/upgrade_tuning.h"
-#include "game/garage/wallet.h"
 #include "game/play/pref_keys.h"
+#include "game/play/wallet.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/render.h"
@@ -53,28 +53,20 @@ constexpr std::array<QualityLevel, 2> kQualityLevels{{{1, 1}, {2, 0}}};
 
 void Garage_controller::button_shop_change_parts_to_money() {
   click();
-  if (gold_parts < kPartsPerPurchase) {
+  if (!Wallet::exchange(store(), {0, kPartsPerPurchase}, {shop_slot2_give_money, 0})) {
     button_shop_enter();
     return;
   }
-  moneys = wallet_add(moneys, shop_slot2_give_money);
-  gold_parts -= kPartsPerPurchase;
-  keys::write(store(), keys::moneys_save, moneys);
-  keys::write(store(), keys::goldparts_save, gold_parts);
   InsertAllText();
   rotator_reclam_shared::reclam_on_easy = true;
 }
 
 void Garage_controller::button_shop_change_money_to_parts() {
   click();
-  if (moneys < kGoldPartPrice) {
+  if (!Wallet::exchange(store(), {kGoldPartPrice, 0}, {0, kPartsPerPurchase})) {
     button_shop_enter();
     return;
   }
-  moneys -= kGoldPartPrice;
-  gold_parts = wallet_add(gold_parts, kPartsPerPurchase);
-  keys::write(store(), keys::moneys_save, moneys);
-  keys::write(store(), keys::goldparts_save, gold_parts);
   InsertAllText();
   rotator_reclam_shared::reclam_on_easy = true;
 }

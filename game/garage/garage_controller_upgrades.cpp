@@ -7,6 +7,7 @@
 #include "game/garage/garage_controller.h"
 #include "game/garage/upgrade_tuning.h"
 #include "game/play/pref_keys.h"
+#include "game/play/wallet.h"
 #include "game/play/vehicle_lookup.h"
 #include "platform/vehicle.h"
 
@@ -152,13 +153,9 @@ void Garage_controller::buy_upgrade(int index) {
   // the top level hides.
   const std::int32_t money = this->*line.cost_money;
   const std::int32_t gold = this->*line.cost_gold;
-  if (moneys >= money && gold_parts >= gold) {
-    moneys -= money;
-    gold_parts -= gold;
+  if (Wallet::spend(store(), {money, gold})) {
     level += 1;
     keys::write(store(), line.key, level);
-    keys::write(store(), keys::moneys_save, moneys);
-    keys::write(store(), keys::goldparts_save, gold_parts);
     auto* t = tuning();
     if (t) t->InsertAllParametrs();
     InsertAllText();

@@ -3,6 +3,7 @@
 #include "game/garage/upgrade_tuning.h"
 #include "game/garage/upgrade_tuning_tables.h"
 #include "game/play/shared_state.h"
+#include "game/play/wallet.h"
 #include "platform/random.h"
 
 using namespace tuning_tables;
@@ -57,12 +58,10 @@ bool Upgrade_tuning::pay_once(int index) {
     return true;
   }
   std::int32_t price = this->*item.cost;
-  if (Garage_controller_shared::moneys < price) {
+  if (!Wallet::spend_money(store(), price)) {
     if (auto* g = garage()) g->button_shop_enter();
     return false;
   }
-  Garage_controller_shared::moneys -= price;
-  keys::write(store(), keys::moneys_save, Garage_controller_shared::moneys);
   this->*item.bought = true;
   keys::raise(store(), item.key);
   play(purchased_sound);
@@ -70,7 +69,7 @@ bool Upgrade_tuning::pay_once(int index) {
 }
 
 bool Upgrade_tuning::pay_each_time(std::int32_t price) {
-  if (Garage_controller_shared::moneys < price) {
+  if (!Wallet::can_afford({price, 0})) {
     if (auto* g = garage()) g->button_shop_enter();
     return false;
   }
@@ -128,8 +127,7 @@ void Upgrade_tuning::button_select_spoiler_3() {
 void Upgrade_tuning::button_select_color(int nomber_color) {
   if (!pay_each_time(cost_all_colors)) return;
   play(painting_sound);
-  Garage_controller_shared::moneys -= cost_all_colors;
-  keys::write(store(), keys::moneys_save, Garage_controller_shared::moneys);
+  Wallet::spend_money(store(), cost_all_colors);
   if (nomber_color == kRandomColor) {
     random_color_r = static_cast<float>(random().range_int(0, 100));
     random_color_g = static_cast<float>(random().range_int(0, 100));
@@ -148,8 +146,7 @@ void Upgrade_tuning::button_select_color(int nomber_color) {
 void Upgrade_tuning::button_select_tinted(int nomber_tinted) {
   if (!pay_each_time(cost_all_tinted)) return;
   play(click_sound);
-  Garage_controller_shared::moneys -= cost_all_tinted;
-  keys::write(store(), keys::moneys_save, Garage_controller_shared::moneys);
+  Wallet::spend_money(store(), cost_all_tinted);
   my_tinted = nomber_tinted;
   keys::write(store(), keys::my_tinted_save, my_tinted);
   AssignTinted();
@@ -160,8 +157,7 @@ void Upgrade_tuning::button_select_tinted(int nomber_tinted) {
 void Upgrade_tuning::button_select_suspension(int nomber_suspens) {
   if (!pay_each_time(cost_all_suspens)) return;
   play(install_sound);
-  Garage_controller_shared::moneys -= cost_all_suspens;
-  keys::write(store(), keys::moneys_save, Garage_controller_shared::moneys);
+  Wallet::spend_money(store(), cost_all_suspens);
   my_suspension = nomber_suspens;
   keys::write(store(), keys::my_suspension_save, my_suspension);
   AssignSuspension();

@@ -2,6 +2,7 @@
 #include "game/play/game_controller.h"
 
 #include "game/play/pref_keys.h"
+#include "game/play/wallet.h"
 #include "game/play/vehicle_lookup.h"
 #include "platform/fields.h"
 #include "platform/physics.h"
@@ -156,8 +157,7 @@ dv::VehicleCamera* Game_controller::vehicle_camera() {
 }
 
 void Game_controller::save_wallet() {
-  keys::write(store(), keys::moneys_save, Garage_controller_shared::moneys);
-  keys::write(store(), keys::goldparts_save, Garage_controller_shared::gold_parts);
+  Wallet::save(store());
 }
 
 void Game_controller::on_application_quit() {

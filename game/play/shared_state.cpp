@@ -15,8 +15,10 @@ float language_rule(dv::PreferenceStore& store, const dv::Device& device) {
 
 void register_shared_state(dv::ClassValues& v) {
   using G = Garage_controller_shared;
-  v.add("Garage_controller", "moneys", &G::moneys);
-  v.add("Garage_controller", "gold_parts", &G::gold_parts);
+  v.add_custom("Garage_controller.moneys", Wallet::reset,
+               [] { return dv::ClassValues::to_json(G::moneys); });
+  v.add_custom("Garage_controller.gold_parts", Wallet::reset,
+               [] { return dv::ClassValues::to_json(G::gold_parts); });
   v.add("Garage_controller", "game_quality", &G::game_quality);
   using C = GameControl_shared;
   v.add_custom(

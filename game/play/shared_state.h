@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "game/play/wallet.h"
 #include "platform/device.h"
 #include "platform/frame.h"
 #include "platform/store.h"
@@ -13,10 +14,11 @@
 
 class GameControl;
 
-// The wallet and the graphics quality (owned by Garage_controller).
+// The wallet, read here and changed only through Wallet, and the graphics quality (owned by
+// Garage_controller).
 struct Garage_controller_shared {
-  static inline std::int32_t moneys = 0;
-  static inline std::int32_t gold_parts = 0;
+  static inline const std::int32_t& moneys = Wallet::money_;
+  static inline const std::int32_t& gold_parts = Wallet::gold_;
   static inline std::int32_t game_quality = 0;  // 1 high, 2 low
 };
 

@@ -6,6 +6,7 @@
 
 #include "game/city/moneta.h"
 #include "game/city/money_spawn_point.h"
+#include "game/play/wallet.h"
 #include "platform/animation.h"
 #include "tests/city/economy_world.h"
 
@@ -79,8 +80,7 @@ TEST(Coin, PaysOnceIntoTheWalletAndTheStore) {
     MemoryStore* store = nullptr;
     CoinWorld w(c.draw);
     store = &w.h.store();
-    Garage_controller::moneys = 100;
-    Garage_controller::gold_parts = 3;
+    Wallet::load(100, 3);
     w.h.random().script_int(c.pay);
     w.enter(*w.find("coin"), "player");
     w.enter(*w.find("coin"), "main_game_car");  // a second body in the same frame
@@ -123,8 +123,7 @@ TEST(Coin, AWalletAtTheTopStaysThere) {
   for (int draw : {50, 98}) {
     SCOPED_TRACE(draw);
     CoinWorld w(draw);
-    Garage_controller::moneys = kTop - 10;
-    Garage_controller::gold_parts = kTop;
+    Wallet::load(kTop - 10, kTop);
     w.h.random().script_int(54);
     w.enter(*w.find("coin"), "player");
     EXPECT_EQ(Garage_controller::moneys, draw == 50 ? kTop : kTop - 10);

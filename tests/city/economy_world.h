@@ -11,6 +11,7 @@
 #include "game/city/money_ring_destroy.h"
 #include "game/garage/garage_controller.h"
 #include "game/play/game_control.h"
+#include "game/play/wallet.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/ui.h"

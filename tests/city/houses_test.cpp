@@ -84,7 +84,7 @@ TEST(HouseSale, TheLabelFollowsTheMoneyWhileThePlayerStands) {
     w.stay(w.dealer(), "player");
     EXPECT_TRUE(w.button_shown());
     EXPECT_EQ(w.label(), c.short_of_money);
-    Garage_controller::moneys = d.price;  // income arriving while the player waits
+    Wallet::earn_income(1);  // income arriving while the player waits
     w.stay(w.dealer(), "player");
     EXPECT_EQ(w.label(), c.offer);
     w.leave(w.dealer(), "pedestrian");

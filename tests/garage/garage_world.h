@@ -9,6 +9,7 @@
 #include "game/garage/garage_controller.h"
 #include "game/garage/upgrade_tuning.h"
 #include "game/play/pref_keys.h"
+#include "game/play/wallet.h"
 #include "platform/render.h"
 #include "platform/vehicle.h"
 #include "scenes/build_util.h"
@@ -80,9 +81,13 @@ struct GarageWorld {
   void clear_clips() { h.audio().played.clear(); }
   int money() { return Garage_controller_shared::moneys; }
   int gold() { return Garage_controller_shared::gold_parts; }
+  // The money a purchase left in the store: an absent key fails rather than reading as 0.
+  int saved_money() {
+    EXPECT_TRUE(h.store().has_key("moneys_save"));
+    return h.store().get_int("moneys_save");
+  }
   void set_wallet(int money, int gold) {
-    Garage_controller_shared::moneys = money;
-    Garage_controller_shared::gold_parts = gold;
+    Wallet::load(money, gold);
   }
   static void clear_flags() {
     rotator_reclam_shared::reclam_on_easy = false;

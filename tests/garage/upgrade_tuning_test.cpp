@@ -233,7 +233,7 @@ TEST(TuningOptions, AWheelSetIsBoughtOnceThenFree) {
   EXPECT_EQ(w.money(), 0);
   EXPECT_TRUE(w.t->wheel2_purchased);
   EXPECT_EQ(w.h.store().get_int("wheel2_purchased_save"), 1);
-  EXPECT_EQ(w.h.store().get_int("moneys_save"), 0);
+  EXPECT_EQ(w.saved_money(), 0);
   EXPECT_EQ(w.h.store().get_int("my_wheels_save"), 2);
   EXPECT_EQ(w.clips(), std::vector<std::string>{"purchased_sound"});
   EXPECT_EQ(wheels_on(w, false), 2);
@@ -316,6 +316,7 @@ TEST(TuningOptions, TheRandomColourIsPaidAndDrawnAnewEachTime) {
   w.click("Button_select_colorrandom");
   expect_color(w.t->car_body->color, {0.12f, 0.34f, 0.56f, 1});
   EXPECT_EQ(w.money(), 0);
+  EXPECT_EQ(w.saved_money(), 0);
   EXPECT_EQ(w.clips(), (std::vector<std::string>{"painting_sound", "painting_sound"}));
 }
 
@@ -329,7 +330,7 @@ TEST(TuningOptions, APresetColourIsMarkedAndPaid) {
   EXPECT_FALSE(w.self_active("Button_select_color3"));
   EXPECT_TRUE(w.self_active("Image_ok_corner_color3"));
   EXPECT_FALSE(w.self_active("Image_ok_corner_color2"));
-  EXPECT_EQ(w.h.store().get_int("moneys_save"), 1000 - w.t->cost_all_colors);
+  EXPECT_EQ(w.saved_money(), 1000 - w.t->cost_all_colors);
 }
 
 TEST(TuningOptions, TintsAndSuspensionsArePaidAtEveryChange) {
@@ -364,6 +365,7 @@ TEST(TuningOptions, TintsAndSuspensionsArePaidAtEveryChange) {
     w.click(c.button);
     money -= tint ? w.t->cost_all_tinted : w.t->cost_all_suspens;
     EXPECT_EQ(w.money(), money) << c.button;
+    EXPECT_EQ(w.saved_money(), money) << c.button;
     EXPECT_EQ((*w.t).*c.choice, c.value);
     EXPECT_EQ(w.h.store().get_int(c.key), c.value);
     EXPECT_EQ(w.clips(), std::vector<std::string>{c.sound}) << c.button;
@@ -386,6 +388,7 @@ TEST(TuningOptions, SpoilersAreBoughtOnceAndTheNoneChoiceIsFree) {
   w.clear_clips();
   w.click("Button_select_spoiler1");
   EXPECT_EQ(w.money(), 0);
+  EXPECT_EQ(w.saved_money(), 0);
   EXPECT_EQ(spoiler_on(w, false), 1);
   EXPECT_EQ(spoiler_on(w, true), 1);
   EXPECT_EQ(w.h.store().get_int("my_spoiler_save"), 2);

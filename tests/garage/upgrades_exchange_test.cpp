@@ -228,6 +228,7 @@ TEST(GarageExchange, SellingAndBuyingGoldParts) {
     EXPECT_EQ(w.gold(), c.gold_after);
     EXPECT_EQ(rotator_reclam_shared::reclam_on_easy, c.done);
     EXPECT_EQ(w.h.store().has_key("moneys_save"), c.done);
+    EXPECT_EQ(w.h.store().has_key("goldparts_save"), c.done);
     EXPECT_TRUE(w.self_active("ui_shoppanel"));
     if (c.done) {
       EXPECT_EQ(w.h.store().get_int("moneys_save"), c.money_after);

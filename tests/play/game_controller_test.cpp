@@ -5,6 +5,7 @@
 
 #include "game/play/game_controller.h"
 #include "game/play/pref_keys.h"
+#include "game/play/wallet.h"
 #include "platform/physics.h"
 #include "platform/vehicle.h"
 #include "tests/support/harness.h"
@@ -219,14 +220,13 @@ TEST(GameControllerRestore, AMissingSceneObjectStopsTheBuildNamingIt) {
 TEST(GameControllerSaves, WalletEveryTwoSecondsFromTwoSecondsOn) {
   PlayWorld w;
   w.build();
-  Garage_controller_shared::moneys = 150;
-  Garage_controller_shared::gold_parts = 3;
+  Wallet::load(150, 3);
   w.h.seconds(1.95);
   EXPECT_FALSE(w.h.store().has_key("moneys_save"));
   w.h.seconds(0.1);
   EXPECT_EQ(w.h.store().get_int("moneys_save"), 150);
   EXPECT_EQ(w.h.store().get_int("goldparts_save"), 3);
-  Garage_controller_shared::moneys = 175;
+  Wallet::earn_income(25);
   w.h.seconds(2);
   EXPECT_EQ(w.h.store().get_int("moneys_save"), 175);
 }
@@ -330,7 +330,7 @@ TEST(GameControllerSaves, QuitWritesTheLastReadValuesButNotTheInCarFlag) {
   w.h.store().set_float("player_posY", 30);
   w.h.store().set_float("maincar_posY", 40);
   w.build();
-  Garage_controller_shared::moneys = 42;
+  Wallet::load(42, 0);
   w.h.seconds(1);
   w.h.rt.application_quit();
   auto& s = w.h.store();
