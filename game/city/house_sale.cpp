@@ -6,8 +6,8 @@
 #include "game/city/economy_links.h"
 #include "game/city/houses.h"
 #include "game/play/pref_keys.h"
-#include "game/play/wallet.h"
 #include "game/play/shared_state.h"
+#include "game/play/wallet.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
@@ -22,47 +22,11 @@ struct NamedText {
   }
 };
 
-struct DealerTexts {
-  NamedText offer_en, offer_ru;
-  std::string_view buy_en, buy_ru;
-};
-
-// By house number 1 to 3.
-constexpr std::array<DealerTexts, 3> kDealerTexts{{
-    {{"I'm glad to see you ",
-      "! Do you prefer country life? This excellent two-floor house sells for only 10,000. Every "
-      "minute you are in the game, it will bring you 100 money."},
-     {"Рад тебя видеть ",
-      "! Предпочитаешь загородную жизнь? Этот отличиный двухэтажный дом продается всего лишь за "
-      "10,000. Каждую минуту пока ты в игре он будет приносить тебе 100 денег."},
-     "Buy for 10,000",
-     "Купить за 10,000"},
-    {{"I'm glad to see you ",
-      "! City center and excellent transport accessibility. This apartment is being sold for "
-      "7000. Every minute you are in the game, it will bring you 60 money."},
-     {"Рад тебя видеть ",
-      "! Центр города и отличная транспортная доступность. Эта квартира продается за 7,000. "
-      "Каждую минуту пока ты в игре она будет приносить тебе 60 денег."},
-     "Buy for 7,000",
-     "Купить за 7,000"},
-    {{"I'm glad to see you ",
-      "! Hmm, this is for not rich people, a dorm room for 4000. Every minute you are in the "
-      "game, it will bring you 40 money."},
-     {"Рад тебя видеть ",
-      "! Хм, вариант для не слишком богатых людей мягко говоря, комната в общежитии за 4,000. "
-      "Каждую минуту пока ты в игре она будет приносить тебе 40 денег."},
-     "Buy for 4,000",
-     "Купить за 4,000"},
-}};
 constexpr NamedText kFarewellEn{"Great deal, here are your keys. Good by ", "!"};
 constexpr NamedText kFarewellRu{"Отличная сделка, вот ваши ключи. До встречи ", "!"};
 constexpr std::string_view kNoMoneyEn = "Not enough money";
 constexpr std::string_view kNoMoneyRu = "Не хватает денег";
 constexpr std::int32_t kSoldStage = 4;
-
-const DealerTexts* texts_of(std::int32_t house) {
-  return house >= 1 && house <= 3 ? &kDealerTexts[static_cast<std::size_t>(house - 1)] : nullptr;
-}
 
 }  // namespace
 
@@ -114,8 +78,9 @@ void house_sale::UpdateInformation() {
   const bool ru = economy::russian(garage_controller);
   if (dialog_stage == kSoldStage) {
     economy::write(text_dialog, (ru ? kFarewellRu : kFarewellEn).with(player_name));
-  } else if (const auto* t = texts_of(dialog_stage)) {
-    economy::write(text_dialog, (ru ? t->offer_ru : t->offer_en).with(player_name));
+  } else if (const auto* house = house_for_sale(dialog_stage)) {
+    economy::write(text_dialog,
+                   house_text(ru ? house->offer.ru : house->offer.en, *house, player_name));
   }
 }
 
@@ -131,13 +96,12 @@ dv::Routine house_sale::Check_player_distance() {
 void house_sale::on_trigger_stay(dv::Collider& other) {
   if (!economy::is_player_on_foot(other)) return;
   const HouseForSale* house = house_for_sale(count_this_house);
-  const DealerTexts* t = texts_of(count_this_house);
-  if (!house || !t) return;
+  if (!house) return;
   const bool ru = economy::russian(garage_controller);
   const bool covered = Wallet::can_afford({house->price, 0});
-  economy::write(
-      UI_game_buttonBuyHouse_text,
-      std::string(covered ? (ru ? t->buy_ru : t->buy_en) : (ru ? kNoMoneyRu : kNoMoneyEn)));
+  economy::write(UI_game_buttonBuyHouse_text,
+                 covered ? house_text(ru ? kBuyHouseLabel.ru : kBuyHouseLabel.en, *house, "")
+                         : std::string(ru ? kNoMoneyRu : kNoMoneyEn));
   economy::set_active(UI_game_buttonBuyHouse, true);
 }
 

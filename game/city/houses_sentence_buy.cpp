@@ -14,20 +14,16 @@ namespace {
 
 using Agent = houses_sentence_buy;
 
-// Each home with the agent's fields for it, in house order 1 to 3.
+// The agent's fields for each home, in the order of kHousesForSale.
 struct AgentHouse {
   dv::Ref<dv::Object> Agent::*dealer;
   dv::Ref<dv::Object> Agent::*bought;
   dv::Ref<dv::Text> Agent::*plate;
-  std::string_view plate_en, plate_ru;
 };
-const std::array<AgentHouse, 3> kAgentHouses{{
-    {&Agent::house_sale_01, &Agent::purchased_house1, &Agent::table_purchased_house_1,
-     "House owner: ", "Владелец дома: "},
-    {&Agent::house_sale_02, &Agent::purchased_house2, &Agent::table_purchased_house_2,
-     "Apartment No.26 Owner: ", "Квартира №26 Владелец: "},
-    {&Agent::house_sale_03, &Agent::purchased_house3, &Agent::table_purchased_house_3,
-     "Room No.6 Owner ", "Комната №6 Проживает: "},
+constexpr std::array<AgentHouse, kHousesForSale.size()> kAgentHouses{{
+    {&Agent::house_sale_01, &Agent::purchased_house1, &Agent::table_purchased_house_1},
+    {&Agent::house_sale_02, &Agent::purchased_house2, &Agent::table_purchased_house_2},
+    {&Agent::house_sale_03, &Agent::purchased_house3, &Agent::table_purchased_house_3},
 }};
 
 struct AroundName {
@@ -162,8 +158,11 @@ void houses_sentence_buy::UpdateInformation() {
   } else if (dialog_stage == 1) {
     economy::write(text_dialog, around(ru ? kMarkedRu : kMarkedEn, player_name));
   }
-  for (const auto& h : kAgentHouses)
-    economy::write(this->*h.plate, std::string(ru ? h.plate_ru : h.plate_en) + player_name);
+  for (std::size_t i = 0; i < kAgentHouses.size(); ++i) {
+    const HouseTexts& plate = kHousesForSale[i].plate;
+    economy::write(this->*kAgentHouses[i].plate,
+                   std::string(ru ? plate.ru : plate.en) + player_name);
+  }
 }
 
 dv::Routine houses_sentence_buy::Check_player_distance() {

@@ -2,8 +2,8 @@
 
 #include "game/city/economy_links.h"
 #include "game/play/pref_keys.h"
-#include "game/play/wallet.h"
 #include "game/play/shared_state.h"
+#include "game/play/wallet.h"
 #include "platform/random.h"
 #include "platform/scene.h"
 

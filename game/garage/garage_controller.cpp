@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "game/city/houses.h"
 #include "game/garage/upgrade_tuning.h"
 #include "game/play/pref_keys.h"
 #include "game/play/wallet.h"
@@ -31,17 +32,6 @@ void set_cover_color(const dv::Ref<dv::Object>& cover, dv::Color c) {
 void write(const dv::Ref<dv::Text>& t, std::string s) {
   if (auto* text = t.get()) text->text = std::move(s);
 }
-
-// A house's income: the flag that starts it and the routine that pays it.
-struct HouseIncome {
-  bool Garage_controller::*flag;
-  const char* routine;
-};
-constexpr std::array<HouseIncome, 3> kHouseIncome{{
-    {&Garage_controller::add_money_forPurchaseHouse1, "add_moneyH_1"},
-    {&Garage_controller::add_money_forPurchaseHouse2, "add_moneyH_2"},
-    {&Garage_controller::add_money_forPurchaseHouse3, "add_moneyH_3"},
-}};
 
 // A part drop: its picture in the drop panel and the lock it clears.
 struct PartDrop {
@@ -135,10 +125,10 @@ void Garage_controller::on_update() {
   if (auto* o = ui_settings_sound_slider.get())
     if (auto* slider = o->get<dv::Slider>()) slider->set_value_silently(sound_volume);
 
-  for (const auto& house : kHouseIncome) {
-    if (this->*house.flag) {
-      start_routine(house.routine);
-      this->*house.flag = false;
+  for (const auto& house : kHousesForSale) {
+    if (this->*house.income) {
+      start_routine(house.income_routine);
+      this->*house.income = false;
     }
   }
 }
@@ -151,26 +141,17 @@ void Garage_controller::BlackOutDisplay() {
   BlackOutDisplay_action = true;
 }
 
-dv::Routine Garage_controller::add_moneyH_1() {
+dv::Routine Garage_controller::pay_income(std::size_t house) {
+  const HouseForSale& row = kHousesForSale[house];
   for (;;) {
-    co_await dv::seconds(2.4f);
-    Wallet::earn_income(3);
+    co_await dv::seconds(row.income_period);
+    Wallet::earn_income(row.income_pay);
   }
 }
 
-dv::Routine Garage_controller::add_moneyH_2() {
-  for (;;) {
-    co_await dv::seconds(1.3f);
-    Wallet::earn_income(1);
-  }
-}
-
-dv::Routine Garage_controller::add_moneyH_3() {
-  for (;;) {
-    co_await dv::seconds(1.9f);
-    Wallet::earn_income(1);
-  }
-}
+dv::Routine Garage_controller::add_moneyH_1() { return pay_income(0); }
+dv::Routine Garage_controller::add_moneyH_2() { return pay_income(1); }
+dv::Routine Garage_controller::add_moneyH_3() { return pay_income(2); }
 
 void Garage_controller::GiveDropToMe(int identifier) {
   if (identifier < 1 || identifier > static_cast<int>(kPartDrops.size())) return;

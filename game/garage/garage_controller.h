@@ -4,6 +4,7 @@
 // text. One behaviour on the object "Garage_controller"; its methods live in files by duty:
 // garage_controller.cpp (life cycle, wallet, screens, fade, drops, income), _upgrades.cpp,
 // _exchange.cpp (exchange and settings) and _texts.cpp.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -131,6 +132,8 @@ class Garage_controller : public dv::Behaviour,
   dv::Routine add_moneyH_1();
   dv::Routine add_moneyH_2();
   dv::Routine add_moneyH_3();
+  // The income of house kHousesForSale[house], for as long as the routine runs.
+  dv::Routine pay_income(std::size_t house);
 
   // Upgrades.
   void button_upgrade_powerengine();

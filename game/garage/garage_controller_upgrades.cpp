@@ -7,8 +7,8 @@
 #include "game/garage/garage_controller.h"
 #include "game/garage/upgrade_tuning.h"
 #include "game/play/pref_keys.h"
-#include "game/play/wallet.h"
 #include "game/play/vehicle_lookup.h"
+#include "game/play/wallet.h"
 #include "platform/vehicle.h"
 
 namespace {

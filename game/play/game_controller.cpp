@@ -2,8 +2,8 @@
 #include "game/play/game_controller.h"
 
 #include "game/play/pref_keys.h"
-#include "game/play/wallet.h"
 #include "game/play/vehicle_lookup.h"
+#include "game/play/wallet.h"
 #include "platform/fields.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
@@ -156,9 +156,7 @@ dv::VehicleCamera* Game_controller::vehicle_camera() {
   return vehicle_camera_.get();
 }
 
-void Game_controller::save_wallet() {
-  Wallet::save(store());
-}
+void Game_controller::save_wallet() { Wallet::save(store()); }
 
 void Game_controller::on_application_quit() {
   save_wallet();

@@ -56,6 +56,18 @@ TEST(HouseSale, OffersItsHouseByNameInTheLanguage) {
       {3, 0,
        "I'm glad to see you Alex! Hmm, this is for not rich people, a dorm room for 4000. Every "
        "minute you are in the game, it will bring you 40 money."},
+      // The texts are formatted from the house's row: the other language of each.
+      {1, 1,
+       "Рад тебя видеть Alex! Предпочитаешь загородную жизнь? Этот отличиный двухэтажный дом "
+       "продается всего лишь за 10,000. Каждую минуту пока ты в игре он будет приносить тебе 100 "
+       "денег."},
+      {2, 0,
+       "I'm glad to see you Alex! City center and excellent transport accessibility. This "
+       "apartment is being sold for 7000. Every minute you are in the game, it will bring you 60 "
+       "money."},
+      {3, 1,
+       "Рад тебя видеть Alex! Хм, вариант для не слишком богатых людей мягко говоря, комната в "
+       "общежитии за 4,000. Каждую минуту пока ты в игре она будет приносить тебе 40 денег."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.house);

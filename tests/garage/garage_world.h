@@ -86,9 +86,7 @@ struct GarageWorld {
     EXPECT_TRUE(h.store().has_key("moneys_save"));
     return h.store().get_int("moneys_save");
   }
-  void set_wallet(int money, int gold) {
-    Wallet::load(money, gold);
-  }
+  void set_wallet(int money, int gold) { Wallet::load(money, gold); }
   static void clear_flags() {
     rotator_reclam_shared::reclam_on_easy = false;
     rotator_reclam_shared::reclam_on_hard = false;
