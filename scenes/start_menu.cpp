@@ -1,7 +1,14 @@
 // Scene 1: the start menu. A small square with the two characters, the gliding camera and its
 // points, the three panels (main menu, character choice, name entry) and Start_game over them.
+#include <array>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "game/city/money_spawn_point.h"
+#include "game/garage/garage_controller.h"
 #include "game/play/start_game.h"
 #include "game/play/world/ui_ratio_size.h"
 #include "platform/animation.h"
@@ -21,6 +28,35 @@ using namespace ranges;
 // The stage is a small square round the origin.
 constexpr Range kStage{-200, 200};
 constexpr Count kStageCount{0, 100};
+
+// Small counts in words, by language; "one" and "two" take the feminine in Russian (minutes).
+enum class Words { en, ru, ru_feminine };
+std::string count_in_words(int n, Words w) {
+  static constexpr std::array<std::string_view, 10> kEn{"one", "two",   "three", "four", "five",
+                                                        "six", "seven", "eight", "nine", "ten"};
+  static constexpr std::array<std::string_view, 10> kRu{
+      "один", "два", "три", "четыре", "пять", "шесть", "семь", "восемь", "девять", "десять"};
+  if (n < 1 || n > 10) return std::to_string(n);
+  if (w == Words::ru_feminine && n <= 2) return n == 1 ? "одна" : "две";
+  return std::string((w == Words::en ? kEn : kRu)[static_cast<std::size_t>(n - 1)]);
+}
+
+// The tips quote the rules' numbers from the rules themselves.
+std::vector<std::string> filled_tips(std::vector<std::string> tips, bool russian) {
+  const int coin_minutes = static_cast<int>(MoneySpawnPoint::kRespawnAfter / 60);
+  const std::array<std::pair<std::string_view, std::string>, 3> fields{{
+      {"{video_money}", std::to_string(Garage_controller::kRewardedVideoMoney)},
+      {"{upgrade_levels}",
+       count_in_words(Garage_controller::kMaxLevel, russian ? Words::ru : Words::en)},
+      {"{coin_minutes}", count_in_words(coin_minutes, russian ? Words::ru_feminine : Words::en)},
+  }};
+  for (auto& tip : tips)
+    for (const auto& [field, value] : fields)
+      for (auto at = tip.find(field); at != std::string::npos;
+           at = tip.find(field, at + value.size()))
+        tip.replace(at, field.size(), value);
+  return tips;
+}
 
 Object& point(Scene& s, const Config& c, const std::string& name, const std::string& key) {
   Object& o = s.create(name);
@@ -140,8 +176,8 @@ void build_start_menu(Scene& s, const Config& c) {
   man.set_active(false);
   woman.set_active(false);
 
-  const auto en = c.get_strings(kFile, "advices.en", {1, 1000});
-  const auto ru = c.get_strings(kFile, "advices.ru", {1, 1000});
+  const auto en = filled_tips(c.get_strings(kFile, "advices.en", {1, 1000}), false);
+  const auto ru = filled_tips(c.get_strings(kFile, "advices.ru", {1, 1000}), true);
   if (en.size() != ru.size())
     Config::fail(kFile, "advices.ru", "the same tips as advices.en, in the same order");
 

@@ -68,6 +68,8 @@ class Garage_controller : public dv::Behaviour,
   static constexpr std::int32_t kPartsPerPurchase = 1;  // gold parts a purchase gives or takes
   // What a completed rewarded video pays (slot 1); the ad controller's operation pays it.
   static constexpr std::int32_t kRewardedVideoMoney = 400;
+  // Engine-power and top-speed levels bought, each up to this.
+  static constexpr std::int32_t kMaxLevel = 6;
   float feature_power_float = 0, feature_speed_float = 0, feature_control_float = 0;
   float sound_volume = 0.7f;
   // game_quality: class-wide.

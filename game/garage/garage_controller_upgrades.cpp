@@ -22,7 +22,7 @@ struct UpgradeLevel {
   std::int32_t gold;
   float bar;  // the line's feature bar, 0 to 10
 };
-constexpr int kMaxLevel = 6;
+constexpr int kMaxLevel = Garage_controller::kMaxLevel;
 using LevelTable = std::array<UpgradeLevel, kMaxLevel + 1>;
 
 constexpr LevelTable kPowerLevels{{

@@ -80,6 +80,23 @@ TEST(StartMenuLanguage, AdviceListsHoldTheSameTipsInBothLanguages) {
   EXPECT_EQ(menu.en_advices.size(), menu.ru_advices.size());
 }
 
+TEST(StartMenuLanguage, TipsQuoteTheNumbersOfTheRules) {
+  Harness h;
+  auto& menu = open_menu(h);
+  auto has = [](const std::vector<std::string>& tips, std::string_view part) {
+    return std::any_of(tips.begin(), tips.end(),
+                       [&](const std::string& t) { return t.find(part) != std::string::npos; });
+  };
+  for (const auto* tips : {&menu.en_advices, &menu.ru_advices})
+    EXPECT_FALSE(has(*tips, "{"));
+  for (const char* part : {"comes back about two minutes later.", "six levels each.",
+                           "watch a video there for 400."})
+    EXPECT_TRUE(has(menu.en_advices, part)) << part;
+  for (const char* part : {"примерно через две минуты.", "по шесть уровней.",
+                           "посмотри там видео за 400."})
+    EXPECT_TRUE(has(menu.ru_advices, part)) << part;
+}
+
 TEST(StartMenuLanguage, ANumberThatIsNeitherLanguageSetsNoTexts) {
   Harness h;
   h.store().set_float("language", 0.5f);
