@@ -23,7 +23,7 @@ class reclam_init_country : public dv::Behaviour {
   bool russian_contry_check = false;
   // The services' addresses (scheme and host, no path) and whether to ask them at all.
   std::string country_service_1, country_service_2, country_service_3;
-  bool country_lookup = true;
+  bool country_lookup = false;
 
   // A service that connects and never answers counts as failing after this.
   static constexpr float kRequestTimeout = 10;

@@ -38,12 +38,10 @@ class Game_controller : public dv::Behaviour {
   float visible_animation_backflash_car_timer = 0;
   dv::Ref<dv::Object> point_player_spawn_near_car;
   dv::Ref<dv::Object> temp_drop_object;
-  // The city box (its x and z) and where a player or a car found outside it is put back. The
-  // scene sets them from the city it builds; these are the city's as the game ships it.
-  dv::Vec3 city_min{780, 0, 600};
-  dv::Vec3 city_max{1450, 0, 1200};
-  dv::Vec3 player_rescue_point{1124.4f, 21, 900.68f};
-  dv::Vec3 car_rescue_point{1131.07f, 21, 925.98f};
+  // The city box (its x and z) and where a player or a car found outside it is put back: the
+  // scene sets them from the city's config, their one home.
+  dv::Vec3 city_min, city_max;
+  dv::Vec3 player_rescue_point, car_rescue_point;
 
   // Fixed values of the city.
   static constexpr float kReadLift = 0.5f;

@@ -29,7 +29,7 @@ class Logo_animation : public dv::Behaviour {
   };
   dv::Ref<dv::Image> logo;
   dv::Ref<dv::Text> caption;
-  float fade_in = 0.5f, hold = 1.2f, fade_out = 0.5f;
+  float fade_in = 0, hold = 0, fade_out = 0;  // seconds, from the scene
   std::vector<Event> events;  // in time order
   float elapsed = 0;
 

@@ -136,6 +136,7 @@ struct CountryWorld {
       c.country_service_1 = s1;
       c.country_service_2 = s2;
       c.country_service_3 = s3;
+      c.country_lookup = true;
       w.ads = &o;
     });
     const auto end = Clock::now() + std::chrono::seconds(45);

@@ -8,6 +8,7 @@
 #include "game/play/wallet.h"
 #include "platform/physics.h"
 #include "platform/vehicle.h"
+#include "scenes/config.h"
 #include "tests/support/harness.h"
 
 namespace dv::test {
@@ -73,6 +74,12 @@ struct PlayWorld {
       g.button_find_teleport_car = find_button;
       g.horn = horn;
       g.horn_2 = horn_2;
+      // The city box and rescue points as the city scene sets them.
+      static const Config config = Config::load(Config::default_dir());
+      g.city_min = config.get_vec3("city", "world.min", ranges::kWorld);
+      g.city_max = config.get_vec3("city", "world.max", ranges::kWorld);
+      g.player_rescue_point = config.get_vec3("city", "world.player_rescue", ranges::kWorld);
+      g.car_rescue_point = config.get_vec3("city", "world.car_rescue", ranges::kWorld);
       if (extra) extra(s, g);
       if (g.teleport_points.empty()) {  // the scene must give some; this one is never in reach
         Object& far = s.create("far_teleport_point");
