@@ -5,6 +5,7 @@
 
 #include "game/play/logotip_load.h"
 #include "platform/render.h"
+#include "platform/scene_names.h"
 #include "scenes/build_util.h"
 #include "scenes/scenes.h"
 
@@ -42,7 +43,7 @@ std::shared_ptr<Picture> logo_picture(Color color) {
 
 void build_logo(Scene& s, const Config& c) {
   const char* f = "menu";
-  Object& cam = s.create("Main Camera");
+  Object& cam = s.create(std::string(names::kMainCamera));
   auto& camera = cam.add<Camera>();
   camera.background = c.get_color(f, "logo.background");
 

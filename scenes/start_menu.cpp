@@ -14,6 +14,7 @@
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/render.h"
+#include "platform/scene_names.h"
 #include "scenes/build_util.h"
 #include "scenes/humanoid.h"
 #include "scenes/scenes.h"
@@ -154,7 +155,7 @@ Button& menu_button(Scene& s, const std::string& name, Object* parent, Vec2 pos,
 
 void build_start_menu(Scene& s, const Config& c) {
   stage(s, c);
-  Object& cam_obj = s.create("Main Camera");
+  Object& cam_obj = s.create(std::string(names::kMainCamera));
   auto& camera = cam_obj.add<Camera>();
   camera.background = c.get_color(kFile, "stage.sky");
   cam_obj.add<AudioListener>();

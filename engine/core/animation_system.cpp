@@ -7,6 +7,7 @@
 #include "engine/core/animation_clips.h"
 #include "platform/fields.h"
 #include "platform/physics.h"
+#include "platform/scene_names.h"
 
 namespace dv {
 
@@ -148,7 +149,7 @@ const Object* AnimationSystem::viewer(Scene& scene) {
   if (const Object* eye = eye_.get(); eye && eye->active_in_hierarchy()) return eye;
   eye_ = nullptr;
   if (frames_ % 30 != 1) return nullptr;
-  for (Object* o : scene.find_all_with_tag("MainCamera"))
+  for (Object* o : scene.find_all_with_tag(names::kMainCameraTag))
     if (o->active_in_hierarchy()) {
       eye_ = o;
       return o;

@@ -5,13 +5,14 @@
 #include "game/city/ai_character_control.h"
 #include "platform/random.h"
 #include "platform/scene.h"
+#include "platform/scene_names.h"
 
 dv::Routine AICharacterControl::Check_near_objects() {
   for (;;) {
     const bool frightened = fear;  // decided when the wait begins
     co_await dv::seconds(frightened ? kFrightenedCheckEvery : kCalmCheckEvery);
     if (frightened) {
-      dv::Object* car = findNearObject(kVehicleTag);
+      dv::Object* car = findNearObject(std::string(dv::names::kVehicleTag));
       if (car && dv::distance(object().position(), car->position()) < kFrightenedNear) {
         stop_agent();
         action_timer = kFreezeStop;
@@ -19,7 +20,7 @@ dv::Routine AICharacterControl::Check_near_objects() {
       continue;
     }
     if (talk_mode || human_action) continue;
-    dv::Object* car = findNearObject(kVehicleTag);
+    dv::Object* car = findNearObject(std::string(dv::names::kVehicleTag));
     if (!car || !(dv::distance(object().position(), car->position()) < kCalmNear)) continue;
     stop_agent();
     near_car = true;
@@ -42,7 +43,7 @@ void AICharacterControl::on_collision_enter(const dv::Collision& c) {
   if (dead_) return;
   const dv::Collider* collider = c.collider.get();
   const dv::Object* other = collider ? &collider->object() : c.other.get();
-  if (!other || !other->compare_tag(kVehicleTag)) return;
+  if (!other || !other->compare_tag(dv::names::kVehicleTag)) return;
   // The speed the car had coming in: after the step the solver has already slowed it.
   const float speed = c.rigidbody ? c.other_velocity.length() : 0.0f;
   if (speed > kFallAbove) start_routine("agent_padenie_car");

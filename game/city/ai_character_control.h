@@ -86,7 +86,6 @@ class AICharacterControl : public dv::Behaviour {
   // Drawn as an integer in [1, 5): the gesture's number is its place here plus one.
   static constexpr std::array<std::string_view, 4> kCarGestures = {"hello_anim01", "talk_no_anim",
                                                                    "angry1_anim", "angry2_anim"};
-  static constexpr const char* kVehicleTag = "Vehicle";
 
   // ---- Phone, drink and pick-up ---------------------------------------------------------
   static constexpr float kActionCheckEvery = 6.5f;

@@ -1,6 +1,7 @@
 #include "game/city/body_for_objects_and_destroy.h"
 
 #include "platform/scene.h"
+#include "platform/scene_names.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void Body_forObjects_and_destroy::fields(dv::FieldTable& t) {
 bool Body_forObjects_and_destroy::loose() const { return object().get<dv::Rigidbody>() != nullptr; }
 
 void Body_forObjects_and_destroy::on_collision_enter(const dv::Collision& hit) {
-  if (vehicle_s && tagged(hit, "Vehicle") && !loose()) {
+  if (vehicle_s && tagged(hit, dv::names::kVehicleTag) && !loose()) {
     make_loose();
     if (auto* a = DestroyAudio.get()) {
       a->rolloff = dv::Rolloff::custom;
@@ -43,7 +44,8 @@ void Body_forObjects_and_destroy::on_collision_enter(const dv::Collision& hit) {
     sound_and_extra();
   }
   // A car's hit above has given the prop its body already, so it is not hit twice.
-  if (humans_s && (tagged(hit, "Player") || tagged(hit, "Human")) && !loose()) {
+  if (humans_s && (tagged(hit, dv::names::kPlayerTag) || tagged(hit, dv::names::kHumanTag)) &&
+      !loose()) {
     make_loose();
     if (auto* a = DestroyAudio.get()) a->min_distance = kPersonHitMinDistance;
     sound_and_extra();

@@ -4,6 +4,7 @@
 #include "game/garage/garage_controller.h"
 #include "game/play/shared_state.h"
 #include "platform/scene.h"
+#include "platform/scene_names.h"
 
 void Drop_object::fields(dv::FieldTable& t) {
   t.add("GarageControllerScene", &Drop_object::GarageControllerScene);
@@ -11,7 +12,7 @@ void Drop_object::fields(dv::FieldTable& t) {
   t.add("ring_sound_destroy", &Drop_object::ring_sound_destroy, dv::FieldFlag::required);
 }
 
-void Drop_object::on_start() { GarageControllerScene = scene().find(kGarageObjectName); }
+void Drop_object::on_start() { GarageControllerScene = scene().find(dv::names::kGarage); }
 
 void Drop_object::on_trigger_enter(dv::Collider& other) {
   if (taken_ || !economy::is_player_or_own_car(other)) return;

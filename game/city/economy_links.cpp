@@ -3,6 +3,7 @@
 #include "game/garage/garage_controller.h"
 #include "game/play/game_control.h"
 #include "game/play/language.h"
+#include "platform/scene_names.h"
 
 namespace economy {
 
@@ -22,8 +23,8 @@ void spawn_copy(const dv::Ref<dv::Object>& tmpl, dv::Vec3 position, dv::Quat rot
 
 bool is_player_or_own_car(const dv::Collider& other) {
   const dv::Object& body = other.object();
-  if (body.compare_tag("Player")) return true;
-  if (!body.compare_tag("Vehicle")) return false;
+  if (body.compare_tag(dv::names::kPlayerTag)) return true;
+  if (!body.compare_tag(dv::names::kVehicleTag)) return false;
   const GameControl* control = GameControl_shared::manager.get();
   const dv::Object* car = control ? control->main_game_car.get() : nullptr;
   return car && (&body == car || body.is_descendant_of(*car));
@@ -32,7 +33,7 @@ bool is_player_or_own_car(const dv::Collider& other) {
 bool player_driving() { return GameControl_shared::driving; }
 
 bool is_player_on_foot(const dv::Collider& other) {
-  return other.object().compare_tag("Player") && !player_driving();
+  return other.object().compare_tag(dv::names::kPlayerTag) && !player_driving();
 }
 
 Garage_controller* garage_of(const dv::Ref<dv::Object>& garage_object) {

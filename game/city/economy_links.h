@@ -12,8 +12,6 @@ class Garage_controller;
 
 namespace economy {
 
-inline constexpr std::string_view kMainCameraName = "Main Camera";
-
 inline void set_active(const dv::Ref<dv::Object>& o, bool on) {
   if (auto* obj = o.get()) obj->set_active(on);
 }

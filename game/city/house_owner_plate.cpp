@@ -2,6 +2,7 @@
 
 #include "game/city/economy_links.h"
 #include "platform/scene.h"
+#include "platform/scene_names.h"
 
 void house_owner_plate::bind(dv::BindingTable& b) {
   b.routine("Check_camera_distance", &house_owner_plate::Check_camera_distance);
@@ -13,7 +14,7 @@ void house_owner_plate::fields(dv::FieldTable& t) {
 }
 
 void house_owner_plate::on_start() {
-  if (!main_camera) main_camera = scene().find(economy::kMainCameraName);
+  if (!main_camera) main_camera = scene().find(dv::names::kMainCamera);
   economy::set_active(plate, false);
   start_routine("Check_camera_distance");
 }
@@ -21,7 +22,7 @@ void house_owner_plate::on_start() {
 dv::Routine house_owner_plate::Check_camera_distance() {
   for (;;) {
     co_await dv::seconds(kCheckInterval);
-    if (!main_camera) main_camera = scene().find(economy::kMainCameraName);
+    if (!main_camera) main_camera = scene().find(dv::names::kMainCamera);
     float d = 0;
     economy::set_active(plate,
                         economy::distance_between(object(), main_camera, d) && d < kShowDistance);

@@ -11,6 +11,7 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
+#include "platform/scene_names.h"
 
 namespace {
 
@@ -66,8 +67,8 @@ void house_sale::on_start() {
     return;
   }
   dialog_stage = house->number;
-  garage_controller = scene().find(kGarageObjectName);
-  main_camera = scene().find(economy::kMainCameraName);
+  garage_controller = scene().find(dv::names::kGarage);
+  main_camera = scene().find(dv::names::kMainCamera);
   player_name = keys::read(store(), keys::playername_save);
   economy::set_active(UI_game_buttonBuyHouse, false);
   UpdateInformation();
@@ -106,7 +107,8 @@ void house_sale::on_trigger_stay(dv::Collider& other) {
 }
 
 void house_sale::on_trigger_exit(dv::Collider& other) {
-  if (other.object().compare_tag("Player")) economy::set_active(UI_game_buttonBuyHouse, false);
+  if (other.object().compare_tag(dv::names::kPlayerTag))
+    economy::set_active(UI_game_buttonBuyHouse, false);
 }
 
 void house_sale::on_update() {

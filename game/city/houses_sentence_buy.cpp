@@ -9,6 +9,7 @@
 #include "game/play/shared_state.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
+#include "platform/scene_names.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ void houses_sentence_buy::show_dealers(bool on) {
 }
 
 void houses_sentence_buy::on_create() {
-  garage_controller = scene().find(kGarageObjectName);
+  garage_controller = scene().find(dv::names::kGarage);
   auto* garage = economy::garage_of(garage_controller);
   for (std::size_t i = 0; i < kAgentHouses.size(); ++i) {
     const auto& h = kAgentHouses[i];
@@ -132,7 +133,7 @@ void houses_sentence_buy::on_create() {
 
 void houses_sentence_buy::on_start() {
   sex_charact = keys::read(store(), keys::sexual_character);
-  main_camera = scene().find(economy::kMainCameraName);
+  main_camera = scene().find(dv::names::kMainCamera);
   player_name = keys::read(store(), keys::playername_save);
   UpdateInformation();
   if (keys::present(store(), keys::sentence_buy_house_save)) {
@@ -184,7 +185,8 @@ void houses_sentence_buy::on_trigger_stay(dv::Collider& other) {
 }
 
 void houses_sentence_buy::on_trigger_exit(dv::Collider& other) {
-  if (other.object().compare_tag("Player")) economy::set_active(UI_game_buttonBuyHouse, false);
+  if (other.object().compare_tag(dv::names::kPlayerTag))
+    economy::set_active(UI_game_buttonBuyHouse, false);
 }
 
 void houses_sentence_buy::on_update() {

@@ -6,6 +6,7 @@
 #include "game/play/wallet.h"
 #include "platform/random.h"
 #include "platform/scene.h"
+#include "platform/scene_names.h"
 
 void moneta::bind(dv::BindingTable& b) {
   b.routine("Check_cam_distance", &moneta::Check_cam_distance);
@@ -38,7 +39,7 @@ void moneta::on_start() {
     crystal_change = true;
   else
     money_change = true;
-  cam = scene().find(economy::kMainCameraName);
+  cam = scene().find(dv::names::kMainCamera);
   myAnim = object().get<dv::Animator>();
   if (auto* anim = myAnim.get()) anim->set_enabled(false);
   start_routine("Check_cam_distance");
@@ -55,7 +56,7 @@ void moneta::show(bool near) {
 dv::Routine moneta::Check_cam_distance() {
   for (;;) {
     co_await dv::seconds(kCheckInterval);
-    if (!cam) cam = scene().find(economy::kMainCameraName);
+    if (!cam) cam = scene().find(dv::names::kMainCamera);
     float d = 0;
     if (!economy::distance_between(object(), cam, d)) continue;
     show(d < kShowDistance);

@@ -9,6 +9,7 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/scene.h"
+#include "platform/scene_names.h"
 #include "platform/web.h"
 
 namespace {
@@ -122,9 +123,9 @@ void Rating_terminal::on_start() {
   sex_charact = keys::read(store(), keys::sexual_character);
   dialog_stage = kGreeting;
   check_connection = false;
-  garage_controller = scene().find(kGarageObjectName);
-  main_camera = scene().find(economy::kMainCameraName);
-  effect_obj = scene().find(kEffectName);
+  garage_controller = scene().find(dv::names::kGarage);
+  main_camera = scene().find(dv::names::kMainCamera);
+  effect_obj = scene().find(dv::names::kDarkEffect);
   player_name = keys::read(store(), keys::playername_save);
   UpdateInformation();
   start_routine("Check_player_distance");
@@ -173,7 +174,7 @@ void Rating_terminal::UpdateInformation() {
 dv::Routine Rating_terminal::Check_player_distance() {
   for (;;) {
     co_await dv::seconds(kDistanceInterval);
-    if (!main_camera) main_camera = scene().find(economy::kMainCameraName);
+    if (!main_camera) main_camera = scene().find(dv::names::kMainCamera);
     float d = 0;
     if (!economy::distance_between(object(), main_camera, d)) continue;
     economy::set_active(effect_obj, d >= kEffectDistance);

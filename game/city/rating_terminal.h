@@ -46,7 +46,6 @@ class Rating_terminal : public dv::Behaviour {
   static constexpr float kShowReviewsDelay = 0.1f;
   static constexpr float kRemoveAfter = 6;
   static constexpr std::string_view kStoreLink = "market://details?id=";
-  static constexpr std::string_view kEffectName = "Effect_darkUI";
 
   void ButtonReview();
   void ButtonNo();

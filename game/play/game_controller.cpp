@@ -7,6 +7,7 @@
 #include "platform/fields.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
+#include "platform/scene_names.h"
 #include "platform/store.h"
 
 using dv::Vec3;
@@ -67,7 +68,7 @@ void Game_controller::restore_positions() {
   }
 
   const std::int32_t in_car = keys::read(s, keys::player_incar);
-  point_player_spawn_near_car = scene().find("carpoint_player_spawn");
+  point_player_spawn_near_car = scene().find(dv::names::kPlayerSpawnNearCar);
 
   const float x = keys::read(s, keys::player_posX);
   const float y = s.has_key(keys::player_posY.name)

@@ -6,6 +6,7 @@
 #include "game/play/shared_state.h"
 #include "platform/fields.h"
 #include "platform/physics.h"
+#include "platform/scene_names.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void Prompts_trigger_controller::on_start() {
 }
 
 void Prompts_trigger_controller::on_trigger_stay(dv::Collider& other) {
-  if (!other.object().compare_tag("Player")) return;
+  if (!other.object().compare_tag(dv::names::kPlayerTag)) return;
   const auto* t = prompt_of(prompt_nomber);
   if (!t) return;
   if (!keys::present(store(), t->given)) {

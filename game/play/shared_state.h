@@ -52,9 +52,6 @@ struct rotator_reclam_shared {
   static inline bool reclam_on_hard = false;
 };
 
-// The one object of the city that carries Garage_controller and Upgrade_tuning.
-inline constexpr std::string_view kGarageObjectName = "Garage_controller";
-
 // Raising prompts: queued waits for the prompt on screen to go; replacing hides it first.
 inline void raise_prompt(std::int32_t number, bool replacing) {
   UIGame_promt_shared::prompt_nomber = number;

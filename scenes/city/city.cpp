@@ -10,6 +10,7 @@
 #include "game/play/game_control.h"
 #include "game/play/game_controller.h"
 #include "game/play/pref_keys.h"
+#include "platform/scene_names.h"
 #include "scenes/build_util.h"
 #include "scenes/city/city_build.h"
 #include "scenes/scenes.h"
@@ -124,7 +125,7 @@ void build_city(Scene& s, const Config& c) {
 
   // The garage object; a bare one when the garage area is not built, so the language reads 0.
   build_city_garage(s, c, parts);
-  if (!parts.garage) parts.garage = &s.create(std::string(kGarageObjectName));
+  if (!parts.garage) parts.garage = &s.create(std::string(names::kGarage));
   // The minimap belongs to the game screen, so it goes when the garage opens.
   if (Object* ui_game = ui.canvas->child("ui_game"))
     if (Object* cam = s.find("minimap_camera")) {

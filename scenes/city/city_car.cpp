@@ -4,6 +4,7 @@
 #include "game/play/game_control.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
+#include "platform/scene_names.h"
 #include "scenes/build_util.h"
 #include "scenes/city/city_build.h"
 
@@ -40,7 +41,7 @@ Car build_car(Scene& s, const Config& c, const Placement& spot) {
   Car car;
   car.model = build_car_model(s, spot.name, nullptr, spot.position);
   Object& root = *car.model.root;
-  root.set_tag("Vehicle");
+  root.set_tag(std::string(names::kVehicleTag));
   root.set_local_euler_angles(spot.rotation);
   car.model.paint->color = c.get_color(kCityFile, "car.paint");
   car.model.glass->color = c.get_color(kCityFile, "car.glass");
@@ -66,17 +67,18 @@ Car build_car(Scene& s, const Config& c, const Placement& spot) {
       {"point", make_point},
   };
   auto placed = build_placements(s, c, kCityFile, "car.places", kLocal, {1, 100}, kinds);
-  auto need = [&](const char* name) {
-    auto it = placed.find(name);
+  auto need = [&](std::string_view name) {
+    auto it = placed.find(std::string(name));
     if (it == placed.end())
-      Config::fail(kCityFile, "car.places", std::string("the list places no \"") + name + "\"");
+      Config::fail(kCityFile, "car.places",
+                   std::string("the list places no \"") + std::string(name) + "\"");
     if (it->second->parent() != &root)
       Config::fail(kCityFile, "car.places", std::string(name) + " must stand on main_game_car");
     return it->second;
   };
   for (std::size_t i = 0; i < 5; ++i) car.part_triggers[i] = need(kVolumes[i]);
   car.handle_trigger = need("handle_trigger");
-  car.spawn = need("carpoint_player_spawn");
+  car.spawn = need(names::kPlayerSpawnNearCar);
   for (int n = 1; placed.count("main_game_car_view" + std::to_string(n)); ++n)
     car.views.push_back(placed["main_game_car_view" + std::to_string(n)]);
 

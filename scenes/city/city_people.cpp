@@ -10,6 +10,7 @@
 #include "platform/navigation.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "platform/scene_names.h"
 #include "scenes/build_util.h"
 #include "scenes/city/city_build.h"
 #include "scenes/humanoid.h"
@@ -17,8 +18,8 @@
 namespace dv::city {
 
 Object& build_main_camera(Scene& s, const Config& c, Vec3 player) {
-  Object& cam = s.create("Main Camera");
-  cam.set_tag("MainCamera");
+  Object& cam = s.create(std::string(names::kMainCamera));
+  cam.set_tag(std::string(names::kMainCameraTag));
   // Behind the default player, looking the way it faces, until the player camera takes over.
   cam.set_position(player + Vec3{-1.6f, 2.2f, -4.2f});
   cam.look_at(player + Vec3{0, 1.4f, 0});
@@ -36,7 +37,7 @@ Object& build_character(Scene& s, const Config& c, const Placement& spot) {
     Config::fail(spot.file(), spot.key("kind"), "a character is a \"man\" or a \"woman\"");
   const bool woman = spot.kind == "woman";
   Object& body = s.create(spot.name);
-  body.set_tag("Player");
+  body.set_tag(std::string(names::kPlayerTag));
   body.set_position(spot.position);
   body.set_local_euler_angles(spot.rotation);
   HumanLook look;
@@ -103,7 +104,7 @@ PedestrianProps build_pedestrian_props(Scene& s) {
 Object& build_pedestrian_template(Scene& s, const std::string& name, const HumanLook& look,
                                   const PedestrianProps& props, int layer) {
   Object& p = s.create(name);
-  p.set_tag("Human");
+  p.set_tag(std::string(names::kHumanTag));
   const Humanoid body = build_humanoid(s, p, look);
   add_ragdoll(body, kPedestrianMass);
   set_mesh_layer(p, layer);

@@ -6,6 +6,7 @@
 
 #include "game/city/ai_car_randomcolor.h"
 #include "platform/physics.h"
+#include "platform/scene_names.h"
 #include "platform/vehicle.h"
 #include "scenes/city/city_build.h"
 
@@ -130,7 +131,7 @@ std::vector<Object*> build_traffic(Scene& s, const Config& c) {
 
     CarModel model = build_car_model(s, car_name(k + 1), nullptr, at);
     Object& car = *model.root;
-    car.set_tag("Vehicle");
+    car.set_tag(std::string(names::kVehicleTag));
     car.set_euler_angles({0, std::atan2(to.x, to.z) * kRadToDeg, 0});
     model.body->add<AIcar_randomcolor>().car_colors = colours;
 

@@ -9,6 +9,7 @@
 #include "game/garage/upgrade_tuning.h"
 #include "game/play/world/ui_ratio_size.h"
 #include "platform/device.h"
+#include "platform/scene_names.h"
 #include "scenes/build_util.h"
 #include "scenes/city/city_parts.h"
 #include "scenes/city/garage_build.h"
@@ -60,7 +61,7 @@ void build_city_garage(Scene& s, const Config& c, CityParts& parts) {
   garage::Room room = garage::build_room(s, c);
   garage::Sounds sounds = garage::make_sounds();
 
-  Object& go = s.create(std::string(kGarageObjectName));
+  Object& go = s.create(std::string(names::kGarage));
   auto& g = go.add<Garage_controller>();
   auto& t = go.add<Upgrade_tuning>();
   add_audio(go, sounds.click);

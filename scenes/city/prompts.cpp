@@ -7,6 +7,7 @@
 #include "game/play/shared_state.h"
 #include "game/play/ui_game_promt.h"
 #include "platform/physics.h"
+#include "platform/scene_names.h"
 #include "scenes/build_util.h"
 #include "scenes/city/city_build.h"
 #include "scenes/placement.h"
@@ -71,7 +72,7 @@ void build_city_prompts(Scene& s, const Config& c, CityParts& parts) {
   // game screen and hides with it while the garage is open; its behaviour stays on the canvas, so
   // a prompt's delay and time on screen run on meanwhile.
   Object* game_screen = canvas->child("ui_game");
-  Object& window = s.create("UI_game_prompt", game_screen ? game_screen : canvas);
+  Object& window = s.create(std::string(names::kPromptWindow), game_screen ? game_screen : canvas);
   const Vec2 pos = c.get_vec2(kFile, "panel.card_position", ranges::kScreen);
   // Room for the title and a line of text inside the card.
   const Vec2 card_size = c.get_vec2(kFile, "panel.card_size", {61, 2000});
@@ -86,7 +87,7 @@ void build_city_prompts(Scene& s, const Config& c, CityParts& parts) {
   Object& host = s.create("UIGame_promt", canvas);
   add_audio(host, nullptr);
   auto& prompt = host.add<UIGame_promt>();
-  Object* garage = parts.garage ? parts.garage : s.find(kGarageObjectName);
+  Object* garage = parts.garage ? parts.garage : s.find(names::kGarage);
   prompt.garage_controller = garage;
   prompt.prompt_window = &window;
   prompt.prompt_name_text = &title;

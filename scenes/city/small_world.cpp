@@ -9,6 +9,7 @@
 #include "game/play/world/layer_distance.h"
 #include "game/play/world/spin_and_timers.h"
 #include "platform/physics.h"
+#include "platform/scene_names.h"
 #include "scenes/build_util.h"
 #include "scenes/city/city_build.h"
 #include "scenes/placement.h"
@@ -122,7 +123,7 @@ void cafe_and_world(Scene& s, const Config& c, CityParts& parts) {
   auto named = [&](const char* name) -> const Placement& {
     return placement_named(places, name, kFile, "places");
   };
-  Object* garage = parts.garage ? parts.garage : s.find(kGarageObjectName);
+  Object* garage = parts.garage ? parts.garage : s.find(names::kGarage);
   const int layer = c.get_int(kFile, "cafe.layer", kLayer);
   auto wood = make_material("cafe_furniture", c.get_color(kFile, "cafe.furniture_color"));
   const Color light_color = c.get_color(kFile, "cafe.light_color");

@@ -7,6 +7,7 @@
 #include "game/city/rating_terminal_spawn.h"
 #include "platform/animation.h"
 #include "platform/mesh.h"
+#include "platform/scene_names.h"
 #include "scenes/build_util.h"
 #include "scenes/city/city_build.h"
 #include "scenes/city/city_parts.h"
@@ -131,7 +132,7 @@ Object& build_template(Scene& s, const Config& c) {
 // Far from the terminal the screen's edges are shaded a little; near it they clear, so the
 // terminal's interface reads on a bright screen.
 void build_effect(Scene& s) {
-  Object& fx = add_canvas(s, std::string(Rating_terminal::kEffectName), -1);
+  Object& fx = add_canvas(s, std::string(names::kDarkEffect), -1);
   const Color shade{0, 0, 0, 0.18f};
   add_image(s, "Effect_darkUI_top", &fx, {0, kUiHeight / 2 - 12}, {kUiWidth, 24}, shade);
   add_image(s, "Effect_darkUI_bottom", &fx, {0, -kUiHeight / 2 + 12}, {kUiWidth, 24}, shade);

@@ -6,6 +6,7 @@
 #include "platform/fields.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "platform/scene_names.h"
 
 namespace {
 
@@ -32,13 +33,13 @@ void Int_teleport_point::on_start() {
 }
 
 void Int_teleport_point::on_trigger_enter(dv::Collider& other) {
-  if (other.object().compare_tag("Player") && !GameControl_shared::driving) Teleport();
+  if (other.object().compare_tag(dv::names::kPlayerTag) && !GameControl_shared::driving) Teleport();
 }
 
 void Int_teleport_point::Teleport() {
   if (main_player && teleport_point) main_player->set_position(teleport_point->position());
   const dv::Object* garage =
-      garage_controller_object ? garage_controller_object.get() : scene().find(kGarageObjectName);
+      garage_controller_object ? garage_controller_object.get() : scene().find(dv::names::kGarage);
   if (auto* fade = fade_of(garage)) fade->BlackOutDisplay();
   auto& ambient = runtime().renderer().settings().ambient;
   if (teleport_to_int) {

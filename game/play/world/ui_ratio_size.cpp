@@ -5,6 +5,7 @@
 #include "platform/fields.h"
 #include "platform/log.h"
 #include "platform/render.h"
+#include "platform/scene_names.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ bool screen_ratio(const dv::Renderer& r, float& width, float& height, float& rat
 }  // namespace
 
 void UI_ratio_size::on_start() {
-  UIgamePromt = scene().find("UI_game_prompt");
+  UIgamePromt = scene().find(dv::names::kPromptWindow);
   if (!screen_ratio(runtime().renderer(), screen_width, screen_height, display_ratio)) return;
   const float r = display_ratio;
   if (r > 1.7f && r < 2.0f)
