@@ -158,7 +158,7 @@ bool Session::open_backends(std::string* error) {
   rt.use({.review = b.review.get()});
 
 #ifdef DV_HAS_PHYSICS
-  // The cars' drive before the physics, so each step drives on that step's intent.
+  // Their phases put the cars' drive before the physics in each step, whatever the order here.
   b.vehicles = std::make_unique<VehicleSystem>(rt);
   b.physics = std::make_unique<BulletPhysics>(rt);
   rt.use({.physics = b.physics.get()});

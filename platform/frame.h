@@ -79,6 +79,25 @@ class Behaviour : public Component {
 
 // ---- Engine systems (backends that follow the scene) --------------------------------------
 
+// Where a system stands in every step of the frame. Each call (the physics step, the late work,
+// the overlay, the render, and the notices of components, activation and a scene's end) reaches
+// the systems in this order, and within one phase in the order they were added, so the order
+// is the engine's, whatever order the application makes its backends in.
+enum class SystemPhase : std::uint8_t {
+  animation,   // figures posed from the after-frame calls, before the cameras follow them
+  services,    // the web and the ad networks: the overlay's own time, a scene's end
+  drive,       // the cars' intent into the wheels before the bodies step; the cars' cameras
+  simulation,  // the bodies stepped, then trigger and collision notices
+  render,      // the world: what moved gathered after the frame, then drawn
+  ui,          // the widgets, drawn over the world
+  audio,       // the listener and the players, after the cameras moved
+  navigation,  // the agents, on the bodies as the step left them
+};
+inline constexpr SystemPhase kSystemPhases[] = {
+    SystemPhase::animation, SystemPhase::services, SystemPhase::drive, SystemPhase::simulation,
+    SystemPhase::render,    SystemPhase::ui,       SystemPhase::audio, SystemPhase::navigation};
+std::string_view phase_name(SystemPhase phase);
+
 class System {
  public:
   virtual ~System() = default;
@@ -131,8 +150,11 @@ class Runtime : public GameRuntime {
   // Where backends post the results of their worker threads (handed out at step 0).
   ServiceQueue& results() { return results_; }
   ClassValues& class_values() { return class_values_; }
-  // Systems are called in the order they were added, until their registration ends.
-  [[nodiscard]] SystemRegistration add_system(System& system);
+  // Systems are called in the order of their phases, and within one in the order they were
+  // added, until their registration ends.
+  [[nodiscard]] SystemRegistration add_system(System& system, SystemPhase phase);
+  // The phases of the systems in the order they are called.
+  const std::vector<SystemPhase>& system_phases() const { return phases_; }
 
   // Scenes by index. An index with no builder loads as an empty scene.
   void register_scene(int index, SceneBuilder builder);
@@ -202,7 +224,7 @@ class Runtime : public GameRuntime {
   // Profiling: the time of each named step of the last frame, in microseconds.
   struct StepTimes {
     double services = 0, start = 0, physics = 0, update = 0, timers = 0, late = 0, removals = 0,
-           render = 0, commit = 0;
+           overlay = 0, render = 0, commit = 0;
   };
   const StepTimes& last_step_times() const { return step_times_; }
 
@@ -211,6 +233,8 @@ class Runtime : public GameRuntime {
   void remove_system(System* system);
   void run_starts();
   void run_physics(Ticks step);
+  // The frame's game work, steps 0 to 6; a paused frame skips it.
+  void run_game_steps(Ticks step);
   template <class F>
   void each_behaviour(std::uint8_t call, F&& f);
   void run_late();
@@ -228,7 +252,8 @@ class Runtime : public GameRuntime {
   ClassValues class_values_;
   Timers timers_{*this};
   std::shared_ptr<Runtime*> self_ = std::make_shared<Runtime*>(this);
-  std::vector<System*> systems_;
+  std::vector<System*> systems_;     // in calling order
+  std::vector<SystemPhase> phases_;  // beside it: each one's phase
   std::map<int, SceneBuilder> builders_;
   bool building_ = false;
 

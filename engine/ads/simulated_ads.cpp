@@ -343,7 +343,7 @@ SimulatedAds::SimulatedAds(Runtime& runtime, SimulatedAdsSettings settings)
   impl_->video = std::make_unique<Impl::Video>(*impl_);
   impl_->international = std::make_unique<Impl::International>(*impl_);
   impl_->russian = std::make_unique<Impl::Russian>(*impl_);
-  registration_ = runtime.add_system(*this);
+  registration_ = runtime.add_system(*this, SystemPhase::services);
 }
 
 SimulatedAds::~SimulatedAds() {

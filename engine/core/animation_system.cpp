@@ -134,7 +134,7 @@ void start_track(PoseState& st, int clip) {
 
 }  // namespace
 
-AnimationSystem::AnimationSystem(Runtime& runtime) : registration_(runtime.add_system(*this)) {}
+AnimationSystem::AnimationSystem(Runtime& runtime) : registration_(runtime.add_system(*this, SystemPhase::animation)) {}
 
 void AnimationSystem::component_added(Component& c) {
   if (auto* s = dynamic_cast<Skeleton*>(&c)) skeletons_.push_back(s);

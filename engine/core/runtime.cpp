@@ -138,13 +138,33 @@ void Runtime::use(const Services& s) {
   put(services_.review, s.review);
 }
 
-SystemRegistration Runtime::add_system(System& system) {
-  systems_.push_back(&system);
+std::string_view phase_name(SystemPhase phase) {
+  switch (phase) {
+    case SystemPhase::animation: return "animation";
+    case SystemPhase::services: return "services";
+    case SystemPhase::drive: return "drive";
+    case SystemPhase::simulation: return "simulation";
+    case SystemPhase::render: return "render";
+    case SystemPhase::ui: return "ui";
+    case SystemPhase::audio: return "audio";
+    case SystemPhase::navigation: return "navigation";
+  }
+  return "?";
+}
+
+SystemRegistration Runtime::add_system(System& system, SystemPhase phase) {
+  // After every system of its phase or an earlier one.
+  auto at = std::upper_bound(phases_.begin(), phases_.end(), phase) - phases_.begin();
+  phases_.insert(phases_.begin() + at, phase);
+  systems_.insert(systems_.begin() + at, &system);
   return SystemRegistration(self_, &system);
 }
 
 void Runtime::remove_system(System* system) {
-  systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
+  auto it = std::find(systems_.begin(), systems_.end(), system);
+  if (it == systems_.end()) return;
+  phases_.erase(phases_.begin() + (it - systems_.begin()));
+  systems_.erase(it);
 }
 
 void Runtime::register_scene(int index, SceneBuilder builder) {
@@ -427,10 +447,10 @@ void Runtime::frame(Ticks step) {
   clock_now_ += step;
   ++frame_count_;
   StepTimes& t = step_times_;
+  t = {};
   const float clock_step = static_cast<float>(seconds_from_ticks(step));
   if (paused_) {
     delta_time_ = 0;
-    t = {};
     // A load asked from outside the game (the automation) still happens; the new scene's
     // systems hear of it and end what covered the old one.
     if (pending_scene_)
@@ -438,15 +458,23 @@ void Runtime::frame(Ticks step) {
         run_removals();
         load_pending_scene();
       });
-    for (auto* s : systems_) s->overlay_frame(clock_step);
-    timed(t.render, [&] {
-      for (auto* s : systems_) s->render();
-    });
-    timed(t.commit, [&] { store().commit(); });
-    return;
+  } else {
+    run_game_steps(step);
   }
+  // Paused or not: what covers the game keeps its own time, then the render and the commit.
+  timed(t.overlay, [&] {
+    for (auto* s : systems_) s->overlay_frame(clock_step);
+  });
+  timed(t.render, [&] {
+    for (auto* s : systems_) s->render();
+  });
+  timed(t.commit, [&] { store().commit(); });
+}
+
+void Runtime::run_game_steps(Ticks step) {
+  StepTimes& t = step_times_;
   now_ += step;
-  delta_time_ = clock_step;
+  delta_time_ = static_cast<float>(seconds_from_ticks(step));
   timed(t.services, [&] { results_.deliver(); });
   timed(t.start, [&] { run_starts(); });
   timed(t.physics, [&] { run_physics(step); });
@@ -458,11 +486,6 @@ void Runtime::frame(Ticks step) {
     run_removals();
     load_pending_scene();
   });
-  for (auto* s : systems_) s->overlay_frame(clock_step);
-  timed(t.render, [&] {
-    for (auto* s : systems_) s->render();
-  });
-  timed(t.commit, [&] { store().commit(); });
 }
 
 void Runtime::run_frames(int n) {

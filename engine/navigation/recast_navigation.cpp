@@ -683,7 +683,7 @@ struct RecastNavigation::Impl {
 RecastNavigation::RecastNavigation(Runtime& runtime, std::filesystem::path keep_dir,
                                    NavigationSettings settings)
     : impl_(std::make_unique<Impl>(runtime, std::move(keep_dir), settings)),
-      registration_(runtime.add_system(*this)) {
+      registration_(runtime.add_system(*this, SystemPhase::navigation)) {
   // Sources and agents already in the scene count as added now.
   for (Object* root : runtime.scene().roots()) {
     std::vector<Component*> all;

@@ -9,7 +9,7 @@ BulletPhysics::BulletPhysics(Runtime& runtime)
   // A scene that is already there is followed from now on.
   for (Object* o : runtime.scene().objects())
     for (auto& c : o->components()) world_->added(*c);
-  registration_ = runtime.add_system(*this);
+  registration_ = runtime.add_system(*this, SystemPhase::simulation);
 }
 
 BulletPhysics::~BulletPhysics() {

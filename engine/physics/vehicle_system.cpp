@@ -37,7 +37,7 @@ VehicleSystem::VehicleSystem(Runtime& runtime) : runtime_(runtime) {
   // A scene that is already there is followed from now on.
   for (Object* o : runtime.scene().objects())
     for (auto& c : o->components()) component_added(*c);
-  registration_ = runtime.add_system(*this);
+  registration_ = runtime.add_system(*this, SystemPhase::drive);
 }
 
 VehicleSystem::~VehicleSystem() { registration_.reset(); }

@@ -5,11 +5,9 @@
 // every frame's calls it moves the player camera and the vehicle camera, pulled in front of walls
 // and the car's body by a short cast.
 //
-//   VehicleSystem vehicles(runtime);
 //   BulletPhysics phys(runtime);
-//   runtime.use({.physics = &phys});
-//   runtime.add_system(&vehicles);  // before the physics, so a step drives on its own intent
-//   runtime.add_system(&phys);
+//   VehicleSystem vehicles(runtime);  // the drive phase: before the physics, whatever the order
+//   runtime.use({.physics = &phys});  // they are made in, so a step drives on its own intent
 //
 // It goes before its runtime does: its destructor takes it off the runtime's systems.
 #include <vector>

@@ -50,7 +50,7 @@ CurlWeb::CurlWeb(Runtime& runtime, CurlWebSettings settings)
     : results_(runtime.results()), settings_(std::move(settings)) {
   std::call_once(g_curl_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   multi_ = curl_multi_init();
-  registration_ = runtime.add_system(*this);
+  registration_ = runtime.add_system(*this, SystemPhase::services);
   worker_ = std::thread([this] { run(); });
 }
 

@@ -123,10 +123,10 @@ bool WindowApp::start(const WindowOptions& o, std::string* error) {
   }
 
   runtime_.use({.audio = audio_, .renderer = renderer_});
-  parts_->systems.push_back(runtime_.add_system(*renderer_));
-  // After the renderer: the UI is drawn over the scene.
-  parts_->systems.push_back(runtime_.add_system(*ui_));
-  if (parts_->openal) parts_->systems.push_back(runtime_.add_system(*parts_->openal));
+  parts_->systems.push_back(runtime_.add_system(*renderer_, SystemPhase::render));
+  parts_->systems.push_back(runtime_.add_system(*ui_, SystemPhase::ui));  // over the scene
+  if (parts_->openal)
+    parts_->systems.push_back(runtime_.add_system(*parts_->openal, SystemPhase::audio));
   log_.info("window: " + std::to_string(dw) + "x" + std::to_string(dh) + ", " + description_ +
             ", video " + SDL_GetCurrentVideoDriver());
   return true;

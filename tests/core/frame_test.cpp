@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -38,6 +39,7 @@ class Probe : public System {
     if (to && other) rt->send_trigger(*to, Runtime::Notice::trigger_enter, *other);
   }
   void late_frame(float) override { out->push_back("system late work"); }
+  void overlay_frame(float) override { out->push_back("overlay"); }
   void component_removed(Component& c) override {
     out->push_back("removed " + std::string(c.type_name()));
   }
@@ -77,7 +79,7 @@ TEST(Frame, TakesEveryStepInOrder) {
   Probe probe;
   probe.rt = &rt;
   probe.out = &lines;
-  SystemRegistration reg = rt.add_system(probe);
+  SystemRegistration reg = rt.add_system(probe, SystemPhase::simulation);
   rt.register_scene(1, [&](Scene&) { lines.push_back("scene build"); });
   rt.register_scene(0, [&](Scene& s) {
     Object& o = s.create("stepper");
@@ -97,7 +99,18 @@ TEST(Frame, TakesEveryStepInOrder) {
   EXPECT_EQ(lines, (Lines{"service result", "first frame", "physics step call",
                           "system physics step", "trigger enter", "every frame", "routine",
                           "delayed call", "after frame", "system late work", "removed BoxCollider",
-                          "scene build", "render", "store commit"}));
+                          "scene build", "overlay", "render", "store commit"}));
+
+  // Paused, the game's steps stand still and the frame's tail goes on.
+  Stepper& next = rt.scene().create("stepper").add<Stepper>();
+  next.out = &lines;
+  rt.results().post(next, [&] { lines.push_back("service result"); });
+  rt.set_paused(true);
+  lines.clear();
+  rt.frame(kPhysicsStep);
+  EXPECT_EQ(lines, (Lines{"overlay", "render", "store commit"}));
+  const Runtime::StepTimes& t = rt.last_step_times();
+  EXPECT_EQ(t.services + t.start + t.physics + t.update + t.timers + t.late, 0);
 }
 
 // ---- Service results -------------------------------------------------------------------
@@ -292,7 +305,7 @@ TEST(Notices, NoneForASideOnItsWayOutInTheSameStep) {
   for (const Case& c : cases) {
     Harness h;
     HandNotices hand;
-    SystemRegistration reg = h.rt.add_system(hand);
+    SystemRegistration reg = h.rt.add_system(hand, SystemPhase::simulation);
     Taker* first = nullptr;
     Taker* second = nullptr;
     Collider* other = nullptr;
@@ -334,21 +347,82 @@ TEST(Systems, StayRegisteredWhileTheirHandleLives) {
   a.out = b.out = &lines;
   a.rt = b.rt = rt.get();
   {
-    SystemRegistration ra = rt->add_system(a);
-    SystemRegistration rb = rt->add_system(b);
+    SystemRegistration ra = rt->add_system(a, SystemPhase::simulation);
+    SystemRegistration rb = rt->add_system(b, SystemPhase::simulation);
     rt->frame(1);  // too short for a physics step
-    EXPECT_EQ(lines, (Lines{"system late work", "system late work", "render", "render"}));
+    EXPECT_EQ(lines, (Lines{"system late work", "system late work", "overlay", "overlay",
+                            "render", "render"}));
     ra = std::move(rb);  // a leaves; the handle now holds b
     lines.clear();
     rt->frame(1);
-    EXPECT_EQ(lines, (Lines{"system late work", "render"}));
+    EXPECT_EQ(lines, (Lines{"system late work", "overlay", "render"}));
   }
   lines.clear();
   rt->frame(1);
   EXPECT_TRUE(lines.empty());
-  SystemRegistration outliving = rt->add_system(a);
+  SystemRegistration outliving = rt->add_system(a, SystemPhase::simulation);
   rt.reset();
   outliving.reset();  // the runtime went first: nothing to leave
+}
+
+// Records each call it gets under its name.
+class Named : public System {
+ public:
+  Named(std::string name, Lines& out) : name_(std::move(name)), out_(out) {}
+  void physics_step(float) override { out_.push_back(name_ + " step"); }
+  void late_frame(float) override { out_.push_back(name_ + " late"); }
+  void overlay_frame(float) override { out_.push_back(name_ + " overlay"); }
+  void render() override { out_.push_back(name_ + " render"); }
+  void component_added(Component&) override { out_.push_back(name_ + " added"); }
+
+ private:
+  std::string name_;
+  Lines& out_;
+};
+
+// The cars drive before the bodies step, and the agents walk after: the phases, not the order
+// the application made its backends in, set who goes first.
+TEST(Systems, AreCalledInTheOrderOfTheirPhases) {
+  std::vector<std::string_view> names;
+  for (SystemPhase p : kSystemPhases) names.push_back(phase_name(p));
+  EXPECT_EQ(names, (std::vector<std::string_view>{"animation", "services", "drive", "simulation",
+                                                  "render", "ui", "audio", "navigation"}));
+
+  Lines lines;
+  Runtime rt;
+  std::vector<std::unique_ptr<Named>> systems;
+  std::vector<SystemRegistration> regs;
+  auto add = [&](SystemPhase p, std::string name) {
+    systems.push_back(std::make_unique<Named>(std::move(name), lines));
+    regs.push_back(rt.add_system(*systems.back(), p));
+  };
+  // The last phase first, and a second system of one phase after the others.
+  for (auto p = std::rbegin(kSystemPhases); p != std::rend(kSystemPhases); ++p)
+    add(*p, std::string(phase_name(*p)));
+  add(SystemPhase::drive, "drive too");
+  ASSERT_TRUE(std::is_sorted(rt.system_phases().begin(), rt.system_phases().end()));
+
+  rt.scene().create("thing").add<BoxCollider>();
+  rt.frame(kPhysicsStep);
+  Lines want;
+  for (std::string call : {"added", "step", "late", "overlay", "render"})
+    for (SystemPhase p : kSystemPhases) {
+      want.push_back(std::string(phase_name(p)) + " " + call);
+      if (p == SystemPhase::drive) want.push_back("drive too " + call);
+    }
+  EXPECT_EQ(lines, want);
+
+  regs[1].reset();  // one leaves; the others keep their order
+  lines.clear();
+  rt.frame(1);
+  EXPECT_EQ(lines, (Lines{"animation late", "services late", "drive late", "drive too late",
+                          "simulation late", "render late", "ui late", "navigation late",
+                          "animation overlay", "services overlay", "drive overlay",
+                          "drive too overlay", "simulation overlay", "render overlay",
+                          "ui overlay", "navigation overlay", "animation render",
+                          "services render", "drive render", "drive too render",
+                          "simulation render", "render render", "ui render",
+                          "navigation render"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // intent in force, the keyboard driver, live suspension.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "tests/physics/physics_world.h"
 
@@ -66,6 +67,37 @@ TEST(VehicleController, NeverBeyondTheSpeedLimit) {
     }
     EXPECT_LE(top, c.limit + 0.01f) << c.limit;
     EXPECT_GT(vc->speed_kmh(), c.limit - 2) << "the limit, not the engine, holds it at " << c.limit;
+  }
+}
+
+// Whichever system is made first, a step drives on that step's intent: the throttle pulls the car
+// from rest in the step it is pressed, not one later.
+TEST(VehicleSystem, DrivesBeforeTheBodiesStepWhicheverIsMadeFirst) {
+  for (bool physics_first : {false, true}) {
+    SCOPED_TRACE(physics_first ? "physics made first" : "vehicles made first");
+    Log log{false};
+    Input input;
+    FakeLink link;
+    Runtime rt(Services{.log = &log, .input = &input});
+    std::optional<VehicleSystem> vehicles;  // goes after the physics, as in the application
+    std::optional<BulletPhysics> phys;
+    if (!physics_first) vehicles.emplace(rt);
+    phys.emplace(rt);
+    if (physics_first) vehicles.emplace(rt);
+    rt.use({.physics = &*phys});
+    rt.set_car_entry_link(&link);
+    rt.register_scene(0, [](Scene& s) {
+      add_ground(s, 800);
+      add_car(s, {0, 0.3f, -350});
+    });
+    rt.load_scene_now(0);
+    auto* vc = rt.scene().find("car")->get<VehicleController>();
+    vc->player_controlled = false;
+    for (int i = 0; i < 25; ++i) rt.frame(kPhysicsStep);  // settled on its wheels
+    float rest = vc->speed_kmh();
+    vc->intent.throttle = 1;
+    rt.frame(kPhysicsStep);
+    EXPECT_GT(vc->speed_kmh(), rest + 0.1f);
   }
 }
 

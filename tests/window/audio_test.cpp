@@ -29,7 +29,7 @@ class AudioTest : public ::testing::Test {
     audio = OpenAlAudio::open_loopback(*rt, kRate, &err);
     ASSERT_TRUE(audio) << err;
     rt->use({.audio = audio.get()});
-    registration = rt->add_system(*audio);
+    registration = rt->add_system(*audio, SystemPhase::audio);
     auto& l = rt->scene().create("Main Camera");
     l.add<AudioListener>();
     listener = &l;
