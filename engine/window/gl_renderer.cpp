@@ -192,9 +192,7 @@ void main() {
 )";
 
 // Per drawn mesh: model matrix (16), normal matrix (9), colour (4), emission and unlit flag (4).
-constexpr int kInstanceFloats = 33;
 constexpr GLuint kInstanceFirstAttribute = 2;
-constexpr int kParticleFloats = 8;
 
 // The attributes' switches and divisors belong to the mesh's vertex array and never change:
 // set the first time it is drawn. Only where the instances start moves from draw to draw.
@@ -228,58 +226,12 @@ void set_particle_attributes(std::size_t first_quad) {
                           reinterpret_cast<const void*>(base + (loc - 1) * 4 * sizeof(float)));
 }
 
-bool layer_visible(std::uint32_t mask, int layer) {
-  return layer >= 0 && layer < 32 && ((mask >> layer) & 1u);
-}
-
 }  // namespace
-
-QualityLevel quality_level(int level) {
-  QualityLevel q;
-  if (level >= 1) {
-    q.msaa_samples = 4;
-    q.max_far_clip = 0;
-    q.pixel_lighting = true;
-    q.max_point_lights = 4;
-    q.particles = {1.0f, 512};
-    q.detail_distance = 1;
-  } else {
-    q.msaa_samples = 0;
-    q.max_far_clip = 300;
-    q.pixel_lighting = false;
-    q.max_point_lights = 2;
-    q.particles = {0.35f, 128};
-    q.detail_distance = 0.6f;
-  }
-  return q;
-}
 
 bool software_rasterizer(std::string_view renderer) {
   for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
     if (renderer.find(name) != std::string_view::npos) return true;
   return false;
-}
-
-bool too_small_on_screen(float radius, float depth, float focal_px, float min_pixels) {
-  return depth > radius && radius * focal_px < min_pixels * depth;
-}
-
-bool draws_far_mesh(bool has_far_mesh, float far_distance, float dist, float radius) {
-  return has_far_mesh && far_distance > 0 && dist - radius > far_distance;
-}
-
-std::vector<std::size_t> lights_for_view(const std::vector<PointLightReach>& lights, Vec3 eye,
-                                         const std::array<Plane, 6>& planes, int max) {
-  std::vector<std::size_t> out;
-  for (std::size_t i = 0; i < lights.size(); ++i)
-    if (sphere_in_frustum(planes, lights[i].position, std::max(lights[i].range, 0.0f)))
-      out.push_back(i);
-  std::stable_sort(out.begin(), out.end(), [&](std::size_t a, std::size_t b) {
-    return distance(lights[a].position, eye) < distance(lights[b].position, eye);
-  });
-  if (out.size() > static_cast<std::size_t>(std::max(max, 0)))
-    out.resize(static_cast<std::size_t>(std::max(max, 0)));
-  return out;
 }
 
 std::unique_ptr<GlRenderer> GlRenderer::create(Runtime& runtime, bool gles, std::string* error) {
@@ -764,16 +716,18 @@ void GlRenderer::render() {
     if (c->active_and_enabled()) cams.push_back(c);
   std::stable_sort(cams.begin(), cams.end(),
                    [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  const QualityLevel q = quality_level(quality_);
   views_.clear();
   for (const Camera* c : cams)
-    if (View v; view_of(*c, &v)) views_.emplace_back(c, v);
+    if (View v; view_of(*c, width_, height_, q, &v)) views_.emplace_back(c, v);
   prepare();
   stats_ = {};
-  instance_data_.clear();
-  particle_data_.clear();
+  plan_.clear();
   passes_.resize(views_.size());
+  const PlanInputs in{settings_, q, lights_, prepared_, particle_order_, particles_};
   for (std::size_t i = 0; i < views_.size(); ++i)
-    plan_camera(*views_[i].first, views_[i].second, &passes_[i]);
+    plan_.plan_view(*views_[i].first, views_[i].second, in, &passes_[i]);
+  stats_.drawn = plan_.drawn();
   // The frame before is shown only now: the views, the preparation and the plans draw nothing,
   // and a driver that runs GL commands on a thread of its own is finishing that frame meanwhile.
   if (before_drawing_) before_drawing_();
@@ -811,180 +765,6 @@ void GlRenderer::render() {
   drawn_ = true;
 }
 
-bool GlRenderer::view_of(const Camera& cam, View* v) const {
-  const QualityLevel q = quality_level(quality_);
-  auto fx = [](float x) { return std::clamp(x, 0.0f, 1.0f); };
-  float x0 = fx(cam.viewport.x), y0 = fx(cam.viewport.y);
-  float x1 = fx(cam.viewport.x + cam.viewport.w), y1 = fx(cam.viewport.y + cam.viewport.h);
-  v->px = static_cast<int>(x0 * width_ + 0.5f);
-  v->py = static_cast<int>(y0 * height_ + 0.5f);
-  v->pw = static_cast<int>(x1 * width_ + 0.5f) - v->px;
-  v->ph = static_cast<int>(y1 * height_ + 0.5f) - v->py;
-  if (v->pw <= 0 || v->ph <= 0) return false;
-  const Object& co = cam.object();
-  v->eye = co.position();
-  v->rot = co.rotation();
-  float near_clip = std::max(cam.near_clip, 0.01f);
-  float far_clip = std::max(cam.far_clip, near_clip + 0.01f);
-  if (q.max_far_clip > 0)
-    far_clip = std::min(far_clip, std::max(q.max_far_clip, near_clip + 0.01f));
-  v->far_clip = far_clip;
-  v->axis = v->rot * Vec3{0, 0, 1};
-  v->detail = q.detail_distance;
-  float aspect = static_cast<float>(v->pw) / static_cast<float>(v->ph);
-  v->view = Mat4::view(v->eye, v->rot);
-  v->proj = cam.orthographic
-                ? Mat4::orthographic(cam.orthographic_size, aspect, near_clip, far_clip)
-                : Mat4::perspective(cam.field_of_view, aspect, near_clip, far_clip);
-  v->vp = v->proj * v->view;
-  v->planes = frustum_planes(v->vp);
-  return true;
-}
-
-std::size_t GlRenderer::run_end(const std::vector<Item>& items, std::size_t i) {
-  std::size_t j = i + 1;
-  while (j < items.size() && items[j].gpu == items[i].gpu &&
-         items[j].p->mirrored == items[i].p->mirrored)
-    ++j;
-  return j;
-}
-
-void GlRenderer::plan_camera(const Camera& cam, const View& v, Pass* pass) {
-  const QualityLevel q = quality_level(quality_);
-  pass->cam = &cam;
-  pass->view = &v;
-  const Vec3 eye = v.eye;
-  const auto& planes = v.planes;
-
-  // Fog: the low level's shorter view is hidden by pulling the fog in to end at it.
-  pass->fog_on = settings_.fog ? 1.0f : 0.0f;
-  pass->fog_end = std::min(settings_.fog_end, v.far_clip);
-  pass->fog_start = std::min(settings_.fog_start, pass->fog_end * 0.7f);
-
-  // The sun: the first active directional light, else the render settings'.
-  pass->sun_dir = settings_.sun_direction.normalized();
-  pass->sun = settings_.sun_color;
-  std::vector<const Light*> candidates;
-  std::vector<PointLightReach> reach;
-  bool sun_from_light = false;
-  for (auto* l : lights_) {
-    if (!l->active_and_enabled()) continue;
-    if (l->kind == Light::Kind::directional) {
-      if (!sun_from_light) {
-        sun_from_light = true;
-        pass->sun_dir = l->object().forward().normalized();
-        pass->sun = {l->color.r * l->intensity, l->color.g * l->intensity,
-                     l->color.b * l->intensity, 1};
-      }
-    } else if (layer_visible(cam.culling_mask, l->object().layer())) {
-      candidates.push_back(l);
-      reach.push_back({l->object().position(), l->range});
-    }
-  }
-  pass->points.clear();
-  for (std::size_t i :
-       lights_for_view(reach, eye, planes, std::min(q.max_point_lights, kMaxPointLights)))
-    pass->points.push_back(candidates[i]);
-
-  // Visible meshes: mask by layer, the layer's cull distance, the frustum, and for a
-  // perspective view what would cover less than a pixel or so on screen.
-  std::vector<Item>& opaque = pass->opaque;
-  std::vector<Item>& blended = pass->blended;
-  opaque.clear();
-  blended.clear();
-  const Vec3 view_axis = v.axis;
-  // Pixels across the view per metre of size at one metre of depth.
-  const float focal_px = cam.orthographic ? 0.0f : v.proj.m[5] * static_cast<float>(v.ph) * 0.5f;
-  for (auto& p : prepared_) {
-    const int layer = p.layer;
-    if (!layer_visible(cam.culling_mask, layer)) continue;
-    float d = distance(eye, p.center);
-    // A layer's cull distance is measured along the view, like the far clip, so a wide or
-    // top-down view keeps what lies in its corners; the frustum holds the far clip itself.
-    float limit = cam.layer_cull_distances[layer] * q.detail_distance;
-    float depth = dot(p.center - eye, view_axis);
-    if (limit > 0 && depth - p.radius > limit) continue;
-    if (focal_px > 0 && too_small_on_screen(p.radius, depth, focal_px, kMinScreenRadius)) continue;
-    if (!sphere_in_frustum(planes, p.center, p.radius)) continue;
-    // A small part (an eye, a hand) takes its far mesh sooner than its whole: once it is
-    // a few pixels across, the two look the same.
-    const bool far = draws_far_mesh(p.far_gpu != nullptr,
-                                    p.renderer->far_distance * q.detail_distance, d, p.radius) ||
-                     (p.far_gpu && focal_px > 0 &&
-                      too_small_on_screen(p.radius, depth, focal_px, kFarScreenRadius));
-    const GpuMesh* gpu = far ? p.far_gpu : p.gpu;
-    (p.transparent ? blended : opaque).push_back({&p, gpu, d});
-  }
-  // Opaque meshes in runs of one mesh (one instanced call each), the runs near first and each
-  // run near first, so that what lies behind fails the depth test before it is shaded.
-  std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
-    if (a.gpu != b.gpu) return a.gpu < b.gpu;
-    if (a.p->mirrored != b.p->mirrored) return a.p->mirrored < b.p->mirrored;
-    return a.dist < b.dist;
-  });
-  runs_.clear();
-  for (std::size_t i = 0; i < opaque.size();) {
-    const std::size_t j = run_end(opaque, i);
-    runs_.push_back({i, j, opaque[i].dist});
-    i = j;
-  }
-  std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) { return a.near < b.near; });
-  {
-    std::vector<Item> ordered;
-    ordered.reserve(opaque.size());
-    for (const Run& r : runs_)
-      ordered.insert(ordered.end(), opaque.begin() + static_cast<std::ptrdiff_t>(r.begin),
-                     opaque.begin() + static_cast<std::ptrdiff_t>(r.end));
-    opaque.swap(ordered);
-  }
-  std::sort(blended.begin(), blended.end(),
-            [](const Item& a, const Item& b) { return a.dist > b.dist; });
-
-  pass->first_instance = instance_data_.size() / kInstanceFloats;
-  instance_data_.reserve(instance_data_.size() +
-                         (opaque.size() + blended.size()) * kInstanceFloats);
-  auto push = [&](const Prepared& p) {
-    const Mat4& m = p.model;
-    instance_data_.insert(instance_data_.end(), m.m.begin(), m.m.end());
-    auto n = m.normal_matrix();
-    instance_data_.insert(instance_data_.end(), n.begin(), n.end());
-    const Material& mat = *p.renderer->material;
-    instance_data_.insert(instance_data_.end(),
-                          {mat.color.r, mat.color.g, mat.color.b, mat.color.a, mat.emission.r,
-                           mat.emission.g, mat.emission.b, mat.unlit ? 1.0f : 0.0f});
-  };
-  for (auto& i : opaque) push(*i.p);
-  for (auto& i : blended) push(*i.p);
-  stats_.drawn += static_cast<int>(opaque.size() + blended.size());
-
-  // Particles, back to front, drawn after everything solid and glassy.
-  struct Quad {
-    Vec3 p;
-    float size;
-    Color c;
-    float dist;
-  };
-  std::vector<Quad> quads;
-  for (auto* ps : particle_order_) {
-    if (!ps->active_and_enabled() || !layer_visible(cam.culling_mask, ps->object().layer()))
-      continue;
-    for (auto& p : particles_.at(ps).particles()) {
-      float s = ParticleState::drawn_size(*ps, p);
-      if (!sphere_in_frustum(planes, p.position, s)) continue;
-      quads.push_back(
-          {p.position, s, ParticleState::drawn_color(*ps, p), distance(eye, p.position)});
-    }
-  }
-  std::sort(quads.begin(), quads.end(),
-            [](const Quad& a, const Quad& b) { return a.dist > b.dist; });
-  pass->first_quad = particle_data_.size() / kParticleFloats;
-  pass->quads = quads.size();
-  particle_data_.reserve(particle_data_.size() + quads.size() * kParticleFloats);
-  for (auto& qd : quads)
-    particle_data_.insert(particle_data_.end(),
-                          {qd.p.x, qd.p.y, qd.p.z, qd.size, qd.c.r, qd.c.g, qd.c.b, qd.c.a});
-}
-
 // Every camera's instances and particles go over in one upload each, made just after the frame
 // before was shown, when a driver that runs GL commands on a thread of its own has caught up
 // with them: passed through its queue instead, they would fill it, and this thread would wait
@@ -995,20 +775,27 @@ void GlRenderer::upload_frame() {
     glBindBuffer(GL_ARRAY_BUFFER, buffer.id());
     gl::write_buffer(GL_ARRAY_BUFFER, data.data(), data.size() * sizeof(float), bytes);
   };
-  put(instances_, instance_data_, &instances_bytes_);
-  put(particle_instances_, particle_data_, &particle_bytes_);
+  put(instances_, plan_.instance_data(), &instances_bytes_);
+  put(particle_instances_, plan_.particle_data(), &particle_bytes_);
 }
+
+// What one camera's draws have set so far: the lighting level, the programs given this view's
+// uniforms, the program in use (its light bits and windows) and the winding.
+struct GlRenderer::ProgramState {
+  int level = 0;
+  bool ready[kMaxPointLights + 1][2] = {};
+  unsigned current = ~0u;
+  GLenum front_face = GL_CW;
+};
 
 void GlRenderer::draw_camera(const Pass& pass) {
   const Camera& cam = *pass.cam;
   const View& v = *pass.view;
-  const QualityLevel q = quality_level(quality_);
-  const int px = v.px, py = v.py, pw = v.pw, ph = v.ph;
   ++stats_.cameras;
 
-  glViewport(px, py, pw, ph);
+  glViewport(v.px, v.py, v.pw, v.ph);
   glEnable(GL_SCISSOR_TEST);
-  glScissor(px, py, pw, ph);
+  glScissor(v.px, v.py, v.pw, v.ph);
   glDepthMask(GL_TRUE);
   if (cam.clear_color) {
     glClearColor(cam.background.r, cam.background.g, cam.background.b, cam.background.a);
@@ -1017,71 +804,8 @@ void GlRenderer::draw_camera(const Pass& pass) {
     glClear(GL_DEPTH_BUFFER_BIT);
   }
 
-  const Vec3 eye = v.eye;
-  const Quat rot = v.rot;
-  const Mat4& view = v.view;
-  const Mat4& vp = v.vp;
-  const auto& points = pass.points;
-
-  // Each run of one mesh is lit only by the view's point lights that reach one of its meshes:
-  // most of the city lies beyond every lamp, and draws with the program that loops over none.
-  const int level = q.pixel_lighting ? 1 : 0;
-  bool ready[kMaxPointLights + 1][2] = {};
-  unsigned current = ~0u;
-  auto use_lights = [&](unsigned mask, bool windows) {
-    const unsigned choice = mask | (windows ? 1u << kMaxPointLights : 0u);
-    if (choice == current) return;
-    current = choice;
-    float light_pos[kMaxPointLights * 4] = {}, light_color[kMaxPointLights * 3] = {};
-    int n = 0;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      if (!(mask >> i & 1u)) continue;
-      Vec3 p = points[i]->object().position();
-      float k = points[i]->intensity;
-      light_pos[n * 4] = p.x;
-      light_pos[n * 4 + 1] = p.y;
-      light_pos[n * 4 + 2] = p.z;
-      light_pos[n * 4 + 3] = std::max(points[i]->range, 0.01f);
-      light_color[n * 3] = points[i]->color.r * k;
-      light_color[n * 3 + 1] = points[i]->color.g * k;
-      light_color[n * 3 + 2] = points[i]->color.b * k;
-      ++n;
-    }
-    last_program_ = {level, n};
-    const auto& mp = mesh_programs_[level][n][windows ? 1 : 0];
-    const auto& u = mp.u;
-    glUseProgram(mp.program.id());
-    if (!ready[n][windows ? 1 : 0]) {
-      ready[n][windows ? 1 : 0] = true;
-      glUniformMatrix4fv(u.view_proj, 1, GL_FALSE, vp.m.data());
-      glUniformMatrix4fv(u.view, 1, GL_FALSE, view.m.data());
-      glUniform3f(u.ambient, settings_.ambient.r, settings_.ambient.g, settings_.ambient.b);
-      glUniform3f(u.sun_dir, pass.sun_dir.x, pass.sun_dir.y, pass.sun_dir.z);
-      glUniform3f(u.sun_color, pass.sun.r, pass.sun.g, pass.sun.b);
-      glUniform3f(u.camera, eye.x, eye.y, eye.z);
-      glUniform3f(u.fog_color, settings_.fog_color.r, settings_.fog_color.g, settings_.fog_color.b);
-      glUniform3f(u.fog, pass.fog_start, pass.fog_end, pass.fog_on);
-      glUniform1f(u.specular, 0.15f);
-    }
-    if (n) {
-      glUniform4fv(u.light_pos, n, light_pos);
-      glUniform3fv(u.light_color, n, light_color);
-    }
-  };
-  auto lights_reaching = [&](const std::vector<Item>& items, std::size_t from, std::size_t to) {
-    unsigned mask = 0;
-    for (std::size_t k = 0; k < points.size(); ++k) {
-      const Vec3 at = points[k]->object().position();
-      const float range = std::max(points[k]->range, 0.0f);
-      for (std::size_t i = from; i < to; ++i)
-        if (distance(items[i].p->center, at) < items[i].p->radius + range) {
-          mask |= 1u << k;
-          break;
-        }
-    }
-    return mask;
-  };
-
+  ProgramState st;
+  st.level = quality_level(quality_).pixel_lighting ? 1 : 0;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -1090,62 +814,112 @@ void GlRenderer::draw_camera(const Pass& pass) {
   // The instance attributes read the instance buffer, which stays bound (the binding is not
   // the vertex arrays').
   glBindBuffer(GL_ARRAY_BUFFER, instances_.id());
-  GLenum front_face = GL_CW;
-  glFrontFace(front_face);
-  auto draw_run = [&](const std::vector<Item>& items, std::size_t base) {
-    for (std::size_t i = 0; i < items.size();) {
-      const std::size_t j = run_end(items, i);
-      const GpuMesh& g = *items[i].gpu;
-      use_lights(lights_reaching(items, i, j), g.windows);
-      const GLenum front = items[i].p->mirrored ? GL_CCW : GL_CW;
-      if (front != front_face) glFrontFace(front_face = front);
-      glBindVertexArray(g.vao.id());
-      set_instance_attributes(base + i, !g.instanced);
-      g.instanced = true;
-      glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr,
-                              static_cast<GLsizei>(j - i));
-      ++stats_.batches;
-      const long long tris =
-          static_cast<long long>(g.index_count / 3) * static_cast<long long>(j - i);
-      stats_.triangles += tris;
-      // llvmpipe bins the whole frame before its threads rasterise any of it: handing over
-      // what is binned lets them rasterise while this thread shades the rest.
-      unflushed_ += tris;
-      if (software_ && unflushed_ >= kFlushTriangles) {
-        glFlush();
-        unflushed_ = 0;
-      }
-      i = j;
-    }
-  };
+  glFrontFace(st.front_face);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  draw_run(pass.opaque, pass.first_instance);
+  draw_items(pass, st, pass.opaque, pass.first_instance);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  draw_run(pass.blended, pass.first_instance + pass.opaque.size());
+  draw_items(pass, st, pass.blended, pass.first_instance + pass.opaque.size());
 
-  if (pass.quads) {
-    Vec3 right = rot * Vec3{1, 0, 0}, up = rot * Vec3{0, 1, 0};
-    glUseProgram(particle_program_.id());
-    glUniformMatrix4fv(pu_.view_proj, 1, GL_FALSE, vp.m.data());
-    glUniformMatrix4fv(pu_.view, 1, GL_FALSE, view.m.data());
-    glUniform3f(pu_.right, right.x, right.y, right.z);
-    glUniform3f(pu_.up, up.x, up.y, up.z);
-    glUniform3f(pu_.fog_color, settings_.fog_color.r, settings_.fog_color.g, settings_.fog_color.b);
-    glUniform3f(pu_.fog, pass.fog_start, pass.fog_end, pass.fog_on);
-    glDisable(GL_CULL_FACE);
-    glBindVertexArray(particle_vao_.id());
-    glBindBuffer(GL_ARRAY_BUFFER, particle_instances_.id());
-    set_particle_attributes(pass.first_quad);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(pass.quads));
-    ++stats_.batches;
-    stats_.particles += static_cast<int>(pass.quads);
-  }
+  if (pass.quads) draw_particles(pass);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindVertexArray(0);
+}
+
+// Each run of one mesh is lit only by the view's point lights that reach one of its meshes:
+// most of the city lies beyond every lamp, and draws with the program that loops over none.
+void GlRenderer::use_program(const Pass& pass, ProgramState& st, unsigned mask, bool windows) {
+  const unsigned choice = mask | (windows ? 1u << kMaxPointLights : 0u);
+  if (choice == st.current) return;
+  st.current = choice;
+  const auto& points = pass.points;
+  float light_pos[kMaxPointLights * 4] = {}, light_color[kMaxPointLights * 3] = {};
+  int n = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (!(mask >> i & 1u)) continue;
+    Vec3 p = points[i]->object().position();
+    float k = points[i]->intensity;
+    light_pos[n * 4] = p.x;
+    light_pos[n * 4 + 1] = p.y;
+    light_pos[n * 4 + 2] = p.z;
+    light_pos[n * 4 + 3] = std::max(points[i]->range, 0.01f);
+    light_color[n * 3] = points[i]->color.r * k;
+    light_color[n * 3 + 1] = points[i]->color.g * k;
+    light_color[n * 3 + 2] = points[i]->color.b * k;
+    ++n;
+  }
+  last_program_ = {st.level, n};
+  const auto& mp = mesh_programs_[st.level][n][windows ? 1 : 0];
+  const auto& u = mp.u;
+  glUseProgram(mp.program.id());
+  if (!st.ready[n][windows ? 1 : 0]) {
+    st.ready[n][windows ? 1 : 0] = true;
+    const View& v = *pass.view;
+    glUniformMatrix4fv(u.view_proj, 1, GL_FALSE, v.vp.m.data());
+    glUniformMatrix4fv(u.view, 1, GL_FALSE, v.view.m.data());
+    glUniform3f(u.ambient, settings_.ambient.r, settings_.ambient.g, settings_.ambient.b);
+    glUniform3f(u.sun_dir, pass.sun_dir.x, pass.sun_dir.y, pass.sun_dir.z);
+    glUniform3f(u.sun_color, pass.sun.r, pass.sun.g, pass.sun.b);
+    glUniform3f(u.camera, v.eye.x, v.eye.y, v.eye.z);
+    glUniform3f(u.fog_color, settings_.fog_color.r, settings_.fog_color.g, settings_.fog_color.b);
+    glUniform3f(u.fog, pass.fog_start, pass.fog_end, pass.fog_on);
+    glUniform1f(u.specular, 0.15f);
+  }
+  if (n) {
+    glUniform4fv(u.light_pos, n, light_pos);
+    glUniform3fv(u.light_color, n, light_color);
+  }
+}
+
+// One instanced call a run; the instances of items[i] are at first_instance + i.
+void GlRenderer::draw_items(const Pass& pass, ProgramState& st, const std::vector<Item>& items,
+                            std::size_t first_instance) {
+  for (std::size_t i = 0; i < items.size();) {
+    const std::size_t j = run_end(items, i);
+    const GpuMesh& g = *items[i].gpu;
+    use_program(pass, st, lights_reaching(pass.points, items, i, j), g.windows);
+    const GLenum front = items[i].p->mirrored ? GL_CCW : GL_CW;
+    if (front != st.front_face) glFrontFace(st.front_face = front);
+    glBindVertexArray(g.vao.id());
+    set_instance_attributes(first_instance + i, !g.instanced);
+    g.instanced = true;
+    glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(j - i));
+    ++stats_.batches;
+    const long long tris =
+        static_cast<long long>(g.index_count / 3) * static_cast<long long>(j - i);
+    stats_.triangles += tris;
+    // llvmpipe bins the whole frame before its threads rasterise any of it: handing over
+    // what is binned lets them rasterise while this thread shades the rest.
+    unflushed_ += tris;
+    if (software_ && unflushed_ >= kFlushTriangles) {
+      glFlush();
+      unflushed_ = 0;
+    }
+    i = j;
+  }
+}
+
+void GlRenderer::draw_particles(const Pass& pass) {
+  const View& v = *pass.view;
+  Vec3 right = v.rot * Vec3{1, 0, 0}, up = v.rot * Vec3{0, 1, 0};
+  glUseProgram(particle_program_.id());
+  glUniformMatrix4fv(pu_.view_proj, 1, GL_FALSE, v.vp.m.data());
+  glUniformMatrix4fv(pu_.view, 1, GL_FALSE, v.view.m.data());
+  glUniform3f(pu_.right, right.x, right.y, right.z);
+  glUniform3f(pu_.up, up.x, up.y, up.z);
+  glUniform3f(pu_.fog_color, settings_.fog_color.r, settings_.fog_color.g, settings_.fog_color.b);
+  glUniform3f(pu_.fog, pass.fog_start, pass.fog_end, pass.fog_on);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(particle_vao_.id());
+  glBindBuffer(GL_ARRAY_BUFFER, particle_instances_.id());
+  set_particle_attributes(pass.first_quad);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(pass.quads));
+  ++stats_.batches;
+  stats_.particles += static_cast<int>(pass.quads);
 }
 
 // ---- Output ------------------------------------------------------------------------------

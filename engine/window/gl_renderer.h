@@ -16,50 +16,17 @@
 #include "engine/window/mat4.h"
 #include "engine/window/mesh_cache.h"
 #include "engine/window/particles.h"
+#include "engine/window/view_plan.h"
 #include "platform/render.h"
 
 namespace dv {
 
 class Log;
 
-// What a graphics quality level turns on. Level 1 (high) and 0 (low).
-struct QualityLevel {
-  int msaa_samples = 0;         // multisampling of the scene
-  float max_far_clip = 0;       // cameras' far clip is cut to this; 0 keeps it
-  bool pixel_lighting = false;  // lit per pixel with sun highlights; else per vertex
-  int max_point_lights = 0;     // nearest point lights that light a camera's view
-  // Scales the camera's per-layer cull distances and the distances at which far meshes stand
-  // in: the low level draws the small things of the distance (walkers, props, facade detail)
-  // less far and in less detail.
-  float detail_distance = 1;
-  ParticleBudget particles;
-};
-QualityLevel quality_level(int level);
-
 // Whether the GL_RENDERER string names a renderer that rasterises on the CPU (Mesa's llvmpipe,
 // softpipe and swrast, SwiftShader). There every sample is filled and shaded by the CPU, so
 // multisampling nearly doubles a frame; the scene is drawn single-sampled instead.
 bool software_rasterizer(std::string_view renderer);
-
-// Whether a bounding sphere `depth` ahead of a perspective camera would show a radius under
-// `min_pixels`, where a metre at one metre's depth spans `focal_px` pixels. A sphere the camera
-// stands in is never too small.
-bool too_small_on_screen(float radius, float depth, float focal_px, float min_pixels);
-
-// Whether a mesh renderer whose bounding sphere (of `radius`) has its centre `dist` from the eye
-// draws its far mesh: only when it has one, a distance is set, and the whole sphere lies beyond it.
-bool draws_far_mesh(bool has_far_mesh, float far_distance, float dist, float radius);
-
-// A point light as a view chooses its lights: where it is and how far it reaches.
-struct PointLightReach {
-  Vec3 position;
-  float range;
-};
-// The lights that light a view: those whose reach touches the frustum, the nearest to the eye
-// first, at most `max`; indices into `lights`. A light whose reach lies wholly outside the view
-// lights nothing in it, so it takes no place from one that does.
-std::vector<std::size_t> lights_for_view(const std::vector<PointLightReach>& lights, Vec3 eye,
-                                         const std::array<Plane, 6>& planes, int max);
 
 class GlRenderer : public Renderer, public System {
  public:
@@ -116,11 +83,7 @@ class GlRenderer : public Renderer, public System {
   // Lit per vertex (level 0) and per pixel (level 1), by 0 to kMaxPointLights point lights:
   // one program per count, since the software renderer runs a loop bounded by a uniform to its
   // full length for every vertex or pixel.
-  static constexpr int kMaxPointLights = 4;
-  // A mesh whose bounding sphere would show a smaller radius than this, in pixels, is not drawn.
-  static constexpr float kMinScreenRadius = 0.6f;
-  // Pixels of radius on screen under which a renderer with a far mesh draws it.
-  static constexpr float kFarScreenRadius = 4.0f;
+  static constexpr int kMaxPointLights = kMaxViewLights;
   // The program of the last mesh drawn: its lighting level and the point lights it looped over.
   struct ProgramChoice {
     int level = -1, lights = -1;
@@ -132,58 +95,19 @@ class GlRenderer : public Renderer, public System {
   bool init(std::string* error);
   void scan(Scene& s);
   void ensure_targets();
-  // A mesh renderer ready to draw this frame: its buffers, world matrix and bounding sphere.
-  struct Prepared {
-    const MeshRenderer* renderer;
-    const GpuMesh* gpu;
-    const GpuMesh* far_gpu;  // null without a far mesh
-    Mat4 model;
-    Vec3 center;
-    float radius;
-    int layer;  // read here so that each camera's pass stays in this list
-    bool transparent, mirrored;
-  };
-  // Where a camera draws this frame and what it sees.
-  struct View {
-    int px = 0, py = 0, pw = 0, ph = 0;
-    Vec3 eye{};
-    Quat rot{};
-    Vec3 axis{};  // the way it looks
-    float far_clip = 0;
-    float detail = 1;  // the quality's scale of the layers' cull distances
-    Mat4 view, proj, vp;
-    std::array<Plane, 6> planes{};
-  };
-  // False when the camera's viewport covers no pixel.
-  bool view_of(const Camera& cam, View* v) const;
   void prepare();
   void place_tops();
   void prepare_moving();
   void prepare_waiting();
-  // What one camera draws this frame, worked out before anything is drawn: its meshes in the
-  // order drawn (their instance data at first_instance on), the point lights it may use, and
-  // its particles (at first_quad on).
-  struct Item {
-    const Prepared* p;
-    const GpuMesh* gpu;  // the mesh or, far enough away, its far mesh
-    float dist;
-  };
-  struct Pass {
-    const Camera* cam = nullptr;
-    const View* view = nullptr;
-    std::vector<Item> opaque, blended;
-    std::size_t first_instance = 0;
-    std::vector<const Light*> points;
-    Vec3 sun_dir{};
-    Color sun{};
-    float fog_on = 0, fog_start = 0, fog_end = 0;
-    std::size_t first_quad = 0, quads = 0;
-  };
-  // Where the run of one mesh (and one winding) that starts at i ends.
-  static std::size_t run_end(const std::vector<Item>& items, std::size_t i);
-  void plan_camera(const Camera& cam, const View& v, Pass* pass);
   void upload_frame();
+  // The GL submission of one camera's plan: its viewport cleared, its meshes in their runs, each
+  // run with the program of the lights that reach it, then its particles.
   void draw_camera(const Pass& pass);
+  struct ProgramState;
+  void use_program(const Pass& pass, ProgramState& st, unsigned lights, bool windows);
+  void draw_items(const Pass& pass, ProgramState& st, const std::vector<Item>& items,
+                  std::size_t first_instance);
+  void draw_particles(const Pass& pass);
 
   Runtime& runtime_;
   bool gles_;
@@ -304,13 +228,8 @@ class GlRenderer : public Renderer, public System {
   std::vector<Prepared> prepared_;
   std::vector<Pass> passes_;
   // The frame's instance data and particles, every camera's, and the sizes of their buffers.
-  std::vector<float> instance_data_, particle_data_;
+  FramePlan plan_;
   std::size_t instances_bytes_ = 0, particle_bytes_ = 0;
-  struct Run {
-    std::size_t begin, end;
-    float near;
-  };
-  std::vector<Run> runs_;
   Stats stats_;
   std::function<void()> before_drawing_;
 };
