@@ -49,6 +49,15 @@ class CharacterMotor : public Behaviour {
  private:
   void shape_capsule(bool crouched);
   bool headroom() const;
+  // The ground under the feet this step: whether it is near and walkable, how far the feet
+  // stand above it, its normal, and the push-back of a surface too steep to walk.
+  struct Footing {
+    bool near_ground = false, walkable = false;
+    float gap = 0;
+    Vec3 normal{0, 1, 0};
+    Vec3 steep{};
+  };
+  Footing find_ground(Vec3 feet);
   bool grounded_ = false;
   bool crouching_ = false;
   float jump_lock_ = 0;  // seconds after a jump in which the ground does not catch the body

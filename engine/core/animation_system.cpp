@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "engine/core/animation_clips.h"
 #include "platform/fields.h"
@@ -132,9 +133,49 @@ void start_track(PoseState& st, int clip) {
   *slot = {clip, 0, 0, false};
 }
 
+// Parameters that turned true start their clip; a held one plays while it stays true and no
+// clip that plays once is on.
+void follow_parameters(PoseState& st, Animator& an, std::span<const Clip> all) {
+  if (an.revision() != st.seen_revision) {
+    st.seen_revision = an.revision();
+    for (int i = 0; i < static_cast<int>(all.size()); ++i) {
+      const Clip& c = all[static_cast<std::size_t>(i)];
+      if (c.play != Play::once) continue;
+      const std::uint64_t bit = std::uint64_t{1} << once_bit(i);
+      const bool on = an.get_bool(c.parameter);
+      if (on && !(st.raised & bit)) start_track(st, i);
+      st.raised = on ? st.raised | bit : st.raised & ~bit;
+    }
+  }
+  bool acting = false;
+  for (auto& t : st.tracks) {
+    if (t.clip < 0 || t.leaving) continue;
+    const Clip& c = all[static_cast<std::size_t>(t.clip)];
+    if (c.play == Play::once) {
+      if (t.time >= c.length)
+        t.leaving = true;
+      else
+        acting = true;
+    }
+  }
+  for (int i = 0; i < static_cast<int>(all.size()); ++i) {
+    const Clip& c = all[static_cast<std::size_t>(i)];
+    if (c.play != Play::held) continue;
+    const bool want = !acting && an.get_bool(c.parameter);
+    PoseState::Track* mine = nullptr;
+    for (auto& t : st.tracks)
+      if (t.clip == i) mine = &t;
+    if (want && !mine)
+      start_track(st, i);
+    else if (mine)
+      mine->leaving = !want;
+  }
+}
+
 }  // namespace
 
-AnimationSystem::AnimationSystem(Runtime& runtime) : registration_(runtime.add_system(*this, SystemPhase::animation)) {}
+AnimationSystem::AnimationSystem(Runtime& runtime)
+    : registration_(runtime.add_system(*this, SystemPhase::animation)) {}
 
 void AnimationSystem::component_added(Component& c) {
   if (auto* s = dynamic_cast<Skeleton*>(&c)) skeletons_.push_back(s);
@@ -205,41 +246,7 @@ void AnimationSystem::pose(Skeleton& sk, Animator& an, float dt) {
     st.phase = std::fmod(st.phase + dt * std::max(st.speed, kMinCycleSpeed) / stride, 1.0f);
   st.idle_time = std::fmod(st.idle_time + dt, all[anim::kIdle].length);
 
-  // Parameters that turned true start their clip; a held one plays while it stays true.
-  if (an.revision() != st.seen_revision) {
-    st.seen_revision = an.revision();
-    for (int i = 0; i < static_cast<int>(all.size()); ++i) {
-      const Clip& c = all[static_cast<std::size_t>(i)];
-      if (c.play != Play::once) continue;
-      const std::uint64_t bit = std::uint64_t{1} << once_bit(i);
-      const bool on = an.get_bool(c.parameter);
-      if (on && !(st.raised & bit)) start_track(st, i);
-      st.raised = on ? st.raised | bit : st.raised & ~bit;
-    }
-  }
-  bool acting = false;
-  for (auto& t : st.tracks) {
-    if (t.clip < 0 || t.leaving) continue;
-    const Clip& c = all[static_cast<std::size_t>(t.clip)];
-    if (c.play == Play::once) {
-      if (t.time >= c.length)
-        t.leaving = true;
-      else
-        acting = true;
-    }
-  }
-  for (int i = 0; i < static_cast<int>(all.size()); ++i) {
-    const Clip& c = all[static_cast<std::size_t>(i)];
-    if (c.play != Play::held) continue;
-    const bool want = !acting && an.get_bool(c.parameter);
-    PoseState::Track* mine = nullptr;
-    for (auto& t : st.tracks)
-      if (t.clip == i) mine = &t;
-    if (want && !mine)
-      start_track(st, i);
-    else if (mine)
-      mine->leaving = !want;
-  }
+  follow_parameters(st, an, all);
 
   // Weights and clocks of the actions.
   for (auto& t : st.tracks) {

@@ -140,14 +140,22 @@ void Runtime::use(const Services& s) {
 
 std::string_view phase_name(SystemPhase phase) {
   switch (phase) {
-    case SystemPhase::animation: return "animation";
-    case SystemPhase::services: return "services";
-    case SystemPhase::drive: return "drive";
-    case SystemPhase::simulation: return "simulation";
-    case SystemPhase::render: return "render";
-    case SystemPhase::ui: return "ui";
-    case SystemPhase::audio: return "audio";
-    case SystemPhase::navigation: return "navigation";
+    case SystemPhase::animation:
+      return "animation";
+    case SystemPhase::services:
+      return "services";
+    case SystemPhase::drive:
+      return "drive";
+    case SystemPhase::simulation:
+      return "simulation";
+    case SystemPhase::render:
+      return "render";
+    case SystemPhase::ui:
+      return "ui";
+    case SystemPhase::audio:
+      return "audio";
+    case SystemPhase::navigation:
+      return "navigation";
   }
   return "?";
 }

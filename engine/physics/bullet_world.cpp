@@ -345,6 +345,54 @@ void World::add_to_world(Body& b, int group, int mask) {
     dynamics_->addCollisionObject(b.co.get(), group, mask);
 }
 
+// The body's shape: of the colliders that move with it, one as it is, several in a compound.
+// Returns the first, whose friction and bounce the body takes; null when it has none.
+Collider* World::shape_rigid(Body& b, Object& o) {
+  // The colliders that move with this body: down the tree, stopping at other rigid bodies.
+  std::vector<Collider*> cols;
+  auto gather = [&](auto&& self, Object& x) -> void {
+    if (!x.active_in_hierarchy()) return;
+    for (auto& comp : x.components())
+      if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->enabled() && !c->is_trigger())
+        cols.push_back(c);
+    for (auto* ch : x.children())
+      if (!ch->get<Rigidbody>()) self(self, *ch);
+  };
+  gather(gather, o);
+
+  const Vec3 bp = o.position();
+  const Quat inv = o.rotation().inverse();
+  struct Part {
+    Collider* c;
+    btCollisionShape* shape;
+    btTransform local;
+  };
+  std::vector<Part> parts;
+  for (Collider* c : cols) {
+    btCollisionShape* s = make_shape(b, *c, c->object().lossy_scale(), true);
+    if (!s) continue;
+    Vec3 lp = inv * (c->object().transform_point(c->center) - bp);
+    Quat lq = (inv * c->object().rotation()).normalized();
+    parts.push_back({c, s, to_bt(lp, lq)});
+  }
+  if (parts.empty()) {
+    // A body with nothing to touch still falls and carries what is below it.
+    b.solid = false;
+    b.owned_shapes.push_back(std::make_unique<btSphereShape>(0.1f));
+    b.shape = b.owned_shapes.back().get();
+  } else if (parts.size() == 1 && parts[0].local.getOrigin().length2() < 1e-10f &&
+             parts[0].local.getRotation().getAngle() < 1e-5f) {
+    b.shape = parts[0].shape;
+  } else {
+    auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(parts.size()));
+    for (auto& p : parts) compound->addChildShape(p.local, p.shape);
+    b.owned_shapes.push_back(std::move(compound));
+    b.shape = b.owned_shapes.back().get();
+  }
+  for (auto& p : parts) b.colliders.push_back(p.c);
+  return parts.empty() ? nullptr : parts[0].c;
+}
+
 void World::build_rigid(Rigidbody& rb) {
   Object& o = rb.object();
   if (!o.active_in_hierarchy()) return;
@@ -358,50 +406,10 @@ void World::build_rigid(Rigidbody& rb) {
   b->depth = depth_of(o);
   b->under_body = under_moving_body(o);
 
-  // The colliders that move with this body: down the tree, stopping at other rigid bodies.
-  std::vector<Collider*> cols;
-  auto gather = [&](auto&& self, Object& x) -> void {
-    if (!x.active_in_hierarchy()) return;
-    for (auto& comp : x.components())
-      if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->enabled() && !c->is_trigger())
-        cols.push_back(c);
-    for (auto* ch : x.children())
-      if (!ch->get<Rigidbody>()) self(self, *ch);
-  };
-  gather(gather, o);
-
-  Vec3 bp = o.position();
-  Quat bq = o.rotation();
-  Quat inv = bq.inverse();
-  struct Part {
-    Collider* c;
-    btCollisionShape* shape;
-    btTransform local;
-  };
-  std::vector<Part> parts;
-  for (Collider* c : cols) {
-    btCollisionShape* s = make_shape(*b, *c, c->object().lossy_scale(), true);
-    if (!s) continue;
-    Vec3 lp = inv * (c->object().transform_point(c->center) - bp);
-    Quat lq = (inv * c->object().rotation()).normalized();
-    parts.push_back({c, s, to_bt(lp, lq)});
-  }
+  const Vec3 bp = o.position();
+  const Quat bq = o.rotation();
+  const Collider* first = shape_rigid(*b, o);
   const float mass = std::max(rb.mass, 1e-3f);
-  if (parts.empty()) {
-    // A body with nothing to touch still falls and carries what is below it.
-    b->solid = false;
-    b->owned_shapes.push_back(std::make_unique<btSphereShape>(0.1f));
-    b->shape = b->owned_shapes.back().get();
-  } else if (parts.size() == 1 && parts[0].local.getOrigin().length2() < 1e-10f &&
-             parts[0].local.getRotation().getAngle() < 1e-5f) {
-    b->shape = parts[0].shape;
-  } else {
-    auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(parts.size()));
-    for (auto& p : parts) compound->addChildShape(p.local, p.shape);
-    b->owned_shapes.push_back(std::move(compound));
-    b->shape = b->owned_shapes.back().get();
-  }
-  for (auto& p : parts) b->colliders.push_back(p.c);
 
   btVector3 inertia(0, 0, 0);
   bool dynamic = b->kind == Kind::dynamic;
@@ -413,9 +421,9 @@ void World::build_rigid(Rigidbody& rb) {
   }
   btRigidBody::btRigidBodyConstructionInfo info(dynamic ? mass : 0, nullptr, b->shape, inertia);
   info.m_startWorldTransform = to_bt(bp, bq);
-  if (!parts.empty()) {
-    info.m_friction = parts[0].c->friction;
-    info.m_restitution = parts[0].c->bounciness;
+  if (first) {
+    info.m_friction = first->friction;
+    info.m_restitution = first->bounciness;
   }
   // Damping per second, as the component states it.
   info.m_linearDamping = std::clamp(1.0f - std::exp(-std::max(rb.drag, 0.0f)), 0.0f, 1.0f);

@@ -215,6 +215,7 @@ class World {
   void rebuild();
   void refresh_lists();
   void build_rigid(Rigidbody& rb);
+  Collider* shape_rigid(Body& b, Object& o);
   void place_collider(Collider& c);
   void destroy_rigid(const Rigidbody* rb);
   void destroy_lone(const Collider* c);

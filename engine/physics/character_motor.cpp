@@ -63,30 +63,21 @@ bool CharacterMotor::headroom() const {
   return q.max_distance <= 0 || !runtime().physics().cast(q, nullptr);
 }
 
-void CharacterMotor::on_fixed_update() {
-  Rigidbody* rb = object().get<Rigidbody>();
-  if (!rb || rb->is_kinematic()) return;
-  const float dt = runtime().fixed_delta_time();
+// A sphere dropped from inside the capsule's lower end, or the fixed ground found a moment ago.
+CharacterMotor::Footing CharacterMotor::find_ground(Vec3 feet) {
   Physics& physics = runtime().physics();
-  const float g = physics.gravity().y;
   auto slope_ok = [&](Vec3 n) {
     return std::acos(std::clamp(n.y, -1.0f, 1.0f)) * kRadToDeg <= max_slope + 0.01f;
   };
-  jump_lock_ = std::max(jump_lock_ - dt, 0.0f);
-
-  bool want_crouch = crouch || (crouching_ && !headroom());
-  if (want_crouch != crouching_) shape_capsule(want_crouch);
-
-  // Ground under the capsule: a sphere dropped from inside its lower end.
-  const Vec3 feet = object().position();
   const float probe = radius * kProbeShrink;
   const float lift = step_height + radius;
   const float snap = grounded_ ? step_height : kAirSnap;
-  bool near_ground = false;
-  float gap = 0;  // feet above where they should stand
-  bool walkable = false;
-  Vec3 normal{0, 1, 0};
-  Vec3 steep{};  // the horizontal push-back of a surface too steep to walk
+  Footing f;
+  bool& near_ground = f.near_ground;
+  bool& walkable = f.walkable;
+  float& gap = f.gap;  // feet above where they should stand
+  Vec3& normal = f.normal;
+  Vec3& steep = f.steep;  // the horizontal push-back of a surface too steep to walk
   const Vec3 moved = feet - ground_.feet;
   if (grounded_ && ground_.fresh > 0 && std::hypot(moved.x, moved.z) < kGroundReuseWithin &&
       std::fabs(moved.y) < kGroundReuseWithin && ground_.normal.y > 0.05f) {
@@ -143,6 +134,25 @@ void CharacterMotor::on_fixed_update() {
         ground_ = {feet, normal, gap, kGroundReuseSteps};
     }
   }
+  return f;
+}
+
+void CharacterMotor::on_fixed_update() {
+  Rigidbody* rb = object().get<Rigidbody>();
+  if (!rb || rb->is_kinematic()) return;
+  const float dt = runtime().fixed_delta_time();
+  const float g = runtime().physics().gravity().y;
+  jump_lock_ = std::max(jump_lock_ - dt, 0.0f);
+
+  bool want_crouch = crouch || (crouching_ && !headroom());
+  if (want_crouch != crouching_) shape_capsule(want_crouch);
+
+  // Ground under the capsule.
+  const Vec3 feet = object().position();
+  const Footing f = find_ground(feet);
+  const bool near_ground = f.near_ground, walkable = f.walkable;
+  const float gap = f.gap;
+  const Vec3 normal = f.normal, steep = f.steep;
   bool grounded = near_ground && walkable && jump_lock_ <= 0;
   if (!grounded) ground_normal_ = {0, 1, 0};
 

@@ -121,8 +121,7 @@ void FramePlan::plan_view(const Camera& cam, const View& v, const PlanInputs& in
   plan_particles(cam, v, in, pass);
 }
 
-void FramePlan::choose_lights(const Camera& cam, const View& v, const PlanInputs& in,
-                              Pass* pass) {
+void FramePlan::choose_lights(const Camera& cam, const View& v, const PlanInputs& in, Pass* pass) {
   // The sun: the first active directional light, else the render settings'.
   pass->sun_dir = in.settings.sun_direction.normalized();
   pass->sun = in.settings.sun_color;
@@ -149,8 +148,7 @@ void FramePlan::choose_lights(const Camera& cam, const View& v, const PlanInputs
     pass->points.push_back(candidates[i]);
 }
 
-void FramePlan::choose_meshes(const Camera& cam, const View& v, const PlanInputs& in,
-                              Pass* pass) {
+void FramePlan::choose_meshes(const Camera& cam, const View& v, const PlanInputs& in, Pass* pass) {
   const QualityLevel& q = in.quality;
   const Vec3 eye = v.eye;
   // Visible meshes: mask by layer, the layer's cull distance, the frustum, and for a
@@ -231,8 +229,7 @@ void FramePlan::write_instances(Pass* pass) {
 }
 
 // Particles, back to front, drawn after everything solid and glassy.
-void FramePlan::plan_particles(const Camera& cam, const View& v, const PlanInputs& in,
-                               Pass* pass) {
+void FramePlan::plan_particles(const Camera& cam, const View& v, const PlanInputs& in, Pass* pass) {
   struct Quad {
     Vec3 p;
     float size;
