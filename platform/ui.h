@@ -157,13 +157,16 @@ class Joystick : public Widget {
 // counts from that point of the 1280x720 layout, so at 1280x720 nothing moves, and on a screen of
 // another shape the object keeps its distance from its edge or corner. `stretch_x` and
 // `stretch_y` grow the object's own widgets by the extra room, for bars that span the screen.
-// The nearest anchor at or above a widget places it.
+// The nearest anchor at or above a widget places it. `fill_window` makes the object's own
+// widgets cover the whole window, the safe area's margins too (a backdrop that must leave
+// nothing of the screen beside it).
 class ScreenAnchor : public Component {
   DV_COMPONENT(ScreenAnchor)
  public:
   void fields(FieldTable& t) override;
   Vec2 at{};
   bool stretch_x = false, stretch_y = false;
+  bool fill_window = false;
 };
 
 // A camera's picture in the layout: the window draws the camera into this widget's rectangle,

@@ -58,6 +58,7 @@ void ScreenAnchor::fields(FieldTable& t) {
   t.add("at", &ScreenAnchor::at);
   t.add("stretch_x", &ScreenAnchor::stretch_x);
   t.add("stretch_y", &ScreenAnchor::stretch_y);
+  t.add("fill_window", &ScreenAnchor::fill_window);
 }
 
 void CameraView::fields(FieldTable& t) {

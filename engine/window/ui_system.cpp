@@ -462,7 +462,11 @@ void UiSystem::render() {
   ImGui_ImplSDL2_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
   // Pointers come from events, not from polling the OS, so touch and scripted input count.
-  io.MousePos = ImVec2(mouse_x_, mouse_y_);
+  // ImGui hit-tests the text fields on its own: it sees the mouse only where a field is the
+  // top-most thing under it, so a panel or an ad drawn over a field keeps the click.
+  UiRect under;
+  const bool on_field = dynamic_cast<TextField*>(handler_at(mouse_x_, mouse_y_, &under));
+  io.MousePos = on_field ? ImVec2(mouse_x_, mouse_y_) : ImVec2(-FLT_MAX, -FLT_MAX);
   io.MouseDown[0] = mouse_down_ || mouse_clicked_;
   io.MouseDown[1] = io.MouseDown[2] = false;
   mouse_clicked_ = false;
