@@ -30,6 +30,10 @@ class Canvas : public Component {
  public:
   void fields(FieldTable& t) override;
   int sort_order = 0;
+  // The screen this canvas belongs to, when it lives elsewhere (a panel carried by an object in
+  // the world): it shows and takes pointers only while that object is active.
+  Ref<Object> screen;
+  bool on_screen() const { return !screen || screen->active_in_hierarchy(); }
 };
 
 class Widget : public Component {

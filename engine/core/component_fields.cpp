@@ -11,7 +11,10 @@ namespace dv {
 
 // ---- Widgets --------------------------------------------------------------------------------
 
-void Canvas::fields(FieldTable& t) { t.add("sort_order", &Canvas::sort_order); }
+void Canvas::fields(FieldTable& t) {
+  t.add("sort_order", &Canvas::sort_order);
+  t.add("screen", &Canvas::screen);
+}
 
 void Widget::fields(FieldTable& t) { t.add("size", &Widget::size); }
 

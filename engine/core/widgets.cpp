@@ -44,7 +44,7 @@ Vec2 Widget::screen_scale() const {
 bool Widget::shown() const {
   if (!active_and_enabled()) return false;
   for (const Object* o = &object(); o; o = o->parent())
-    if (auto* c = o->get<Canvas>()) return c->enabled();
+    if (auto* c = o->get<Canvas>()) return c->enabled() && c->on_screen();
   return false;
 }
 

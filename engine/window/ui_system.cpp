@@ -425,7 +425,7 @@ std::vector<Canvas*> UiSystem::drawn_canvases() const {
     bool nested = false;
     for (Object* p = c->object().parent(); p && !nested; p = p->parent())
       nested = p->get<Canvas>() != nullptr;
-    if (!nested && c->active_and_enabled()) order.push_back(c);
+    if (!nested && c->active_and_enabled() && c->on_screen()) order.push_back(c);
   }
   std::stable_sort(order.begin(), order.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sort_order < b->sort_order; });

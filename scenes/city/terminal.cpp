@@ -131,20 +131,28 @@ Object& build_template(Scene& s, const Config& c) {
 
 // Far from the terminal the screen's edges are shaded a little; near it they clear, so the
 // terminal's interface reads on a bright screen.
-void build_effect(Scene& s) {
+Object& build_effect(Scene& s) {
   Object& fx = add_canvas(s, std::string(names::kDarkEffect), -1);
   const Color shade{0, 0, 0, 0.18f};
   add_image(s, "Effect_darkUI_top", &fx, {0, kUiHeight / 2 - 12}, {kUiWidth, 24}, shade);
   add_image(s, "Effect_darkUI_bottom", &fx, {0, -kUiHeight / 2 + 12}, {kUiWidth, 24}, shade);
   add_image(s, "Effect_darkUI_left", &fx, {-kUiWidth / 2 + 12, 0}, {24, kUiHeight - 48}, shade);
   add_image(s, "Effect_darkUI_right", &fx, {kUiWidth / 2 - 12, 0}, {24, kUiHeight - 48}, shade);
+  return fx;
 }
 
 }  // namespace
 
-void build_city_terminal(Scene& s, const Config& c, CityParts&) {
-  build_effect(s);
+void build_city_terminal(Scene& s, const Config& c, CityParts& parts) {
+  Object& effect = build_effect(s);
   Object& tmpl = build_template(s, c);
+  // The interface and the shade belong to the city's game screen: in the garage they neither
+  // show nor take clicks, however near the terminal stands.
+  if (parts.canvas)
+    if (Object* game_screen = parts.canvas->child("ui_game")) {
+      effect.get<Canvas>()->screen = game_screen;
+      if (Object* ui = tmpl.child("UI_rating_terminal")) ui->get<Canvas>()->screen = game_screen;
+    }
   auto& spawn =
       s.create(std::string(Rating_terminal_spawn::kTypeName)).add<Rating_terminal_spawn>();
   spawn.rate_terminal_template = &tmpl;

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "game/city/rating_terminal.h"
 #include "game/garage/garage_controller.h"
 #include "game/play/ui_game_promt.h"
 #include "scenes/city/city_parts.h"
@@ -64,6 +65,60 @@ TEST_F(CityScreens, PromptsHideWithTheGameScreen) {
   EXPECT_TRUE(on("UI_game_prompt"));
   EXPECT_EQ(h.scene().find("prompt_name_text")->get<Text>()->text,
             city_config().get_string("prompts", "texts.prompt_startgame_en_name"));
+}
+
+// In the garage nothing of the city's screen shows or can be hit, the rating terminal's panel
+// included however near it stands; back in the city the terminal's panel shows again.
+TEST_F(CityScreens, TheGarageShowsOnlyItsOwnScreen) {
+  build();
+  auto* garage = h.scene().find_component<Garage_controller>();
+  ASSERT_NE(garage, nullptr);
+  Rating_terminal* terminal = nullptr;
+  for (auto* t : h.scene().find_components<Rating_terminal>())
+    if (t->object().active_in_hierarchy()) terminal = t;
+  ASSERT_NE(terminal, nullptr);
+  Vec3 at = terminal->object().position();
+  h.scene().find("Main Camera")->set_position({at.x + 3, at.y + 2, at.z + 3});
+  h.seconds(1);
+  Object* panel = terminal->UI_rating_terminal.get();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->active_in_hierarchy());
+  auto shown_under = [&](Object* root) {
+    int n = 0;
+    for (auto* w : h.scene().find_components<Widget>())
+      for (Object* o = &w->object(); o; o = o->parent())
+        if (o == root) n += w->shown();
+    return n;
+  };
+  EXPECT_GT(shown_under(panel), 0);
+
+  Object* garage_screen = h.scene().find("ui_garage");
+  ASSERT_NE(garage_screen, nullptr);
+  auto only_the_garage_shows = [&] {
+    for (auto* w : h.scene().find_components<Widget>()) {
+      if (!w->shown()) continue;
+      bool garage_widget = false;
+      for (Object* o = &w->object(); o && !garage_widget; o = o->parent())
+        garage_widget = o == garage_screen;
+      EXPECT_TRUE(garage_widget) << w->object().name() << " shows in the garage";
+    }
+  };
+  garage->button_garage_enter();
+  h.seconds(1);
+  ASSERT_TRUE(garage_screen->active_in_hierarchy());
+  EXPECT_EQ(shown_under(panel), 0);
+  only_the_garage_shows();
+  garage->button_garage_exit();
+  h.seconds(1);
+  EXPECT_GT(shown_under(panel), 0);
+
+  // Far from the terminal, where the city's screen is shaded at its edges.
+  h.scene().find("Main Camera")->set_position({at.x + 40, at.y + 2, at.z});
+  h.seconds(1);
+  EXPECT_EQ(shown_under(panel), 0);
+  garage->button_garage_enter();
+  h.seconds(1);
+  only_the_garage_shows();
 }
 
 // Exactly one wheel set is on the city car: the stored one, or set 1 when the stored choice is
