@@ -205,6 +205,18 @@ void build_start_menu(Scene& s, const Config& c) {
   advice.align = TextAlign::left;
   Button& b_advice = add_button(s, "button_next_advice", &right_advice, {165, -50}, {44, 44}, ">");
 
+  // Asked before "new game" wipes a saved game.
+  Object& ask = add_panel(s, "UI_newgame_ask", &canvas, {0, 0}, {640, 300},
+                          {0.05f, 0.06f, 0.1f, 0.92f});
+  ask.set_active(false);
+  Text& ask_text =
+      add_text(s, "text_newgame_ask", &ask, {0, 60}, "", 28, {1, 1, 1, 1}, {580, 130});
+  Text *t_yes, *t_no;
+  Button& b_yes = menu_button(s, "button_newgame_yes", &ask, {-150, -85}, {270, 70},
+                              "text_button_newgame_yes", &t_yes);
+  Button& b_no = menu_button(s, "button_newgame_no", &ask, {150, -85}, {270, 70},
+                             "text_button_newgame_no", &t_no);
+
   Object& choose = add_panel(s, "UI_choose_character", &canvas, {0, 0});
   choose.set_active(false);
   Text& choose_text =
@@ -248,6 +260,10 @@ void build_start_menu(Scene& s, const Config& c) {
   sg.UI_main_start = &main_start;
   sg.UI_choose_character = &choose;
   sg.UI_choose_character_name = &naming;
+  sg.UI_newgame_ask = &ask;
+  sg.text_newgame_ask = &ask_text;
+  sg.text_button_newgame_yes = t_yes;
+  sg.text_button_newgame_no = t_no;
   sg.input_error_text = &error.object();
   sg.name_field = &field;
   sg.text_game_name = &game_name;
@@ -270,6 +286,8 @@ void build_start_menu(Scene& s, const Config& c) {
   bind_click(b_continue, menu, "Start_game", "ButtonContinueGame");
   bind_click(b_newgame, menu, "Start_game", "ButtonNewGame");
   bind_click(b_othergames, menu, "Start_game", "ButtonOtherGames");
+  bind_click(b_yes, menu, "Start_game", "ButtonNewGameYes");
+  bind_click(b_no, menu, "Start_game", "ButtonNewGameNo");
   bind_click(b_advice, menu, "Start_game", "ButtonNextAdvice");
   bind_click(b_man, menu, "Start_game", "ButtonChoose", 1);
   bind_click(b_woman, menu, "Start_game", "ButtonChoose", 2);
