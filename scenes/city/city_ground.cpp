@@ -505,6 +505,50 @@ void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
   }
 }
 
+// The city's edge: a wall round the city box, on the ground and inside it, so no road or
+// pavement leads past the ground; where a street meets it, a striped barrier marks its end.
+void build_edge(Scene& s, const Config& c, const Layout& l, Object& root) {
+  const float h = c.get_float(kCityFile, "edge.wall_height", {1, 50});
+  const float t = c.get_float(kCityFile, "edge.wall_thickness", {0.5f, 20});
+  if (2 * t >= std::min(l.city.w(), l.city.d()))
+    Config::fail(kCityFile, "edge.wall_thickness", "the walls must leave room for the city");
+  auto wall = make_material("city_edge_wall", c.get_color(kCityFile, "edge.wall_color"));
+  const float top = l.ground + h;
+  const Rect& b = l.city;
+  slab(s, "city_edge_west", &root, wall, {b.x0, b.z0, b.x0 + t, b.z1}, top, h + 1);
+  slab(s, "city_edge_east", &root, wall, {b.x1 - t, b.z0, b.x1, b.z1}, top, h + 1);
+  slab(s, "city_edge_south", &root, wall, {b.x0 + t, b.z0, b.x1 - t, b.z0 + t}, top, h + 1);
+  slab(s, "city_edge_north", &root, wall, {b.x0 + t, b.z1 - t, b.x1 - t, b.z1}, top, h + 1);
+
+  std::vector<Color> stripes;
+  for (Vec3 v : c.get_vec3s(kCityFile, "edge.barrier_colors", kUnit, {2, 8}))
+    stripes.push_back(color_of(v));
+  MeshMerge m;
+  const float span = l.road_width + 2 * l.pavement, board = std::min(1.4f, h * 0.6f);
+  constexpr int kStripes = 10;
+  const float stripe = span / kStripes;
+  // A board across the street's end, on the wall's face, `inward` pointing into the city.
+  auto barrier = [&](Vec3 centre, Vec3 across, Vec3 inward) {
+    for (int i = 0; i < kStripes; ++i) {
+      const Vec3 at = centre + across * ((i + 0.5f) * stripe - span / 2) + inward * 0.1f;
+      m.add_quad(at, across * (stripe / 2), Vec3{0, board / 2, 0}, inward,
+                 stripes[static_cast<std::size_t>(i) % stripes.size()]);
+    }
+  };
+  const float y = l.ground + kBlockHeight + 0.2f + board / 2;
+  for (float z : l.along_x) {
+    barrier({b.x0 + t, y, z}, {0, 0, 1}, {1, 0, 0});
+    barrier({b.x1 - t, y, z}, {0, 0, 1}, {-1, 0, 0});
+  }
+  for (float x : l.along_z) {
+    barrier({x, y, b.z0 + t}, {1, 0, 0}, {0, 0, 1});
+    barrier({x, y, b.z1 - t}, {1, 0, 0}, {0, 0, -1});
+  }
+  auto& barriers = s.create("city_edge_barriers", &root).add<MeshRenderer>();
+  barriers.mesh = m.take("city_edge_barriers");
+  barriers.material = make_material("city_edge_barriers", {1, 1, 1, 1});
+}
+
 void build_teleport_points(Scene& s, const Config& c, const Layout& l, Object& root, Ground& out) {
   const float spacing = c.get_float(kCityFile, "roads.teleport_spacing", {1, 1000});
   const float lane = c.get_float(kCityFile, "roads.teleport_lane_offset", {0, 50});
@@ -553,6 +597,7 @@ Ground build_ground(Scene& s, const Config& c) {
   auto ground = make_material("ground", c.get_color(kCityFile, "world.ground_color"));
   slab(s, "ground", &root, ground, l.city, l.ground, 2).add<NavMeshSource>().area = kWalkArea;
   build_roads(s, c, l, root);
+  build_edge(s, c, l, root);
   build_blocks(s, c, l, root);
   build_teleport_points(s, c, l, root, out);
 

@@ -146,6 +146,65 @@ TEST(DesktopPlay, BodiesSavedInsideBuildingsStartAtTheNearestFreePlace) {
   }
 }
 
+// Every street stops at the city's edge: driven flat out, fully upgraded, at either end of each
+// road, the car stays on the ground inside the city and is never put back by the rescue.
+TEST(DesktopPlay, DrivenFlatOutToTheEdgeOfEveryStreetTheCarStaysOnTheGround) {
+  const Config& config = game_config();
+  City c([](Harness& h) {
+    h.store().set_int(keys::power_engine_lvl_save.name, 5);
+    h.store().set_int(keys::maxspeed_lvl_save.name, 5);
+  });
+  // The saved levels reach the city's car once the garage has been open.
+  c.find("button_garage_enter").get<Button>()->click();
+  c.h.seconds(1);
+  c.find("button_garage_exit").get<Button>()->click();
+  c.h.seconds(1);
+  ASSERT_GT(c.car().get<VehicleController>()->max_forward_speed, 180);
+  c.stand_at("handle_trigger");
+  c.tap(Key::e);
+  c.h.seconds(3.2);
+  ASSERT_TRUE(c.seated());
+  const Vec3 mn = config.get_vec3("city", "world.min", Range3(Range{-1e4, 1e4}));
+  const Vec3 mx = config.get_vec3("city", "world.max", Range3(Range{-1e4, 1e4}));
+  const float ground = config.get_float("city", "world.ground_height", {-1e4, 1e4});
+  struct End {
+    Vec3 from;
+    float heading;  // 0 drives towards +z, 90 towards +x
+  };
+  std::vector<End> ends;
+  constexpr float kRunUp = 330;
+  for (float z : config.get_floats("city", "roads.along_x", {-1e4, 1e4}, {1, 100})) {
+    ends.push_back({{mn.x + kRunUp, ground + 0.5f, z + 3}, -90});
+    ends.push_back({{mx.x - kRunUp, ground + 0.5f, z - 3}, 90});
+  }
+  for (float x : config.get_floats("city", "roads.along_z", {-1e4, 1e4}, {1, 100})) {
+    ends.push_back({{x - 3, ground + 0.5f, mn.z + kRunUp}, 180});
+    ends.push_back({{x + 3, ground + 0.5f, mx.z - kRunUp}, 0});
+  }
+  Object& car = c.car();
+  for (const End& e : ends) {
+    SCOPED_TRACE(::testing::Message() << "from " << e.from.x << ", " << e.from.z << " heading "
+                                      << e.heading);
+    car.set_position(e.from);
+    car.set_local_euler_angles({0, e.heading, 0});
+    c.h.seconds(0.3);
+    float top_speed = 0, lowest = 1e9f;
+    c.frame({{Key::w, true}});
+    for (int i = 0; i < 16 * 60; ++i) {
+      c.frame();
+      top_speed = std::max(top_speed, car.get<VehicleController>()->speed_kmh());
+      lowest = std::min(lowest, car.position().y);
+    }
+    c.frame({{Key::w, false}});
+    const Vec3 at = car.position();
+    EXPECT_GT(top_speed, 100) << "driven flat out (traffic may cost a little)";
+    EXPECT_GT(lowest, ground - 0.5f) << "never below the ground";
+    EXPECT_TRUE(at.x > mn.x && at.x < mx.x && at.z > mn.z && at.z < mx.z)
+        << "inside the city at " << at.x << ", " << at.z;
+    EXPECT_LT(flat_distance(at, e.from), kRunUp + 5) << "not put back by the rescue";
+  }
+}
+
 TEST(DesktopPlay, AWallBehindThePlayerPullsTheCameraIn) {
   City c({}, [](Scene& s) {
     Object& man = *s.find("main_character_man");
