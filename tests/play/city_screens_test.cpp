@@ -1,10 +1,12 @@
 // The real city as built: what the garage hides, and the city car's wheels before any choice.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 #include "game/city/rating_terminal.h"
 #include "game/garage/garage_controller.h"
+#include "game/play/shared_state.h"
 #include "game/play/ui_game_promt.h"
 #include "scenes/city/city_parts.h"
 #include "scenes/scenes.h"
@@ -119,6 +121,42 @@ TEST_F(CityScreens, TheGarageShowsOnlyItsOwnScreen) {
   garage->button_garage_enter();
   h.seconds(1);
   only_the_garage_shows();
+}
+
+// The minimap looks straight down on the player, or on the car while driving, turned so that
+// what lies ahead of the main camera is up; the player's mark is at its centre and the car's
+// icon over the car.
+TEST_F(CityScreens, TheMinimapIsCentredOnThePlayerAndTurnsWithTheCamera) {
+  build();
+  Object& map_camera = *h.scene().find("minimap_camera");
+  Object& player_icon = *h.scene().find("minimap_player_icon");
+  Object& car_icon = *h.scene().find("minimap_car_icon");
+  Object& camera = *h.scene().find("Main Camera");
+  Object& man = *h.scene().find("main_character_man");
+  Object& car = *h.scene().find("main_game_car");
+  auto flat = [](Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); };
+  struct Case {
+    float heading;
+    bool driving;
+  };
+  for (const Case c : {Case{0, false}, Case{90, false}, Case{215, false}, Case{300, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.heading << (c.driving ? " driving" : " on foot"));
+    man.set_position({1150, 20.3f, 890});
+    car.set_position({1183, 20.4f, 1000});
+    camera.set_euler_angles({15, c.heading, 0});
+    GameControl_shared::driving = c.driving;
+    h.frames(2);
+    const Object& followed = c.driving ? car : man;
+    EXPECT_LT(flat(map_camera.position(), followed.position()), 0.01f);
+    EXPECT_LT(flat(player_icon.position(), followed.position()), 0.01f);
+    EXPECT_LT(flat(car_icon.position(), car.position()), 0.01f);
+    EXPECT_LT(map_camera.forward().y, -0.999f) << "straight down";
+    const float rad = c.heading * 3.14159265f / 180;
+    const Vec3 ahead{std::sin(rad), 0, std::cos(rad)};
+    EXPECT_GT(dot(map_camera.up(), ahead), 0.999f) << "what the camera looks at is up";
+    EXPECT_LT(player_icon.position().y, map_camera.position().y);
+  }
+  GameControl_shared::driving = false;
 }
 
 // Exactly one wheel set is on the city car: the stored one, or set 1 when the stored choice is
