@@ -26,7 +26,8 @@ constexpr Color kGrey{0.26f, 0.28f, 0.33f, 0.95f};
 constexpr Color kOverlay{1, 1, 1, 0.06f};
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kGoldText{1, 0.8f, 0.25f, 1};
-constexpr Color kBackdrop{0, 0, 0, 0.55f};  // dims the screen under the shop and the settings
+// Under the shop and the settings: opaque, so nothing of the screens beneath shows through.
+constexpr Color kBackdrop{0.03f, 0.035f, 0.05f, 0.96f};
 constexpr Color kWindow{0.05f, 0.06f, 0.09f, 0.96f};
 constexpr Vec2 kScreen{kUiWidth, kUiHeight};
 
