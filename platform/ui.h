@@ -95,6 +95,9 @@ class TextField : public Widget {
   // Sets the text as typing does (cut to the limit) and fires the bindings.
   void set_text(std::string_view t);
   std::vector<BoundCall> on_value_changed;
+  // Enter pressed while typing in the field: what its form's OK button does.
+  std::vector<BoundCall> on_submit;
+  void submit();
 };
 
 class Button : public Widget {

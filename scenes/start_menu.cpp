@@ -226,22 +226,23 @@ void build_start_menu(Scene& s, const Config& c) {
   Button& b_woman = add_button(s, "button_choose_woman", &choose, {215, -270}, {240, 70}, "Natalia",
                                c.get_color(kFile, "stage.woman_shirt"));
 
-  Object& naming = add_panel(s, "UI_choose_character_name", &canvas, {0, -200}, {560, 250},
-                             {0.05f, 0.06f, 0.1f, 0.6f});
+  // Beside the chosen character, who stands in the middle of the view, never over it.
+  Object& naming = add_panel(s, "UI_choose_character_name", &canvas, {390, -40}, {460, 250},
+                             {0.05f, 0.06f, 0.1f, 0.85f});
   naming.set_active(false);
   Text& header =
-      add_text(s, "text_header_choose_name", &naming, {0, 85}, "", 32, {1, 1, 1, 1}, {500, 50});
+      add_text(s, "text_header_choose_name", &naming, {0, 85}, "", 32, {1, 1, 1, 1}, {420, 50});
   Object& field_obj = s.create("name_field", &naming);
   field_obj.set_local_position({0, 20, 0});
   auto& field = field_obj.add<TextField>();
-  field.size = {420, 56};
+  field.size = {400, 56};
   // At least the three characters a name needs.
   field.character_limit = c.get_int(kFile, "menu.name_limit", {3, 256});
   Text* t_select;
   Button& b_select = menu_button(s, "button_name_select", &naming, {0, -60}, {240, 60},
                                  "text_button_name_select", &t_select);
   Text& error = add_text(s, "input_error_text", &naming, {0, -105}, "", 22, Start_game::kErrorColor,
-                         {420, 34});
+                         {400, 34});
 
   // The menu itself.
   Object& menu = s.create("Start_game");
@@ -292,6 +293,8 @@ void build_start_menu(Scene& s, const Config& c) {
   bind_click(b_man, menu, "Start_game", "ButtonChoose", 1);
   bind_click(b_woman, menu, "Start_game", "ButtonChoose", 2);
   bind_click(b_select, menu, "Start_game", "ButtonStartGame");
+  // Enter in the name field submits it as the button does.
+  field.on_submit.push_back({Ref<Object>(&menu), "Start_game", "ButtonStartGame", {}});
 }
 
 }  // namespace dv

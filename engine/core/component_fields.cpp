@@ -46,6 +46,7 @@ void TextField::fields(FieldTable& t) {
   t.add("character_limit", &TextField::character_limit);
   t.add("color", &TextField::color);
   t.add("on_value_changed", &TextField::on_value_changed);
+  t.add("on_submit", &TextField::on_submit);
 }
 
 void Button::fields(FieldTable& t) {

@@ -65,6 +65,8 @@ void TextField::set_text(std::string_view t) {
   fire(runtime(), on_value_changed, Arg{});
 }
 
+void TextField::submit() { fire(runtime(), on_submit, Arg{}); }
+
 void Button::press() {
   if (!interactable) return;
   held_ = true;

@@ -392,15 +392,20 @@ void UiSystem::draw_widget(Widget& w) {
     ImGui::SetNextItemWidth(r.width());
     std::string buf = f->text;
     EditContext ctx{&buf, f->character_limit};
-    bool changed = ImGui::InputTextWithHint(
+    // With Enter returning true the call answers "submitted"; a change is told by the text.
+    const bool submitted = ImGui::InputTextWithHint(
         "##text", f->placeholder.c_str(), buf.data(), buf.capacity() + 1,
-        ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackEdit, edit_callback, &ctx);
+        ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackEdit |
+            ImGuiInputTextFlags_EnterReturnsTrue,
+        edit_callback, &ctx);
     ImGui::PopStyleColor(5);
     ImGui::PopStyleVar();
     ImGui::SetWindowFontScale(1);
     ImGui::PopFont();
     ImGui::PopID();
-    if (changed) f->set_text(valid_utf8(buf.c_str()));  // pasted or typed bytes may be anything
+    // Pasted or typed bytes may be anything.
+    if (std::string typed = valid_utf8(buf.c_str()); typed != f->text) f->set_text(typed);
+    if (submitted) f->submit();
   } else if (auto* j = dynamic_cast<Joystick*>(&w)) {
     float travel = j->travel() * layout_.scale * std::abs(w.screen_scale().x);
     ImVec2 c(r.cx(), r.cy());

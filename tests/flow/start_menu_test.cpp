@@ -318,6 +318,20 @@ TEST_F(StartMenu, NameNeedsThreeCharactersNotThreeBytes) {
   }
 }
 
+TEST_F(StartMenu, EnterInTheNameFieldDoesWhatSelectDoes) {
+  open();
+  menu->ButtonNewGame();
+  menu->ButtonChoose(1);
+  auto* field = obj("name_field").get<TextField>();
+  field->set_text("Al");
+  field->submit();
+  EXPECT_TRUE(menu->input_error) << "a short name is refused as by the button";
+  field->set_text("Alex");
+  field->submit();
+  EXPECT_EQ(h.store().get_string("playername_save"), "Alex");
+  EXPECT_EQ(scene_next_frame(), kCityScene);
+}
+
 TEST_F(StartMenu, TheNameErrorShowsInRedThenFadesAway) {
   open();
   menu->ButtonNewGame();

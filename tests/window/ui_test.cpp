@@ -313,6 +313,36 @@ TEST_P(UiTest, TextFieldTakesTypedUtf8UpToItsLimit) {
   EXPECT_FALSE(w->probe().calls.empty());
 }
 
+TEST_P(UiTest, EnterInATextFieldSubmitsIt) {
+  open();
+  auto& cv = canvas(w->scene());
+  auto& fo = w->scene().create("name", &cv);
+  auto& field = fo.add<TextField>();
+  field.size = {400, 60};
+  field.on_submit.push_back(w->call("clicked"));
+  w->frame();
+  push_mouse(SDL_MOUSEBUTTONDOWN, 320, 180);
+  push_mouse(SDL_MOUSEBUTTONUP, 320, 180);
+  w->frame(2);
+  ASSERT_TRUE(w->app->ui().typing());
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::snprintf(text.text.text, sizeof text.text.text, "%s", "Ann");
+  SDL_PushEvent(&text);
+  w->frame(2);
+  EXPECT_TRUE(w->probe().calls.empty()) << "typing does not submit";
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event key{};
+    key.type = type;
+    key.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    key.key.keysym.sym = SDLK_RETURN;
+    SDL_PushEvent(&key);
+  }
+  w->frame(3);
+  EXPECT_EQ(field.text, "Ann");
+  EXPECT_EQ(w->probe().calls, (std::vector<std::string>{"click"}));
+}
+
 TEST_P(UiTest, QuickTapsBetweenFramesAllReachTheTextField) {
   open();
   auto& cv = canvas(w->scene());
