@@ -505,20 +505,19 @@ void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
   }
 }
 
-// The city's edge: a wall round the city box, on the ground and inside it, so no road or
-// pavement leads past the ground; where a street meets it, a striped barrier marks its end.
+// The city's edge: a wall round the city box, just outside it, so no road or pavement leads
+// past the ground and everything placed in the box stays reachable; where a street meets it, a
+// striped barrier marks its end.
 void build_edge(Scene& s, const Config& c, const Layout& l, Object& root) {
   const float h = c.get_float(kCityFile, "edge.wall_height", {1, 50});
   const float t = c.get_float(kCityFile, "edge.wall_thickness", {0.5f, 20});
-  if (2 * t >= std::min(l.city.w(), l.city.d()))
-    Config::fail(kCityFile, "edge.wall_thickness", "the walls must leave room for the city");
   auto wall = make_material("city_edge_wall", c.get_color(kCityFile, "edge.wall_color"));
   const float top = l.ground + h;
   const Rect& b = l.city;
-  slab(s, "city_edge_west", &root, wall, {b.x0, b.z0, b.x0 + t, b.z1}, top, h + 1);
-  slab(s, "city_edge_east", &root, wall, {b.x1 - t, b.z0, b.x1, b.z1}, top, h + 1);
-  slab(s, "city_edge_south", &root, wall, {b.x0 + t, b.z0, b.x1 - t, b.z0 + t}, top, h + 1);
-  slab(s, "city_edge_north", &root, wall, {b.x0 + t, b.z1 - t, b.x1 - t, b.z1}, top, h + 1);
+  slab(s, "city_edge_west", &root, wall, {b.x0 - t, b.z0 - t, b.x0, b.z1 + t}, top, h + 1);
+  slab(s, "city_edge_east", &root, wall, {b.x1, b.z0 - t, b.x1 + t, b.z1 + t}, top, h + 1);
+  slab(s, "city_edge_south", &root, wall, {b.x0, b.z0 - t, b.x1, b.z0}, top, h + 1);
+  slab(s, "city_edge_north", &root, wall, {b.x0, b.z1, b.x1, b.z1 + t}, top, h + 1);
 
   std::vector<Color> stripes;
   for (Vec3 v : c.get_vec3s(kCityFile, "edge.barrier_colors", kUnit, {2, 8}))
@@ -537,12 +536,12 @@ void build_edge(Scene& s, const Config& c, const Layout& l, Object& root) {
   };
   const float y = l.ground + kBlockHeight + 0.2f + board / 2;
   for (float z : l.along_x) {
-    barrier({b.x0 + t, y, z}, {0, 0, 1}, {1, 0, 0});
-    barrier({b.x1 - t, y, z}, {0, 0, 1}, {-1, 0, 0});
+    barrier({b.x0, y, z}, {0, 0, 1}, {1, 0, 0});
+    barrier({b.x1, y, z}, {0, 0, 1}, {-1, 0, 0});
   }
   for (float x : l.along_z) {
-    barrier({x, y, b.z0 + t}, {1, 0, 0}, {0, 0, 1});
-    barrier({x, y, b.z1 - t}, {1, 0, 0}, {0, 0, -1});
+    barrier({x, y, b.z0}, {1, 0, 0}, {0, 0, 1});
+    barrier({x, y, b.z1}, {1, 0, 0}, {0, 0, -1});
   }
   auto& barriers = s.create("city_edge_barriers", &root).add<MeshRenderer>();
   barriers.mesh = m.take("city_edge_barriers");
