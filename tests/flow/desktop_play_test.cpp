@@ -6,10 +6,12 @@
 
 #include <functional>
 
+#include "engine/core/animation_system.h"
 #include "engine/physics/bullet_physics.h"
 #include "engine/physics/vehicle_system.h"
 #include "game/play/game_control.h"
 #include "game/play/pref_keys.h"
+#include "platform/animation.h"
 #include "platform/physics.h"
 #include "platform/vehicle.h"
 #include "scenes/scenes.h"
@@ -67,6 +69,7 @@ struct City {
   Harness h;
   VehicleSystem vehicles{h.rt};
   BulletPhysics physics{h.rt};
+  AnimationSystem animation{h.rt};
 };
 
 float flat_distance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -203,6 +206,21 @@ TEST(DesktopPlay, DrivenFlatOutToTheEdgeOfEveryStreetTheCarStaysOnTheGround) {
         << "inside the city at " << at.x << ", " << at.z;
     EXPECT_LT(flat_distance(at, e.from), kRunUp + 5) << "not put back by the rescue";
   }
+}
+
+// Crouching shows: the figure's head comes down with the capsule and goes back up after.
+TEST(DesktopPlay, CrouchingLowersTheFigure) {
+  City c;
+  Object* head = c.player().get<Skeleton>() ? c.player().get<Skeleton>()->bone(Bone::head) : nullptr;
+  ASSERT_NE(head, nullptr);
+  const float standing = head->position().y - c.player().position().y;
+  c.frame({{Key::left_ctrl, true}});
+  c.h.seconds(1);
+  const float crouched = head->position().y - c.player().position().y;
+  EXPECT_LT(crouched, standing - 0.3f);
+  c.frame({{Key::left_ctrl, false}});
+  c.h.seconds(1);
+  EXPECT_NEAR(head->position().y - c.player().position().y, standing, 0.05f);
 }
 
 TEST(DesktopPlay, AWallBehindThePlayerPullsTheCameraIn) {
