@@ -223,6 +223,44 @@ TEST(DesktopPlay, CrouchingLowersTheFigure) {
   EXPECT_NEAR(head->position().y - c.player().position().y, standing, 0.05f);
 }
 
+// The free place counts the street's props, and nothing that is on its way out: the woman
+// starts exactly at the fresh game's spot although the man, removed that frame, stood there.
+TEST(DesktopPlay, ARestoredPlayerStartsClearOfPropsAndExactlyWhereNothingIsInTheWay) {
+  struct Case {
+    int character;
+    const char* bench;  // saved on this bench, or at the fresh game's spot
+  };
+  for (const Case k : {Case{2, nullptr}, Case{1, nullptr}, Case{1, "bench_west_003"},
+                       Case{2, "square_bench_n_001"}}) {
+    SCOPED_TRACE(::testing::Message() << k.character << " " << (k.bench ? k.bench : "spot"));
+    Vec3 bench{};
+    if (k.bench) {
+      // Where the bench stands, from a city built once for it.
+      Harness probe;
+      probe.build([](Scene& s) { build_city(s, game_config()); }, kCityScene);
+      bench = probe.scene().find(k.bench)->position();
+    }
+    City c([&](Harness& h) {
+      h.store().set_int(keys::sexual_character.name, k.character);
+      if (!k.bench) return;
+      h.store().set_float(keys::player_posX.name, bench.x);
+      h.store().set_float(keys::player_posY.name, bench.y);
+      h.store().set_float(keys::player_posZ.name, bench.z);
+      h.store().set_int(keys::player_incar.name, 0);
+    });
+    Object& player =
+        c.find(k.character == 2 ? "main_character_woman" : "main_character_man");
+    if (!k.bench) {
+      const Vec3 spot{1124.4f, 0, 900.68f};
+      EXPECT_LT(flat_distance(player.position(), spot), 0.01f);
+    } else {
+      const float d = flat_distance(player.position(), bench);
+      EXPECT_GT(d, 0.7f) << "off the bench (half its depth and the body's radius)";
+      EXPECT_LT(d, 4) << "and beside it";
+    }
+  }
+}
+
 TEST(DesktopPlay, AWallBehindThePlayerPullsTheCameraIn) {
   City c({}, [](Scene& s) {
     Object& man = *s.find("main_character_man");
