@@ -1,6 +1,10 @@
 // The city's rating terminal: its template (a person beside a kiosk with a lit screen, the
 // terminal's interface on a canvas of its own, shown near the camera), the spawner with its
 // places from config/terminal.toml, and the "Effect_darkUI" object.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "game/city/rating_terminal.h"
@@ -130,14 +134,34 @@ Object& build_template(Scene& s, const Config& c) {
 }
 
 // Far from the terminal the screen's edges are shaded a little; near it they clear, so the
-// terminal's interface reads on a bright screen.
+// terminal's interface reads on a bright screen. The shade is a soft vignette: clear over the
+// middle, darkening gradually towards the edges and most in the corners, stretched over the
+// whole window so it scales with any shape of screen.
+std::shared_ptr<const Picture> vignette_picture() {
+  constexpr int kSize = 128;
+  constexpr float kClear = 0.55f, kDarkest = 0.42f;
+  auto p = std::make_shared<Picture>();
+  p->name = "effect_vignette";
+  p->width = p->height = kSize;
+  p->pixels.resize(kSize * kSize);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      // -1..1 across each way; 1 at the middle of an edge, sqrt(2) in a corner.
+      const float u = (x + 0.5f) / kSize * 2 - 1, v = (y + 0.5f) / kSize * 2 - 1;
+      const float r = std::sqrt(u * u + v * v) / std::sqrt(2.0f);
+      float t = std::clamp((r - kClear) / (1 - kClear), 0.0f, 1.0f);
+      t = t * t * (3 - 2 * t);
+      const auto a = static_cast<std::uint32_t>(std::lround(255 * kDarkest * t));
+      p->pixels[static_cast<std::size_t>(y * kSize + x)] = a << 24;  // black, alpha a
+    }
+  return p;
+}
+
 Object& build_effect(Scene& s) {
   Object& fx = add_canvas(s, std::string(names::kDarkEffect), -1);
-  const Color shade{0, 0, 0, 0.18f};
-  add_image(s, "Effect_darkUI_top", &fx, {0, kUiHeight / 2 - 12}, {kUiWidth, 24}, shade);
-  add_image(s, "Effect_darkUI_bottom", &fx, {0, -kUiHeight / 2 + 12}, {kUiWidth, 24}, shade);
-  add_image(s, "Effect_darkUI_left", &fx, {-kUiWidth / 2 + 12, 0}, {24, kUiHeight - 48}, shade);
-  add_image(s, "Effect_darkUI_right", &fx, {kUiWidth / 2 - 12, 0}, {24, kUiHeight - 48}, shade);
+  Image& shade = add_image(s, "Effect_darkUI_vignette", &fx, {0, 0}, {kUiWidth, kUiHeight},
+                           {1, 1, 1, 1}, vignette_picture());
+  shade.object().add<ScreenAnchor>().fill_window = true;
   return fx;
 }
 

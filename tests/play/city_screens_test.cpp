@@ -1,7 +1,9 @@
 // The real city as built: what the garage hides, and the city car's wheels before any choice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 
 #include "game/city/rating_terminal.h"
@@ -157,6 +159,37 @@ TEST_F(CityScreens, TheMinimapIsCentredOnThePlayerAndTurnsWithTheCamera) {
     EXPECT_LT(player_icon.position().y, map_camera.position().y);
   }
   GameControl_shared::driving = false;
+}
+
+// The terminal's screen shade is a soft vignette over the whole window: clear in the middle,
+// darkest in the corners, with no hard edge anywhere.
+TEST_F(CityScreens, TheScreenShadeIsASoftVignetteOverTheWholeWindow) {
+  build();
+  Object* fx = h.scene().find("Effect_darkUI");
+  ASSERT_NE(fx, nullptr);
+  int images = 0;
+  for (auto* im : h.scene().find_components<Image>()) {
+    bool under = false;
+    for (Object* o = &im->object(); o && !under; o = o->parent()) under = o == fx;
+    if (!under) continue;
+    ++images;
+    auto* a = im->object().get<ScreenAnchor>();
+    ASSERT_TRUE(a && a->fill_window) << "it covers the window at any shape";
+    ASSERT_TRUE(im->picture);
+    const Picture& p = *im->picture;
+    auto alpha = [&](int x, int y) {
+      return static_cast<int>(p.pixels[static_cast<std::size_t>(y * p.width + x)] >> 24);
+    };
+    EXPECT_EQ(alpha(p.width / 2, p.height / 2), 0);
+    EXPECT_GT(alpha(0, 0), 60);
+    EXPECT_GT(alpha(0, p.height / 2), 10) << "the edges darken too";
+    int steepest = 0;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 1; x < p.width; ++x)
+        steepest = std::max(steepest, std::abs(alpha(x, y) - alpha(x - 1, y)));
+    EXPECT_LT(steepest, 8) << "gradual, no band";
+  }
+  EXPECT_EQ(images, 1);
 }
 
 // Exactly one wheel set is on the city car: the stored one, or set 1 when the stored choice is
