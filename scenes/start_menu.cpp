@@ -206,11 +206,10 @@ void build_start_menu(Scene& s, const Config& c) {
   Button& b_advice = add_button(s, "button_next_advice", &right_advice, {165, -50}, {44, 44}, ">");
 
   // Asked before "new game" wipes a saved game.
-  Object& ask = add_panel(s, "UI_newgame_ask", &canvas, {0, 0}, {640, 300},
-                          {0.05f, 0.06f, 0.1f, 0.92f});
+  Object& ask =
+      add_panel(s, "UI_newgame_ask", &canvas, {0, 0}, {640, 300}, {0.05f, 0.06f, 0.1f, 0.92f});
   ask.set_active(false);
-  Text& ask_text =
-      add_text(s, "text_newgame_ask", &ask, {0, 60}, "", 28, {1, 1, 1, 1}, {580, 130});
+  Text& ask_text = add_text(s, "text_newgame_ask", &ask, {0, 60}, "", 28, {1, 1, 1, 1}, {580, 130});
   Text *t_yes, *t_no;
   Button& b_yes = menu_button(s, "button_newgame_yes", &ask, {-150, -85}, {270, 70},
                               "text_button_newgame_yes", &t_yes);

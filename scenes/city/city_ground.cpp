@@ -681,9 +681,9 @@ Minimap build_minimap(Scene& s, const Config& c) {
   player.set_position({l.park.cx(), mark_y, l.park.cz()});
   on_layer(add_shape(s, "minimap_player_icon_disc", &player, cylinder_mesh(), player_m, {},
                      {icon_size * 0.55f, 0.1f, icon_size * 0.55f}));
-  Object& nose = on_layer(add_shape(s, "minimap_player_icon_nose", &player, box_mesh(), player_m,
-                                    {0, 0, icon_size * 0.3f},
-                                    {icon_size * 0.28f, 0.1f, icon_size * 0.28f}));
+  Object& nose =
+      on_layer(add_shape(s, "minimap_player_icon_nose", &player, box_mesh(), player_m,
+                         {0, 0, icon_size * 0.3f}, {icon_size * 0.28f, 0.1f, icon_size * 0.28f}));
   nose.set_local_euler_angles({0, 45, 0});
   out.player_icon = &player;
   out.player_icon_height = mark_y;

@@ -186,8 +186,8 @@ TEST(DesktopPlay, DrivenFlatOutToTheEdgeOfEveryStreetTheCarStaysOnTheGround) {
   }
   Object& car = c.car();
   for (const End& e : ends) {
-    SCOPED_TRACE(::testing::Message() << "from " << e.from.x << ", " << e.from.z << " heading "
-                                      << e.heading);
+    SCOPED_TRACE(::testing::Message()
+                 << "from " << e.from.x << ", " << e.from.z << " heading " << e.heading);
     car.set_position(e.from);
     car.set_local_euler_angles({0, e.heading, 0});
     c.h.seconds(0.3);
@@ -211,7 +211,8 @@ TEST(DesktopPlay, DrivenFlatOutToTheEdgeOfEveryStreetTheCarStaysOnTheGround) {
 // Crouching shows: the figure's head comes down with the capsule and goes back up after.
 TEST(DesktopPlay, CrouchingLowersTheFigure) {
   City c;
-  Object* head = c.player().get<Skeleton>() ? c.player().get<Skeleton>()->bone(Bone::head) : nullptr;
+  Object* head =
+      c.player().get<Skeleton>() ? c.player().get<Skeleton>()->bone(Bone::head) : nullptr;
   ASSERT_NE(head, nullptr);
   const float standing = head->position().y - c.player().position().y;
   c.frame({{Key::left_ctrl, true}});
@@ -248,8 +249,7 @@ TEST(DesktopPlay, ARestoredPlayerStartsClearOfPropsAndExactlyWhereNothingIsInThe
       h.store().set_float(keys::player_posZ.name, bench.z);
       h.store().set_int(keys::player_incar.name, 0);
     });
-    Object& player =
-        c.find(k.character == 2 ? "main_character_woman" : "main_character_man");
+    Object& player = c.find(k.character == 2 ? "main_character_woman" : "main_character_man");
     if (!k.bench) {
       const Vec3 spot{1124.4f, 0, 900.68f};
       EXPECT_LT(flat_distance(player.position(), spot), 0.01f);

@@ -216,7 +216,8 @@ TEST_P(UiTest, AWindowFillingCoverTakesEveryPointerAtEveryShape) {
     w->frame();
     EXPECT_TRUE(looks(w->pixel(2, 2), kBlack));
     EXPECT_TRUE(looks(w->pixel(width - 3, height - 3), kBlack));
-    const UiRect br = w->app->ui().layout().rect(b), fr = w->app->ui().layout().rect(*fo.get<TextField>());
+    const UiRect br = w->app->ui().layout().rect(b),
+                 fr = w->app->ui().layout().rect(*fo.get<TextField>());
     auto tap = [&](const UiRect& r) {
       push_mouse(SDL_MOUSEBUTTONDOWN, static_cast<int>(r.cx()), static_cast<int>(r.cy()));
       push_mouse(SDL_MOUSEBUTTONUP, static_cast<int>(r.cx()), static_cast<int>(r.cy()));
