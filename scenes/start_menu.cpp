@@ -215,6 +215,7 @@ void build_start_menu(Scene& s, const Config& c) {
                               "text_button_newgame_yes", &t_yes);
   Button& b_no = menu_button(s, "button_newgame_no", &ask, {150, -85}, {270, 70},
                              "text_button_newgame_no", &t_no);
+  b_yes.color = {0.62f, 0.2f, 0.2f, 0.95f};  // the answer that loses the saved game
 
   Object& choose = add_panel(s, "UI_choose_character", &canvas, {0, 0});
   choose.set_active(false);
