@@ -112,6 +112,20 @@ TEST_F(CityScreens, TheGarageShowsOnlyItsOwnScreen) {
   ASSERT_TRUE(garage_screen->active_in_hierarchy());
   EXPECT_EQ(shown_under(panel), 0);
   only_the_garage_shows();
+  // And on each of its screens.
+  using G = Garage_controller;
+  for (auto [open, close] :
+       {std::pair{&G::button_shop_enter, &G::button_shop_exit},
+        std::pair{&G::button_setting_enter, &G::button_setting_exit},
+        std::pair{&G::button_upgrade_enter, &G::button_upgrade_exit_to_maingarage},
+        std::pair{&G::button_tuning_enter, &G::button_tuning_exit_to_upgrademenu}}) {
+    (garage->*open)();
+    h.seconds(0.5);
+    only_the_garage_shows();
+    if (open != &G::button_upgrade_enter) (garage->*close)();
+    h.seconds(0.5);
+  }
+  garage->button_upgrade_exit_to_maingarage();
   garage->button_garage_exit();
   h.seconds(1);
   EXPECT_GT(shown_under(panel), 0);
