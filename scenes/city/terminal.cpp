@@ -33,9 +33,12 @@ constexpr Color kWhite{1, 1, 1, 1};
 // The interface sits right of the middle of the game screen, so the person stays in view, clear
 // of the stick, the pedals, the jump button and the minimap: the person's words on top, the
 // terminal's screen under them.
-constexpr Vec2 kDialogAt{250, 190}, kDialogSize{540, 84};
-constexpr Vec2 kScreenAt{250, 20}, kScreenSize{480, 230};
-constexpr Vec2 kButtonSize{220, 56};
+// The left edge keeps a hand's breadth right of the player, who stands in the middle, so
+// neither the player nor the terminal ahead of them is covered; the right edge stays clear of
+// the jump and garage buttons.
+constexpr Vec2 kDialogAt{290, 225}, kDialogSize{460, 84};
+constexpr Vec2 kScreenAt{300, 60}, kScreenSize{440, 230};
+constexpr Vec2 kButtonSize{200, 56};
 
 Object& kiosk(Scene& s, Object& root) {
   Object& k = s.create("terminal_kiosk", &root);
@@ -98,17 +101,17 @@ Object& build_template(Scene& s, const Config& c) {
   t.UI_terminal_display = &display;
   t.text_term_display = &add_text(s, "text_term_display", &display, {0, 80}, "", 24, kWhite,
                                   {kScreenSize.x - 30, 44});
-  Button& rating = button(s, "Button_rating", display, {-120, 10}, kRate, root, "ButtonReview",
+  Button& rating = button(s, "Button_rating", display, {-110, 10}, kRate, root, "ButtonReview",
                           t.text_button_rating);
-  Button& no = button(s, "Button_no", display, {120, 10}, kNo, root, "ButtonNo", t.text_button_no);
+  Button& no = button(s, "Button_no", display, {110, 10}, kNo, root, "ButtonNo", t.text_button_no);
   // Changing one's mind after a no is rating after all.
-  Button& changemind = button(s, "Button_changemind", display, {-120, 10}, kRate, root,
+  Button& changemind = button(s, "Button_changemind", display, {-110, 10}, kRate, root,
                               "ButtonReview", t.text_button_changemind);
-  Button& remove = button(s, "Button_delete", display, {120, 10}, kNo, root, "ButtonDelete",
+  Button& remove = button(s, "Button_delete", display, {110, 10}, kNo, root, "ButtonDelete",
                           t.text_button_delete);
-  Button& store_page = add_button(s, "Button_to_gp", &display, {0, -70}, {440, 56}, "", kStore);
+  Button& store_page = add_button(s, "Button_to_gp", &display, {0, -70}, {400, 56}, "", kStore);
   t.text_button_to_gp =
-      &add_text(s, "text_button_to_gp", &store_page.object(), {0, 0}, "", 22, kWhite, {440, 56});
+      &add_text(s, "text_button_to_gp", &store_page.object(), {0, 0}, "", 22, kWhite, {400, 56});
   bind_click(store_page, root, std::string(Rating_terminal::kTypeName), "ButtonGoToGP");
   t.Button_rating = &rating.object();
   t.Button_no = &no.object();
