@@ -107,6 +107,7 @@ TEST_F(CityScreens, TheGarageShowsOnlyItsOwnScreen) {
       EXPECT_TRUE(garage_widget) << w->object().name() << " shows in the garage";
     }
   };
+  garage->panelDropActive = true;  // a part just found: its panel is up for a while
   garage->button_garage_enter();
   h.seconds(1);
   ASSERT_TRUE(garage_screen->active_in_hierarchy());
