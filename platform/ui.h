@@ -30,6 +30,10 @@ class Canvas : public Component {
  public:
   void fields(FieldTable& t) override;
   int sort_order = 0;
+  // The screen this canvas belongs to, when it lives elsewhere (a panel carried by an object in
+  // the world): it shows and takes pointers only while that object is active.
+  Ref<Object> screen;
+  bool on_screen() const { return !screen || screen->active_in_hierarchy(); }
 };
 
 class Widget : public Component {
@@ -91,6 +95,9 @@ class TextField : public Widget {
   // Sets the text as typing does (cut to the limit) and fires the bindings.
   void set_text(std::string_view t);
   std::vector<BoundCall> on_value_changed;
+  // Enter pressed while typing in the field: what its form's OK button does.
+  std::vector<BoundCall> on_submit;
+  void submit();
 };
 
 class Button : public Widget {
@@ -157,13 +164,16 @@ class Joystick : public Widget {
 // counts from that point of the 1280x720 layout, so at 1280x720 nothing moves, and on a screen of
 // another shape the object keeps its distance from its edge or corner. `stretch_x` and
 // `stretch_y` grow the object's own widgets by the extra room, for bars that span the screen.
-// The nearest anchor at or above a widget places it.
+// The nearest anchor at or above a widget places it. `fill_window` makes the object's own
+// widgets cover the whole window, the safe area's margins too (a backdrop that must leave
+// nothing of the screen beside it).
 class ScreenAnchor : public Component {
   DV_COMPONENT(ScreenAnchor)
  public:
   void fields(FieldTable& t) override;
   Vec2 at{};
   bool stretch_x = false, stretch_y = false;
+  bool fill_window = false;
 };
 
 // A camera's picture in the layout: the window draws the camera into this widget's rectangle,

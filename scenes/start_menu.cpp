@@ -205,6 +205,18 @@ void build_start_menu(Scene& s, const Config& c) {
   advice.align = TextAlign::left;
   Button& b_advice = add_button(s, "button_next_advice", &right_advice, {165, -50}, {44, 44}, ">");
 
+  // Asked before "new game" wipes a saved game.
+  Object& ask =
+      add_panel(s, "UI_newgame_ask", &canvas, {0, 0}, {640, 300}, {0.05f, 0.06f, 0.1f, 0.92f});
+  ask.set_active(false);
+  Text& ask_text = add_text(s, "text_newgame_ask", &ask, {0, 60}, "", 28, {1, 1, 1, 1}, {580, 130});
+  Text *t_yes, *t_no;
+  Button& b_yes = menu_button(s, "button_newgame_yes", &ask, {-150, -85}, {270, 70},
+                              "text_button_newgame_yes", &t_yes);
+  Button& b_no = menu_button(s, "button_newgame_no", &ask, {150, -85}, {270, 70},
+                             "text_button_newgame_no", &t_no);
+  b_yes.color = {0.62f, 0.2f, 0.2f, 0.95f};  // the answer that loses the saved game
+
   Object& choose = add_panel(s, "UI_choose_character", &canvas, {0, 0});
   choose.set_active(false);
   Text& choose_text =
@@ -214,22 +226,23 @@ void build_start_menu(Scene& s, const Config& c) {
   Button& b_woman = add_button(s, "button_choose_woman", &choose, {215, -270}, {240, 70}, "Natalia",
                                c.get_color(kFile, "stage.woman_shirt"));
 
-  Object& naming = add_panel(s, "UI_choose_character_name", &canvas, {0, -200}, {560, 250},
-                             {0.05f, 0.06f, 0.1f, 0.6f});
+  // Beside the chosen character, who stands in the middle of the view, never over it.
+  Object& naming = add_panel(s, "UI_choose_character_name", &canvas, {390, -40}, {460, 250},
+                             {0.05f, 0.06f, 0.1f, 0.85f});
   naming.set_active(false);
   Text& header =
-      add_text(s, "text_header_choose_name", &naming, {0, 85}, "", 32, {1, 1, 1, 1}, {500, 50});
+      add_text(s, "text_header_choose_name", &naming, {0, 85}, "", 32, {1, 1, 1, 1}, {420, 50});
   Object& field_obj = s.create("name_field", &naming);
   field_obj.set_local_position({0, 20, 0});
   auto& field = field_obj.add<TextField>();
-  field.size = {420, 56};
+  field.size = {400, 56};
   // At least the three characters a name needs.
   field.character_limit = c.get_int(kFile, "menu.name_limit", {3, 256});
   Text* t_select;
   Button& b_select = menu_button(s, "button_name_select", &naming, {0, -60}, {240, 60},
                                  "text_button_name_select", &t_select);
   Text& error = add_text(s, "input_error_text", &naming, {0, -105}, "", 22, Start_game::kErrorColor,
-                         {420, 34});
+                         {400, 34});
 
   // The menu itself.
   Object& menu = s.create("Start_game");
@@ -248,6 +261,10 @@ void build_start_menu(Scene& s, const Config& c) {
   sg.UI_main_start = &main_start;
   sg.UI_choose_character = &choose;
   sg.UI_choose_character_name = &naming;
+  sg.UI_newgame_ask = &ask;
+  sg.text_newgame_ask = &ask_text;
+  sg.text_button_newgame_yes = t_yes;
+  sg.text_button_newgame_no = t_no;
   sg.input_error_text = &error.object();
   sg.name_field = &field;
   sg.text_game_name = &game_name;
@@ -270,10 +287,14 @@ void build_start_menu(Scene& s, const Config& c) {
   bind_click(b_continue, menu, "Start_game", "ButtonContinueGame");
   bind_click(b_newgame, menu, "Start_game", "ButtonNewGame");
   bind_click(b_othergames, menu, "Start_game", "ButtonOtherGames");
+  bind_click(b_yes, menu, "Start_game", "ButtonNewGameYes");
+  bind_click(b_no, menu, "Start_game", "ButtonNewGameNo");
   bind_click(b_advice, menu, "Start_game", "ButtonNextAdvice");
   bind_click(b_man, menu, "Start_game", "ButtonChoose", 1);
   bind_click(b_woman, menu, "Start_game", "ButtonChoose", 2);
   bind_click(b_select, menu, "Start_game", "ButtonStartGame");
+  // Enter in the name field submits it as the button does.
+  field.on_submit.push_back({Ref<Object>(&menu), "Start_game", "ButtonStartGame", {}});
 }
 
 }  // namespace dv

@@ -156,7 +156,9 @@ AdOverlay::AdOverlay(Scene& s, OverlayKind kind, float close_after, float video_
   root.add<AdOverlayCard>().overlay = this;
   root_ = &root;
   // The backdrop takes every click that misses the ad's own buttons.
-  image(s, "ad_backdrop", &root, {0, 0}, {kUiWidth, kUiHeight}, kBackdrop);
+  // It covers the whole window at any shape, so nothing of the game shows or is hit beside it.
+  auto& backdrop = image(s, "ad_backdrop", &root, {0, 0}, {kUiWidth, kUiHeight}, kBackdrop);
+  backdrop.object().add<ScreenAnchor>().fill_window = true;
   text(s, "ad_label", &root, {-560, 322}, {140, 36}, russian ? "Реклама" : "Ad", 22, kAccent);
   text(s, "ad_title", &root, {0, 270}, {900, 70}, "Drivolta", 58, kAccent);
 

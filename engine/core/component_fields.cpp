@@ -11,7 +11,10 @@ namespace dv {
 
 // ---- Widgets --------------------------------------------------------------------------------
 
-void Canvas::fields(FieldTable& t) { t.add("sort_order", &Canvas::sort_order); }
+void Canvas::fields(FieldTable& t) {
+  t.add("sort_order", &Canvas::sort_order);
+  t.add("screen", &Canvas::screen);
+}
 
 void Widget::fields(FieldTable& t) { t.add("size", &Widget::size); }
 
@@ -43,6 +46,7 @@ void TextField::fields(FieldTable& t) {
   t.add("character_limit", &TextField::character_limit);
   t.add("color", &TextField::color);
   t.add("on_value_changed", &TextField::on_value_changed);
+  t.add("on_submit", &TextField::on_submit);
 }
 
 void Button::fields(FieldTable& t) {
@@ -58,6 +62,7 @@ void ScreenAnchor::fields(FieldTable& t) {
   t.add("at", &ScreenAnchor::at);
   t.add("stretch_x", &ScreenAnchor::stretch_x);
   t.add("stretch_y", &ScreenAnchor::stretch_y);
+  t.add("fill_window", &ScreenAnchor::fill_window);
 }
 
 void CameraView::fields(FieldTable& t) {

@@ -44,7 +44,7 @@ Vec2 Widget::screen_scale() const {
 bool Widget::shown() const {
   if (!active_and_enabled()) return false;
   for (const Object* o = &object(); o; o = o->parent())
-    if (auto* c = o->get<Canvas>()) return c->enabled();
+    if (auto* c = o->get<Canvas>()) return c->enabled() && c->on_screen();
   return false;
 }
 
@@ -64,6 +64,8 @@ void TextField::set_text(std::string_view t) {
   text = std::move(nt);
   fire(runtime(), on_value_changed, Arg{});
 }
+
+void TextField::submit() { fire(runtime(), on_submit, Arg{}); }
 
 void Button::press() {
   if (!interactable) return;

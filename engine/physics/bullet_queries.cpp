@@ -15,6 +15,8 @@ struct QueryFilter {
     if (!(q.layer_mask >> (static_cast<unsigned>(b->layer) & 31u) & 1u)) return false;
     if (b->kind == Kind::trigger && !q.hit_triggers) return false;
     if (q.ignore && (b->obj == q.ignore || b->obj->is_descendant_of(*q.ignore))) return false;
+    // A body on its way out this frame (a character removed at the start) is no longer there.
+    if (b->obj->in_removal()) return false;
     return true;
   }
 };

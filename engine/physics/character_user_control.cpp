@@ -1,6 +1,7 @@
 // Reads the player's movement for the character motor, relative to where the camera looks.
 #include <utility>
 
+#include "platform/animation.h"
 #include "platform/character.h"
 #include "platform/fields.h"
 #include "platform/input.h"
@@ -39,6 +40,10 @@ void CharacterUserControl::on_update() {
   Vec3 move = fwd * v + right * h;
   if (move.length() > 1) move = move.normalized();
   motor->move(move * (walk ? motor->walk_speed : motor->run_speed), crouch, jump);
+  // The figure shows the lowered capsule (which stays down under a low ceiling).
+  if (auto* animator = object().get<Animator>())
+    if (animator->get_bool("crouch") != motor->crouching())
+      animator->set_bool("crouch", motor->crouching());
 }
 
 void CharacterUserControl::fields(FieldTable& t) { t.add("camera", &CharacterUserControl::camera); }

@@ -7,6 +7,8 @@ namespace dv {
 
 UiLayout UiLayout::fit(float window_w, float window_h, SafeArea safe) {
   UiLayout l;
+  l.window_w = std::max(0.0f, window_w);
+  l.window_h = std::max(0.0f, window_h);
   const float x0 = std::clamp(safe.left, 0.0f, window_w);
   const float y0 = std::clamp(safe.top, 0.0f, window_h);
   const float w = std::max(0.0f, window_w - std::max(0.0f, safe.right) - x0);
@@ -25,6 +27,7 @@ UiRect UiLayout::rect(const Widget& w) const {
   for (const Object* o = &w.object(); o && !o->get<Canvas>(); o = o->parent()) {
     const ScreenAnchor* a = o->get<ScreenAnchor>();
     if (!a) continue;
+    if (a->fill_window && o == &w.object()) return {0, 0, window_w, window_h};
     c.x += 0.5f * a->at.x * room.x;
     c.y += 0.5f * a->at.y * room.y;
     if (o == &w.object()) {

@@ -27,6 +27,7 @@ struct UiLayout {
   float scale = 1;
   float center_x = 640, center_y = 360;
   Vec2 room{};  // layout pixels the safe area has beyond 1280x720, across and up
+  float window_w = 1280, window_h = 720;
   static UiLayout fit(float window_w, float window_h, SafeArea safe = {});
   // The widget's rectangle: its centre and size (times its scale) from layout pixels, moved and
   // grown by the nearest anchor at or above it.

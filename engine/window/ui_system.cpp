@@ -392,15 +392,20 @@ void UiSystem::draw_widget(Widget& w) {
     ImGui::SetNextItemWidth(r.width());
     std::string buf = f->text;
     EditContext ctx{&buf, f->character_limit};
-    bool changed = ImGui::InputTextWithHint(
+    // With Enter returning true the call answers "submitted"; a change is told by the text.
+    const bool submitted = ImGui::InputTextWithHint(
         "##text", f->placeholder.c_str(), buf.data(), buf.capacity() + 1,
-        ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackEdit, edit_callback, &ctx);
+        ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackEdit |
+            ImGuiInputTextFlags_EnterReturnsTrue,
+        edit_callback, &ctx);
     ImGui::PopStyleColor(5);
     ImGui::PopStyleVar();
     ImGui::SetWindowFontScale(1);
     ImGui::PopFont();
     ImGui::PopID();
-    if (changed) f->set_text(valid_utf8(buf.c_str()));  // pasted or typed bytes may be anything
+    // Pasted or typed bytes may be anything.
+    if (std::string typed = valid_utf8(buf.c_str()); typed != f->text) f->set_text(typed);
+    if (submitted) f->submit();
   } else if (auto* j = dynamic_cast<Joystick*>(&w)) {
     float travel = j->travel() * layout_.scale * std::abs(w.screen_scale().x);
     ImVec2 c(r.cx(), r.cy());
@@ -425,7 +430,7 @@ std::vector<Canvas*> UiSystem::drawn_canvases() const {
     bool nested = false;
     for (Object* p = c->object().parent(); p && !nested; p = p->parent())
       nested = p->get<Canvas>() != nullptr;
-    if (!nested && c->active_and_enabled()) order.push_back(c);
+    if (!nested && c->active_and_enabled() && c->on_screen()) order.push_back(c);
   }
   std::stable_sort(order.begin(), order.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sort_order < b->sort_order; });
@@ -462,7 +467,11 @@ void UiSystem::render() {
   ImGui_ImplSDL2_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
   // Pointers come from events, not from polling the OS, so touch and scripted input count.
-  io.MousePos = ImVec2(mouse_x_, mouse_y_);
+  // ImGui hit-tests the text fields on its own: it sees the mouse only where a field is the
+  // top-most thing under it, so a panel or an ad drawn over a field keeps the click.
+  UiRect under;
+  const bool on_field = dynamic_cast<TextField*>(handler_at(mouse_x_, mouse_y_, &under));
+  io.MousePos = on_field ? ImVec2(mouse_x_, mouse_y_) : ImVec2(-FLT_MAX, -FLT_MAX);
   io.MouseDown[0] = mouse_down_ || mouse_clicked_;
   io.MouseDown[1] = io.MouseDown[2] = false;
   mouse_clicked_ = false;

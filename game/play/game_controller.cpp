@@ -81,19 +81,22 @@ void Game_controller::restore_positions() {
 
   if (main_game_car) free_place(*main_game_car, true);
   if (!main_game_player) return;
+  float lift = 0;
   if (in_car == 1) {
     // Saved while driving: the player starts on foot beside the car.
     if (point_player_spawn_near_car)
       main_game_player->set_local_position(point_player_spawn_near_car->position());
     main_game_player->set_local_euler_angles({0, car_heading, 0});
+    lift = kSpawnPointLift;
   } else if (in_car == 0) {
     main_game_player->set_local_position({x, y + kOnFootLift, z});
     main_game_player->set_local_euler_angles({0, heading, 0});
+    lift = s.has_key(keys::player_posY.name) ? kReadLift + kOnFootLift : kOnFootLift;
   }
-  free_place(*main_game_player, false);
+  free_place(*main_game_player, false, lift);
 }
 
-void Game_controller::free_place(dv::Object& o, bool car) {
+void Game_controller::free_place(dv::Object& o, bool car, float lift) {
   // A place saved inside a wall or a building (the player pushed into one, a car teleported
   // against one) would trap the body: it starts at the nearest free place instead, at the same
   // height, so it lands on the ground beside the building.
@@ -104,8 +107,11 @@ void Game_controller::free_place(dv::Object& o, bool car) {
       return dv::clear_at(
           physics, {p + Vec3{0, 1, 0} - f * 1.2f, p + Vec3{0, 1, 0}, p + Vec3{0, 1, 0} + f * 1.2f},
           kCarProbeRadius, &o);
-    return dv::clear_at(physics, {p + Vec3{0, 0.6f, 0}, p + Vec3{0, 1.3f, 0}}, kPlayerProbeRadius,
-                        &o);
+    const Vec3 feet = p - Vec3{0, lift, 0};
+    return dv::clear_at(physics,
+                        {feet + Vec3{0, kProbeHeights[0], 0}, feet + Vec3{0, kProbeHeights[1], 0},
+                         feet + Vec3{0, kProbeHeights[2], 0}},
+                        kPlayerProbeRadius, &o);
   };
   const Vec3 at = o.position();
   if (auto p = dv::nearest_clear_place(at, 0.75f, kFreePlaceReach, clear); p && !(*p == at))

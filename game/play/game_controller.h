@@ -52,6 +52,11 @@ class Game_controller : public dv::Behaviour {
   // The free place sought for a restored body: how far out, and the probes' sizes.
   static constexpr float kFreePlaceReach = 30;
   static constexpr float kPlayerProbeRadius = 0.3f, kCarProbeRadius = 0.8f;
+  // The player's probes stand on the feet, below a body that starts lifted: from a step's
+  // height up to the head, so a bench or a bin at the spot counts as well as a wall.
+  static constexpr float kProbeHeights[] = {0.65f, 1.2f, 1.75f};
+  // How far the spot beside the car stands above the ground, at least.
+  static constexpr float kSpawnPointLift = 0.3f;
 
   void HornOn();
   void HornOff();
@@ -79,7 +84,8 @@ class Game_controller : public dv::Behaviour {
  private:
   void choose_character();
   void restore_positions();
-  void free_place(dv::Object& o, bool car);
+  // `lift`: how far the body starts above where it stands.
+  void free_place(dv::Object& o, bool car, float lift = 0);
   void remove_found_drops();
   void save_wallet();
   dv::VehicleCamera* vehicle_camera();

@@ -19,7 +19,7 @@ struct MenuText {
   const char* ru;
 };
 
-constexpr std::array<MenuText, 8> kMenuTexts{{
+constexpr std::array<MenuText, 11> kMenuTexts{{
     {&Start_game::text_game_name, "Drivolta", "Drivolta"},
     {&Start_game::text_button_continue, "continue", "продолжить"},
     {&Start_game::text_button_newgame, "new game", "новая игра"},
@@ -28,12 +28,19 @@ constexpr std::array<MenuText, 8> kMenuTexts{{
     {&Start_game::text_error_name, "enter your name", "введите имя"},
     {&Start_game::text_header_choose_name, "choose a name", "выбери имя"},
     {&Start_game::text_button_name_select, "select", "выбрать"},
+    {&Start_game::text_newgame_ask,
+     "Start over? The saved game will be lost: money, houses and tuning.",
+     "Начать заново? Сохранённая игра будет потеряна: деньги, дома и тюнинг."},
+    {&Start_game::text_button_newgame_yes, "yes, start over", "да, начать заново"},
+    {&Start_game::text_button_newgame_no, "no", "нет"},
 }};
 
 }  // namespace
 
 void Start_game::bind(dv::BindingTable& b) {
   b.method("ButtonNewGame", &Start_game::ButtonNewGame);
+  b.method("ButtonNewGameYes", &Start_game::ButtonNewGameYes);
+  b.method("ButtonNewGameNo", &Start_game::ButtonNewGameNo);
   b.method("ButtonContinueGame", &Start_game::ButtonContinueGame);
   b.method("ButtonOtherGames", &Start_game::ButtonOtherGames);
   b.method("ButtonChoose", &Start_game::ButtonChoose);
@@ -69,7 +76,7 @@ void Start_game::on_start() {
   language_nomber = language_rule(store(), runtime().device());
   set_texts();
   main_menu = true;
-  choose_menu = choose_menu_selected = choose_man = choose_woman = false;
+  choose_menu = choose_menu_selected = choose_man = choose_woman = newgame_ask = false;
   if (text_button_continue)
     text_button_continue->color =
         keys::present(store(), keys::continue_save) ? kContinueShade : kNoContinueShade;
@@ -83,7 +90,9 @@ void Start_game::on_start() {
 
 void Start_game::show_state(MenuState state) {
   const bool characters = state != MenuState::main;
-  if (UI_main_start) UI_main_start->set_active(state == MenuState::main);
+  const bool asking = state == MenuState::main && newgame_ask;
+  if (UI_main_start) UI_main_start->set_active(state == MenuState::main && !asking);
+  if (UI_newgame_ask) UI_newgame_ask->set_active(asking);
   if (UI_choose_character) UI_choose_character->set_active(state == MenuState::choose);
   if (UI_choose_character_name) UI_choose_character_name->set_active(state == MenuState::selected);
   if (MainCharacter_man) MainCharacter_man->set_active(characters);
@@ -155,6 +164,11 @@ void Start_game::fields(dv::FieldTable& t) {
   t.add("UI_main_start", &Start_game::UI_main_start);
   t.add("UI_choose_character", &Start_game::UI_choose_character);
   t.add("UI_choose_character_name", &Start_game::UI_choose_character_name);
+  t.add("UI_newgame_ask", &Start_game::UI_newgame_ask);
+  t.add("text_newgame_ask", &Start_game::text_newgame_ask);
+  t.add("text_button_newgame_yes", &Start_game::text_button_newgame_yes);
+  t.add("text_button_newgame_no", &Start_game::text_button_newgame_no);
+  t.add("newgame_ask", &Start_game::newgame_ask);
   t.add("input_error_text", &Start_game::input_error_text);
   t.add("name_field", &Start_game::name_field);
   t.add("text_game_name", &Start_game::text_game_name);

@@ -23,6 +23,9 @@ class Start_game : public dv::Behaviour {
   dv::Ref<dv::Object> camera_choosemenu_point;
   dv::Ref<dv::Object> camera_man_point, camera_woman_point;
   dv::Ref<dv::Object> UI_main_start, UI_choose_character, UI_choose_character_name;
+  // Asked before a new game wipes a saved one.
+  dv::Ref<dv::Object> UI_newgame_ask;
+  dv::Ref<dv::Text> text_newgame_ask, text_button_newgame_yes, text_button_newgame_no;
   dv::Ref<dv::Object> input_error_text;
   dv::Ref<dv::TextField> name_field;
   dv::Ref<dv::Text> text_game_name;
@@ -32,6 +35,7 @@ class Start_game : public dv::Behaviour {
       text_button_name_select;
   std::vector<std::string> ru_advices, en_advices;
   bool main_menu = false, choose_menu = false, choose_menu_selected = false;
+  bool newgame_ask = false;
   bool choose_man = false, choose_woman = false;
   std::string player_name;
   bool input_error = false;
@@ -52,6 +56,9 @@ class Start_game : public dv::Behaviour {
   static constexpr int kMinNameLength = 3;
 
   void ButtonNewGame();
+  // The answers to "start over and lose the saved game?".
+  void ButtonNewGameYes();
+  void ButtonNewGameNo();
   void ButtonContinueGame();
   void ButtonOtherGames();
   void ButtonChoose(int sexual);
@@ -71,6 +78,8 @@ class Start_game : public dv::Behaviour {
  private:
   enum class MenuState { main, choose, selected };
   void show_state(MenuState state);
+  // Wipes the saved game (the rating answer stays) and opens the character choice.
+  void start_new_game();
   void set_texts();
   void glide_camera_towards(const dv::Object& point, float fraction);
   void update_error_message();

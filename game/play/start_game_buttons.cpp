@@ -38,6 +38,27 @@ void Start_game::play_click() {
 
 void Start_game::ButtonNewGame() {
   play_click();
+  // One click must not lose a saved game for good: it asks first.
+  if (keys::present(store(), keys::continue_save)) {
+    newgame_ask = true;
+    return;
+  }
+  start_new_game();
+}
+
+void Start_game::ButtonNewGameYes() {
+  if (!newgame_ask) return;
+  play_click();
+  newgame_ask = false;
+  start_new_game();
+}
+
+void Start_game::ButtonNewGameNo() {
+  play_click();
+  newgame_ask = false;
+}
+
+void Start_game::start_new_game() {
   // The rating answer outlives a new game; everything else goes.
   auto& s = store();
   const bool no_rating = keys::present(s, keys::no_rating_save);

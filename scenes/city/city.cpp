@@ -9,6 +9,7 @@
 #include "game/play/control_labels.h"
 #include "game/play/game_control.h"
 #include "game/play/game_controller.h"
+#include "game/play/minimap_follow.h"
 #include "game/play/pref_keys.h"
 #include "platform/scene_names.h"
 #include "scenes/build_util.h"
@@ -110,6 +111,16 @@ void build_city(Scene& s, const Config& c) {
   gc.main_character_woman = &woman;
   gc.minimap_car_icon = minimap.car_icon;
   gc.minimap_car_backflash = minimap.backflash;
+  {
+    auto& follow = s.find("minimap")->add<Minimap_follow>();
+    follow.map_camera = minimap.camera;
+    follow.main_camera = &main_camera;
+    follow.main_game_car = car.model.root;
+    follow.characters = {Ref<Object>(&man), Ref<Object>(&woman)};
+    follow.player_icon = minimap.player_icon;
+    follow.camera_height = minimap.camera_height;
+    follow.icon_height = minimap.player_icon_height;
+  }
   for (Object* p : ground.teleport_points) gc.teleport_points.push_back(p);
   gc.button_find_teleport_car = &ui.find_car->object();
   gc.horn = car.horn;

@@ -36,8 +36,11 @@ struct Ground {
 Ground build_ground(Scene& s, const Config& c);
 // The map of the roads far below the city and the camera that shows it in a corner.
 struct Minimap {
-  Object* car_icon = nullptr;   // "minimap_car_icon"
-  Object* backflash = nullptr;  // "minimap_car_backflash"
+  Object* car_icon = nullptr;     // "minimap_car_icon"
+  Object* backflash = nullptr;    // "minimap_car_backflash"
+  Object* player_icon = nullptr;  // "minimap_player_icon"
+  Object* camera = nullptr;       // "minimap_camera"
+  float camera_height = 0, player_icon_height = 0;
 };
 Minimap build_minimap(Scene& s, const Config& c);
 

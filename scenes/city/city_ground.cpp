@@ -505,6 +505,49 @@ void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
   }
 }
 
+// The city's edge: a wall round the city box, just outside it, so no road or pavement leads
+// past the ground and everything placed in the box stays reachable; where a street meets it, a
+// striped barrier marks its end.
+void build_edge(Scene& s, const Config& c, const Layout& l, Object& root) {
+  const float h = c.get_float(kCityFile, "edge.wall_height", {1, 50});
+  const float t = c.get_float(kCityFile, "edge.wall_thickness", {0.5f, 20});
+  auto wall = make_material("city_edge_wall", c.get_color(kCityFile, "edge.wall_color"));
+  const float top = l.ground + h;
+  const Rect& b = l.city;
+  slab(s, "city_edge_west", &root, wall, {b.x0 - t, b.z0 - t, b.x0, b.z1 + t}, top, h + 1);
+  slab(s, "city_edge_east", &root, wall, {b.x1, b.z0 - t, b.x1 + t, b.z1 + t}, top, h + 1);
+  slab(s, "city_edge_south", &root, wall, {b.x0, b.z0 - t, b.x1, b.z0}, top, h + 1);
+  slab(s, "city_edge_north", &root, wall, {b.x0, b.z1, b.x1, b.z1 + t}, top, h + 1);
+
+  std::vector<Color> stripes;
+  for (Vec3 v : c.get_vec3s(kCityFile, "edge.barrier_colors", kUnit, {2, 8}))
+    stripes.push_back(color_of(v));
+  MeshMerge m;
+  const float span = l.road_width + 2 * l.pavement, board = std::min(1.4f, h * 0.6f);
+  constexpr int kStripes = 10;
+  const float stripe = span / kStripes;
+  // A board across the street's end, on the wall's face, `inward` pointing into the city.
+  auto barrier = [&](Vec3 centre, Vec3 across, Vec3 inward) {
+    for (int i = 0; i < kStripes; ++i) {
+      const Vec3 at = centre + across * ((i + 0.5f) * stripe - span / 2) + inward * 0.1f;
+      m.add_quad(at, across * (stripe / 2), Vec3{0, board / 2, 0}, inward,
+                 stripes[static_cast<std::size_t>(i) % stripes.size()]);
+    }
+  };
+  const float y = l.ground + kBlockHeight + 0.2f + board / 2;
+  for (float z : l.along_x) {
+    barrier({b.x0, y, z}, {0, 0, 1}, {1, 0, 0});
+    barrier({b.x1, y, z}, {0, 0, 1}, {-1, 0, 0});
+  }
+  for (float x : l.along_z) {
+    barrier({x, y, b.z0}, {1, 0, 0}, {0, 0, 1});
+    barrier({x, y, b.z1}, {1, 0, 0}, {0, 0, -1});
+  }
+  auto& barriers = s.create("city_edge_barriers", &root).add<MeshRenderer>();
+  barriers.mesh = m.take("city_edge_barriers");
+  barriers.material = make_material("city_edge_barriers", {1, 1, 1, 1});
+}
+
 void build_teleport_points(Scene& s, const Config& c, const Layout& l, Object& root, Ground& out) {
   const float spacing = c.get_float(kCityFile, "roads.teleport_spacing", {1, 1000});
   const float lane = c.get_float(kCityFile, "roads.teleport_lane_offset", {0, 50});
@@ -553,6 +596,7 @@ Ground build_ground(Scene& s, const Config& c) {
   auto ground = make_material("ground", c.get_color(kCityFile, "world.ground_color"));
   slab(s, "ground", &root, ground, l.city, l.ground, 2).add<NavMeshSource>().area = kWalkArea;
   build_roads(s, c, l, root);
+  build_edge(s, c, l, root);
   build_blocks(s, c, l, root);
   build_teleport_points(s, c, l, root, out);
 
@@ -581,10 +625,12 @@ Minimap build_minimap(Scene& s, const Config& c) {
   auto ground = make_material("minimap_ground", c.get_color(kCityFile, "minimap.ground_color"));
   auto road = make_material("minimap_road", c.get_color(kCityFile, "minimap.road_color"));
   auto park = make_material("minimap_park", c.get_color(kCityFile, "minimap.park_color"));
+  auto block = make_material("minimap_block", c.get_color(kCityFile, "minimap.block_color"));
   auto icon_m = make_material("minimap_icon", c.get_color(kCityFile, "minimap.icon_color"));
+  auto player_m = make_material("minimap_player", c.get_color(kCityFile, "minimap.player_color"));
   auto flash_m =
       make_material("minimap_backflash", c.get_color(kCityFile, "minimap.backflash_color"), true);
-  for (auto* m : {&ground, &road, &park, &icon_m, &flash_m}) (*m)->unlit = true;
+  for (auto* m : {&ground, &road, &park, &block, &icon_m, &player_m, &flash_m}) (*m)->unlit = true;
 
   Object& map = s.create("minimap");
   auto on_layer = [layer](Object& o) -> Object& {
@@ -593,9 +639,14 @@ Minimap build_minimap(Scene& s, const Config& c) {
   };
   on_layer(add_shape(s, "minimap_ground", &map, box_mesh(), ground,
                      {l.city.cx(), map_y - 0.5f, l.city.cz()}, {l.city.w(), 1, l.city.d()}));
+  // The blocks as they stand (their pavements' edges), then the park over its block.
+  int n = 0;
+  for (const Rect& b : l.blocks())
+    on_layer(add_shape(s, numbered("minimap_block", ++n), &map, box_mesh(), block,
+                       {b.cx(), map_y + 0.02f, b.cz()}, {b.w(), 0.1f, b.d()}));
   on_layer(add_shape(s, "minimap_park", &map, box_mesh(), park,
                      {l.park.cx(), map_y + 0.05f, l.park.cz()}, {l.park.w(), 0.1f, l.park.d()}));
-  int n = 0;
+  n = 0;
   for (float z : l.along_x)
     on_layer(add_shape(s, numbered("minimap_road", ++n), &map, box_mesh(), road,
                        {l.city.cx(), map_y + 0.1f, z}, {l.city.w(), 0.1f, l.road_width}));
@@ -623,11 +674,28 @@ Minimap build_minimap(Scene& s, const Config& c) {
   out.car_icon = &icon;
   out.backflash = &flash;
 
-  // The camera: straight down from above the map, north up, over the whole city.
+  // The player's mark, over the car's icon: a disc with a nose the way the player faces. The
+  // map follows it (Minimap_follow).
+  const float mark_y = Game_controller::kMinimapIconHeight + 0.3f;
+  Object& player = on_layer(s.create("minimap_player_icon", &map));
+  player.set_position({l.park.cx(), mark_y, l.park.cz()});
+  on_layer(add_shape(s, "minimap_player_icon_disc", &player, cylinder_mesh(), player_m, {},
+                     {icon_size * 0.55f, 0.1f, icon_size * 0.55f}));
+  Object& nose =
+      on_layer(add_shape(s, "minimap_player_icon_nose", &player, box_mesh(), player_m,
+                         {0, 0, icon_size * 0.3f}, {icon_size * 0.28f, 0.1f, icon_size * 0.28f}));
+  nose.set_local_euler_angles({0, 45, 0});
+  out.player_icon = &player;
+  out.player_icon_height = mark_y;
+
+  // The camera: straight down from above the map over the player, turned with the main camera.
   Object& cam = s.create("minimap_camera");
-  cam.set_position(
-      {l.city.cx(), c.get_float(kCityFile, "minimap.camera_height", kHeight), l.city.cz()});
-  cam.look_at({l.city.cx(), map_y, l.city.cz()}, {0, 0, 1});
+  out.camera = &cam;
+  out.camera_height = c.get_float(kCityFile, "minimap.camera_height", kHeight);
+  if (out.camera_height <= map_y + 5)
+    Config::fail(kCityFile, "minimap.camera_height", "the camera must stand above the map");
+  cam.set_position({l.park.cx(), out.camera_height, l.park.cz()});
+  cam.look_at({l.park.cx(), map_y, l.park.cz()}, {0, 0, 1});
   auto& camera = cam.add<Camera>();
   camera.orthographic = true;
   const std::vector<float> vp = c.get_floats(kCityFile, "minimap.viewport", kUnit, {4, 4});
@@ -635,7 +703,7 @@ Minimap build_minimap(Scene& s, const Config& c) {
     Config::fail(kCityFile, "minimap.viewport", "the map's width and height must be above 0");
   camera.viewport = {vp[0], vp[1], vp[2], vp[3]};
   const float aspect = (vp[2] * kUiWidth) / (vp[3] * kUiHeight);
-  camera.orthographic_size = std::max(l.city.d(), l.city.w() / aspect) / 2 + 10;
+  camera.orthographic_size = c.get_float(kCityFile, "minimap.view_half_height", {10, 2000});
   camera.near_clip = 1;
   // The renderer drops what lies farther from the camera than the far clip, measured straight
   // and not along the view, so the clip must reach the corners of the view, not just the map.

@@ -36,7 +36,9 @@ constexpr Color kConfirm{0.16f, 0.42f, 0.86f, 0.95f};
 // the panel low in the middle, clear of the stick and the pedals, the button under it.
 constexpr Vec2 kDialogAt{0, -170}, kDialogSize{620, 120};
 constexpr Vec2 kButtonAt{0, -282}, kButtonSize{300, 66};
-constexpr Vec2 kPlateAt{0, -88}, kPlateSize{460, 40};
+// The owner plate keeps to the top edge, between the minimap and the wallet, clear of the
+// dialogue a dealer still says when the home is bought.
+constexpr Vec2 kPlateAt{-72, 318}, kPlateSize{400, 40};
 
 // A person's pieces on the game screen, under "UI_<person>": the dialogue panel with its text
 // and the game-screen button with its label, both hidden until the behaviour shows them.
@@ -216,6 +218,7 @@ void build_estate(Scene& s, const Config& c, Object& ui_game) {
                                kPlateSize, {0.93f, 0.9f, 0.8f, 0.92f});
       Text& plate = add_text(sc, "table_purchased_house_" + std::to_string(number), &card, {0, 0},
                              "", 22, {0.15f, 0.12f, 0.1f, 1}, kPlateSize);
+      card.add<ScreenAnchor>().at = {0, 1};
       card.set_active(false);
       e.plates[static_cast<std::size_t>(number - 1)] = &plate;
       Object& at_door = sc.create(p.name + "_plate_point", home.bought);

@@ -26,7 +26,8 @@ constexpr Color kGrey{0.26f, 0.28f, 0.33f, 0.95f};
 constexpr Color kOverlay{1, 1, 1, 0.06f};
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kGoldText{1, 0.8f, 0.25f, 1};
-constexpr Color kBackdrop{0, 0, 0, 0.55f};  // dims the screen under the shop and the settings
+// Under the shop and the settings: opaque, so nothing of the screens beneath shows through.
+constexpr Color kBackdrop{0.03f, 0.035f, 0.05f, 0.96f};
 constexpr Color kWindow{0.05f, 0.06f, 0.09f, 0.96f};
 constexpr Vec2 kScreen{kUiWidth, kUiHeight};
 
@@ -89,8 +90,8 @@ void build_game_screen(Ui& ui, Object& ui_game, G& g) {
   anchor(enter.object(), {1, 1});
 }
 
-void build_drop_panel(Ui& ui, Object& canvas, G& g) {
-  Object& p = ui.panel(canvas, "ui_panel_find_drop", {0, 170}, {380, 200}, kPanel);
+void build_drop_panel(Ui& ui, Object& ui_game, G& g) {
+  Object& p = ui.panel(ui_game, "ui_panel_find_drop", {0, 170}, {380, 200}, kPanel);
   g.ui_panel_find_drop = &p;
   g.image_drop_panel = ui.image(p, "image_drop_panel", {0, 20}, {120, 120}, wheel_picture(3));
   g.text_drop_unlock = ui.text(p, "text_drop_unlock", {0, -72}, {360, 40}, 30, "unlocked !",
@@ -746,7 +747,8 @@ void build_screens(Scene& s, const Config& c, Object& canvas, Object& ui_game, O
   g.blackout_garage = &cover(ui, ui_garage, "blackout_garage");
   ui_garage.set_active(false);
 
-  build_drop_panel(ui, canvas, g);
+  // A find's panel belongs to the game screen: it waits out its time hidden in the garage.
+  build_drop_panel(ui, ui_game, g);
   g.blackout_game = &cover(ui, ui_game, "blackout_game");
 }
 

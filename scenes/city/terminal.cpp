@@ -1,6 +1,10 @@
 // The city's rating terminal: its template (a person beside a kiosk with a lit screen, the
 // terminal's interface on a canvas of its own, shown near the camera), the spawner with its
 // places from config/terminal.toml, and the "Effect_darkUI" object.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "game/city/rating_terminal.h"
@@ -29,9 +33,12 @@ constexpr Color kWhite{1, 1, 1, 1};
 // The interface sits right of the middle of the game screen, so the person stays in view, clear
 // of the stick, the pedals, the jump button and the minimap: the person's words on top, the
 // terminal's screen under them.
-constexpr Vec2 kDialogAt{250, 190}, kDialogSize{540, 84};
-constexpr Vec2 kScreenAt{250, 20}, kScreenSize{480, 230};
-constexpr Vec2 kButtonSize{220, 56};
+// The left edge keeps a hand's breadth right of the player, who stands in the middle, so
+// neither the player nor the terminal ahead of them is covered; the right edge stays clear of
+// the jump and garage buttons.
+constexpr Vec2 kDialogAt{290, 225}, kDialogSize{460, 84};
+constexpr Vec2 kScreenAt{300, 60}, kScreenSize{440, 230};
+constexpr Vec2 kButtonSize{200, 56};
 
 Object& kiosk(Scene& s, Object& root) {
   Object& k = s.create("terminal_kiosk", &root);
@@ -94,17 +101,17 @@ Object& build_template(Scene& s, const Config& c) {
   t.UI_terminal_display = &display;
   t.text_term_display = &add_text(s, "text_term_display", &display, {0, 80}, "", 24, kWhite,
                                   {kScreenSize.x - 30, 44});
-  Button& rating = button(s, "Button_rating", display, {-120, 10}, kRate, root, "ButtonReview",
+  Button& rating = button(s, "Button_rating", display, {-110, 10}, kRate, root, "ButtonReview",
                           t.text_button_rating);
-  Button& no = button(s, "Button_no", display, {120, 10}, kNo, root, "ButtonNo", t.text_button_no);
+  Button& no = button(s, "Button_no", display, {110, 10}, kNo, root, "ButtonNo", t.text_button_no);
   // Changing one's mind after a no is rating after all.
-  Button& changemind = button(s, "Button_changemind", display, {-120, 10}, kRate, root,
+  Button& changemind = button(s, "Button_changemind", display, {-110, 10}, kRate, root,
                               "ButtonReview", t.text_button_changemind);
-  Button& remove = button(s, "Button_delete", display, {120, 10}, kNo, root, "ButtonDelete",
+  Button& remove = button(s, "Button_delete", display, {110, 10}, kNo, root, "ButtonDelete",
                           t.text_button_delete);
-  Button& store_page = add_button(s, "Button_to_gp", &display, {0, -70}, {440, 56}, "", kStore);
+  Button& store_page = add_button(s, "Button_to_gp", &display, {0, -70}, {400, 56}, "", kStore);
   t.text_button_to_gp =
-      &add_text(s, "text_button_to_gp", &store_page.object(), {0, 0}, "", 22, kWhite, {440, 56});
+      &add_text(s, "text_button_to_gp", &store_page.object(), {0, 0}, "", 22, kWhite, {400, 56});
   bind_click(store_page, root, std::string(Rating_terminal::kTypeName), "ButtonGoToGP");
   t.Button_rating = &rating.object();
   t.Button_no = &no.object();
@@ -130,21 +137,49 @@ Object& build_template(Scene& s, const Config& c) {
 }
 
 // Far from the terminal the screen's edges are shaded a little; near it they clear, so the
-// terminal's interface reads on a bright screen.
-void build_effect(Scene& s) {
+// terminal's interface reads on a bright screen. The shade is a soft vignette: clear over the
+// middle, darkening gradually towards the edges and most in the corners, stretched over the
+// whole window so it scales with any shape of screen.
+std::shared_ptr<const Picture> vignette_picture() {
+  constexpr int kSize = 128;
+  constexpr float kClear = 0.55f, kDarkest = 0.42f;
+  auto p = std::make_shared<Picture>();
+  p->name = "effect_vignette";
+  p->width = p->height = kSize;
+  p->pixels.resize(kSize * kSize);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      // -1..1 across each way; 1 at the middle of an edge, sqrt(2) in a corner.
+      const float u = (x + 0.5f) / kSize * 2 - 1, v = (y + 0.5f) / kSize * 2 - 1;
+      const float r = std::sqrt(u * u + v * v) / std::sqrt(2.0f);
+      float t = std::clamp((r - kClear) / (1 - kClear), 0.0f, 1.0f);
+      t = t * t * (3 - 2 * t);
+      const auto a = static_cast<std::uint32_t>(std::lround(255 * kDarkest * t));
+      p->pixels[static_cast<std::size_t>(y * kSize + x)] = a << 24;  // black, alpha a
+    }
+  return p;
+}
+
+Object& build_effect(Scene& s) {
   Object& fx = add_canvas(s, std::string(names::kDarkEffect), -1);
-  const Color shade{0, 0, 0, 0.18f};
-  add_image(s, "Effect_darkUI_top", &fx, {0, kUiHeight / 2 - 12}, {kUiWidth, 24}, shade);
-  add_image(s, "Effect_darkUI_bottom", &fx, {0, -kUiHeight / 2 + 12}, {kUiWidth, 24}, shade);
-  add_image(s, "Effect_darkUI_left", &fx, {-kUiWidth / 2 + 12, 0}, {24, kUiHeight - 48}, shade);
-  add_image(s, "Effect_darkUI_right", &fx, {kUiWidth / 2 - 12, 0}, {24, kUiHeight - 48}, shade);
+  Image& shade = add_image(s, "Effect_darkUI_vignette", &fx, {0, 0}, {kUiWidth, kUiHeight},
+                           {1, 1, 1, 1}, vignette_picture());
+  shade.object().add<ScreenAnchor>().fill_window = true;
+  return fx;
 }
 
 }  // namespace
 
-void build_city_terminal(Scene& s, const Config& c, CityParts&) {
-  build_effect(s);
+void build_city_terminal(Scene& s, const Config& c, CityParts& parts) {
+  Object& effect = build_effect(s);
   Object& tmpl = build_template(s, c);
+  // The interface and the shade belong to the city's game screen: in the garage they neither
+  // show nor take clicks, however near the terminal stands.
+  if (parts.canvas)
+    if (Object* game_screen = parts.canvas->child("ui_game")) {
+      effect.get<Canvas>()->screen = game_screen;
+      if (Object* ui = tmpl.child("UI_rating_terminal")) ui->get<Canvas>()->screen = game_screen;
+    }
   auto& spawn =
       s.create(std::string(Rating_terminal_spawn::kTypeName)).add<Rating_terminal_spawn>();
   spawn.rate_terminal_template = &tmpl;

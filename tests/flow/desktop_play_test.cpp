@@ -6,10 +6,12 @@
 
 #include <functional>
 
+#include "engine/core/animation_system.h"
 #include "engine/physics/bullet_physics.h"
 #include "engine/physics/vehicle_system.h"
 #include "game/play/game_control.h"
 #include "game/play/pref_keys.h"
+#include "platform/animation.h"
 #include "platform/physics.h"
 #include "platform/vehicle.h"
 #include "scenes/scenes.h"
@@ -67,6 +69,7 @@ struct City {
   Harness h;
   VehicleSystem vehicles{h.rt};
   BulletPhysics physics{h.rt};
+  AnimationSystem animation{h.rt};
 };
 
 float flat_distance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -143,6 +146,118 @@ TEST(DesktopPlay, BodiesSavedInsideBuildingsStartAtTheNearestFreePlace) {
     const float d = flat_distance(body->position(), at);
     EXPECT_GT(d, half) << "outside the building";
     EXPECT_LT(d, half + 4) << "and near where it was";
+  }
+}
+
+// Every street stops at the city's edge: driven flat out, fully upgraded, at either end of each
+// road, the car stays on the ground inside the city and is never put back by the rescue.
+TEST(DesktopPlay, DrivenFlatOutToTheEdgeOfEveryStreetTheCarStaysOnTheGround) {
+  const Config& config = game_config();
+  City c([](Harness& h) {
+    h.store().set_int(keys::power_engine_lvl_save.name, 5);
+    h.store().set_int(keys::maxspeed_lvl_save.name, 5);
+  });
+  // The saved levels reach the city's car once the garage has been open.
+  c.find("button_garage_enter").get<Button>()->click();
+  c.h.seconds(1);
+  c.find("button_garage_exit").get<Button>()->click();
+  c.h.seconds(1);
+  ASSERT_GT(c.car().get<VehicleController>()->max_forward_speed, 180);
+  c.stand_at("handle_trigger");
+  c.tap(Key::e);
+  c.h.seconds(3.2);
+  ASSERT_TRUE(c.seated());
+  const Vec3 mn = config.get_vec3("city", "world.min", Range3(Range{-1e4, 1e4}));
+  const Vec3 mx = config.get_vec3("city", "world.max", Range3(Range{-1e4, 1e4}));
+  const float ground = config.get_float("city", "world.ground_height", {-1e4, 1e4});
+  struct End {
+    Vec3 from;
+    float heading;  // 0 drives towards +z, 90 towards +x
+  };
+  std::vector<End> ends;
+  constexpr float kRunUp = 330;
+  for (float z : config.get_floats("city", "roads.along_x", {-1e4, 1e4}, {1, 100})) {
+    ends.push_back({{mn.x + kRunUp, ground + 0.5f, z + 3}, -90});
+    ends.push_back({{mx.x - kRunUp, ground + 0.5f, z - 3}, 90});
+  }
+  for (float x : config.get_floats("city", "roads.along_z", {-1e4, 1e4}, {1, 100})) {
+    ends.push_back({{x - 3, ground + 0.5f, mn.z + kRunUp}, 180});
+    ends.push_back({{x + 3, ground + 0.5f, mx.z - kRunUp}, 0});
+  }
+  Object& car = c.car();
+  for (const End& e : ends) {
+    SCOPED_TRACE(::testing::Message()
+                 << "from " << e.from.x << ", " << e.from.z << " heading " << e.heading);
+    car.set_position(e.from);
+    car.set_local_euler_angles({0, e.heading, 0});
+    c.h.seconds(0.3);
+    float top_speed = 0, lowest = 1e9f;
+    c.frame({{Key::w, true}});
+    for (int i = 0; i < 16 * 60; ++i) {
+      c.frame();
+      top_speed = std::max(top_speed, car.get<VehicleController>()->speed_kmh());
+      lowest = std::min(lowest, car.position().y);
+    }
+    c.frame({{Key::w, false}});
+    const Vec3 at = car.position();
+    EXPECT_GT(top_speed, 100) << "driven flat out (traffic may cost a little)";
+    EXPECT_GT(lowest, ground - 0.5f) << "never below the ground";
+    EXPECT_TRUE(at.x > mn.x && at.x < mx.x && at.z > mn.z && at.z < mx.z)
+        << "inside the city at " << at.x << ", " << at.z;
+    EXPECT_LT(flat_distance(at, e.from), kRunUp + 5) << "not put back by the rescue";
+  }
+}
+
+// Crouching shows: the figure's head comes down with the capsule and goes back up after.
+TEST(DesktopPlay, CrouchingLowersTheFigure) {
+  City c;
+  Object* head =
+      c.player().get<Skeleton>() ? c.player().get<Skeleton>()->bone(Bone::head) : nullptr;
+  ASSERT_NE(head, nullptr);
+  const float standing = head->position().y - c.player().position().y;
+  c.frame({{Key::left_ctrl, true}});
+  c.h.seconds(1);
+  const float crouched = head->position().y - c.player().position().y;
+  EXPECT_LT(crouched, standing - 0.3f);
+  c.frame({{Key::left_ctrl, false}});
+  c.h.seconds(1);
+  EXPECT_NEAR(head->position().y - c.player().position().y, standing, 0.05f);
+}
+
+// The free place counts the street's props, and nothing that is on its way out: the woman
+// starts exactly at the fresh game's spot although the man, removed that frame, stood there.
+TEST(DesktopPlay, ARestoredPlayerStartsClearOfPropsAndExactlyWhereNothingIsInTheWay) {
+  struct Case {
+    int character;
+    const char* bench;  // saved on this bench, or at the fresh game's spot
+  };
+  for (const Case k : {Case{2, nullptr}, Case{1, nullptr}, Case{1, "bench_west_003"},
+                       Case{2, "square_bench_n_001"}}) {
+    SCOPED_TRACE(::testing::Message() << k.character << " " << (k.bench ? k.bench : "spot"));
+    Vec3 bench{};
+    if (k.bench) {
+      // Where the bench stands, from a city built once for it.
+      Harness probe;
+      probe.build([](Scene& s) { build_city(s, game_config()); }, kCityScene);
+      bench = probe.scene().find(k.bench)->position();
+    }
+    City c([&](Harness& h) {
+      h.store().set_int(keys::sexual_character.name, k.character);
+      if (!k.bench) return;
+      h.store().set_float(keys::player_posX.name, bench.x);
+      h.store().set_float(keys::player_posY.name, bench.y);
+      h.store().set_float(keys::player_posZ.name, bench.z);
+      h.store().set_int(keys::player_incar.name, 0);
+    });
+    Object& player = c.find(k.character == 2 ? "main_character_woman" : "main_character_man");
+    if (!k.bench) {
+      const Vec3 spot{1124.4f, 0, 900.68f};
+      EXPECT_LT(flat_distance(player.position(), spot), 0.01f);
+    } else {
+      const float d = flat_distance(player.position(), bench);
+      EXPECT_GT(d, 0.7f) << "off the bench (half its depth and the body's radius)";
+      EXPECT_LT(d, 4) << "and beside it";
+    }
   }
 }
 

@@ -149,6 +149,7 @@ TEST_F(StartMenu, NewGameKeepsOnlyTheRatingAnswer) {
     if (rated) s.set_int("no_rating_save", 1);
     auto& menu = open_menu(k, "Russian");
     k.scene().find("button_newgame")->get<Button>()->click();
+    k.scene().find("button_newgame_yes")->get<Button>()->click();
     for (const char* key : {"moneys_save", "player_posX", "playername_save", "continue_save",
                             "GameQuality", "language"})
       EXPECT_FALSE(s.has_key(key)) << key;
@@ -170,6 +171,48 @@ TEST_F(StartMenu, NewGameKeepsOnlyTheRatingAnswer) {
                        k.scene().find("camera_choosemenu_point")->position()),
               1e-4f);
   }
+}
+
+// Over a saved game "new game" asks first, in the player's language: no leaves everything as
+// it was, yes wipes. Without a saved game nothing is asked.
+TEST(StartMenuNewGame, OverASavedGameItAsksOnce) {
+  struct Case {
+    bool saved;
+    const char* answer;  // the button clicked when asked
+    bool wiped;
+  };
+  for (const char* language : {"English", "Russian"})
+    for (const Case c : {Case{false, nullptr, true}, Case{true, "button_newgame_no", false},
+                         Case{true, "button_newgame_yes", true}}) {
+      SCOPED_TRACE(::testing::Message() << language << (c.saved ? ", saved, " : ", no save, ")
+                                        << (c.answer ? c.answer : ""));
+      Harness k;
+      auto& s = k.store();
+      s.set_int("moneys_save", 5000);
+      if (c.saved) s.set_int("continue_save", 1);
+      auto& menu = open_menu(k, language);
+      auto find = [&](const char* name) { return k.scene().find(name); };
+      find("button_newgame")->get<Button>()->click();
+      k.frames(1);
+      EXPECT_EQ(find("UI_newgame_ask")->active_self(), c.saved);
+      if (c.saved) {
+        EXPECT_FALSE(find("UI_main_start")->active_self()) << "the menu waits for the answer";
+        EXPECT_TRUE(s.has_key("moneys_save")) << "asking changes nothing";
+        const bool ru = std::string(language) == "Russian";
+        EXPECT_EQ(find("text_button_newgame_yes")->get<Text>()->text,
+                  ru ? "да, начать заново" : "yes, start over");
+        EXPECT_EQ(find("text_button_newgame_no")->get<Text>()->text, ru ? "нет" : "no");
+        EXPECT_NE(find("text_newgame_ask")->get<Text>()->text, "");
+        find(c.answer)->get<Button>()->click();
+        k.frames(1);
+      }
+      EXPECT_FALSE(find("UI_newgame_ask")->active_self());
+      EXPECT_EQ(s.has_key("moneys_save"), !c.wiped);
+      EXPECT_EQ(s.has_key("continue_save"), c.saved && !c.wiped);
+      EXPECT_EQ(menu.choose_menu, c.wiped);
+      EXPECT_EQ(find("UI_choose_character")->active_self(), c.wiped);
+      EXPECT_EQ(find("UI_main_start")->active_self(), !c.wiped);
+    }
 }
 
 TEST_F(StartMenu, ChoosingACharacterSavesItAndMovesTheCameraToIt) {
@@ -273,6 +316,20 @@ TEST_F(StartMenu, NameNeedsThreeCharactersNotThreeBytes) {
       EXPECT_TRUE(k.scene().find("UI_choose_character_name")->active_self());
     }
   }
+}
+
+TEST_F(StartMenu, EnterInTheNameFieldDoesWhatSelectDoes) {
+  open();
+  menu->ButtonNewGame();
+  menu->ButtonChoose(1);
+  auto* field = obj("name_field").get<TextField>();
+  field->set_text("Al");
+  field->submit();
+  EXPECT_TRUE(menu->input_error) << "a short name is refused as by the button";
+  field->set_text("Alex");
+  field->submit();
+  EXPECT_EQ(h.store().get_string("playername_save"), "Alex");
+  EXPECT_EQ(scene_next_frame(), kCityScene);
 }
 
 TEST_F(StartMenu, TheNameErrorShowsInRedThenFadesAway) {

@@ -202,21 +202,26 @@ TEST_F(CityScene, DrivingControlsStayClearOfEachOtherAndCoverTheWalkingOnes) {
   }
 }
 
-// The car's icon stays on the minimap wherever the car is in the city, also at the corners far
-// from the map's centre, where the find-car button is most needed.
-TEST_F(CityScene, MinimapCameraReachesTheCarIconAnywhereInTheCity) {
+// The minimap follows the player, so what it must reach is the corners of its own view: the
+// car's icon and the map's roads there are within the far clip (the renderer culls by straight
+// distance from the camera), however the map is turned.
+TEST_F(CityScene, MinimapCameraReachesTheCornersOfItsView) {
   Object* cam = scene().find("minimap_camera");
   ASSERT_NE(cam, nullptr);
   const Camera* camera = cam->get<Camera>();
   ASSERT_NE(camera, nullptr);
   Object* icon = scene().find("minimap_car_icon");
   ASSERT_TRUE(icon && camera->culling_mask & (1u << icon->layer()));
-  for (float x : {780.0f, 1115.0f, 1450.0f})
-    for (float z : {600.0f, 900.0f, 1200.0f}) {
-      const Vec3 at{x, Game_controller::kMinimapIconHeight, z};
-      // The renderer culls by straight distance from the camera.
-      EXPECT_LT(distance(cam->position(), at), camera->far_clip) << x << ", " << z;
-    }
+  const Viewport vp = camera->viewport;
+  const float half_h = camera->orthographic_size;
+  const float half_w = half_h * (vp.w * kUiWidth) / (vp.h * kUiHeight);
+  const float map_y = scene().find("minimap_ground")->position().y;
+  const float corner = std::hypot(half_w, half_h);
+  for (float y : {Game_controller::kMinimapIconHeight, map_y}) {
+    const float depth = cam->position().y - y;
+    EXPECT_GT(depth, camera->near_clip);
+    EXPECT_LT(std::hypot(corner, depth), camera->far_clip) << y;
+  }
 }
 
 // Teleport points lie so that almost anywhere one can walk, the find-car button has a point

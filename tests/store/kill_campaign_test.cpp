@@ -53,7 +53,7 @@ std::string campaign_script(int run) {
   std::string s = "log\nload 2\nscene\n";
   for (int frame = 1; frame <= kFramesPerRun; ++frame) {
     if (frame % kWipeEvery == 0) {
-      s += "load 1\nframes 1\ncall Start_game ButtonNewGame\n";
+      s += "load 1\nframes 1\ncall Start_game ButtonNewGame\ncall Start_game ButtonNewGameYes\n";
       s += "setpref " + std::string(kMoney) + " int " + std::to_string(kWealth) + "\n";
       s += "setpref " + std::string(kGold) + " int 0\nload 2\n";
     }

@@ -10,7 +10,7 @@ namespace {
 
 struct Fixture {
   Harness h;
-  Widget *corner = nullptr, *bar = nullptr, *centre = nullptr, *inside = nullptr;
+  Widget *corner = nullptr, *bar = nullptr, *centre = nullptr, *inside = nullptr, *fill = nullptr;
   Fixture() {
     h.build([&](Scene& s) {
       Object& canvas = s.create("canvas");
@@ -31,6 +31,8 @@ struct Fixture {
       a.stretch_x = true;
       inside = &image("inside", bar->object(), {-600, 0}, {40, 40});  // rides on the bar
       centre = &image("centre", canvas, {0, 0}, {100, 100});
+      fill = &image("fill", canvas, {0, 0}, {1280, 720});
+      fill->object().add<ScreenAnchor>().fill_window = true;
     });
   }
 };
@@ -63,6 +65,9 @@ TEST(UiLayoutTest, AnchorsKeepTheirEdgesAtEveryShape) {
     UiRect m = l.rect(*f.centre);
     EXPECT_NEAR(m.cx(), 0.5f * (x0 + x1), 0.5f);
     EXPECT_NEAR(m.cy(), 0.5f * (y0 + c.h - c.safe.bottom), 0.5f);
+    UiRect all = l.rect(*f.fill);
+    EXPECT_TRUE(all.x0 == 0 && all.y0 == 0 && all.x1 == c.w && all.y1 == c.h)
+        << "a window-filling backdrop covers the safe area's margins too";
   }
 }
 

@@ -193,6 +193,49 @@ TEST_P(UiTest, ButtonsPressOnDownReleaseAndClickOnUp) {
   EXPECT_TRUE(calls.empty());
 }
 
+TEST_P(UiTest, AWindowFillingCoverTakesEveryPointerAtEveryShape) {
+  // A 4:3 and a 20:9 window: the layout's 16:9 band leaves room above or beside it, where the
+  // anchored controls sit.
+  for (auto [width, height] : {std::pair{400, 300}, std::pair{800, 360}}) {
+    SCOPED_TRACE(::testing::Message() << width << "x" << height);
+    open(width, height);
+    auto& cv = canvas(w->scene());
+    auto& bo = w->scene().create("corner_button", &cv);
+    bo.set_local_position({590, 310, 0});
+    bo.add<ScreenAnchor>().at = {1, 1};
+    auto& b = bo.add<Button>();
+    b.size = {100, 100};
+    b.on_click.push_back(w->call("clicked"));
+    auto& fo = w->scene().create("field", &cv);
+    fo.set_local_position({-500, -300, 0});
+    fo.add<ScreenAnchor>().at = {-1, -1};
+    fo.add<TextField>().size = {200, 80};
+    auto& top = canvas(w->scene(), 10);
+    auto& cover = image(w->scene(), top, {0, 0}, {kUiWidth, kUiHeight}, {0, 0, 0, 1});
+    cover.object().add<ScreenAnchor>().fill_window = true;
+    w->frame();
+    EXPECT_TRUE(looks(w->pixel(2, 2), kBlack));
+    EXPECT_TRUE(looks(w->pixel(width - 3, height - 3), kBlack));
+    const UiRect br = w->app->ui().layout().rect(b),
+                 fr = w->app->ui().layout().rect(*fo.get<TextField>());
+    auto tap = [&](const UiRect& r) {
+      push_mouse(SDL_MOUSEBUTTONDOWN, static_cast<int>(r.cx()), static_cast<int>(r.cy()));
+      push_mouse(SDL_MOUSEBUTTONUP, static_cast<int>(r.cx()), static_cast<int>(r.cy()));
+      w->frame(2);
+    };
+    tap(br);
+    tap(fr);
+    EXPECT_TRUE(w->probe().calls.empty());
+    EXPECT_FALSE(w->app->ui().typing());
+    top.set_active(false);  // without the cover both take the pointer
+    w->frame();
+    tap(br);
+    tap(fr);
+    EXPECT_EQ(w->probe().calls, (std::vector<std::string>{"click"}));
+    EXPECT_TRUE(w->app->ui().typing());
+  }
+}
+
 TEST_P(UiTest, SliderAndStickFollowTheirPointersTogether) {
   open();
   auto& cv = canvas(w->scene());
@@ -269,6 +312,36 @@ TEST_P(UiTest, TextFieldTakesTypedUtf8UpToItsLimit) {
   EXPECT_EQ(field.text, "Жор");
   EXPECT_FALSE(w->rt->input().held(Key::w));
   EXPECT_FALSE(w->probe().calls.empty());
+}
+
+TEST_P(UiTest, EnterInATextFieldSubmitsIt) {
+  open();
+  auto& cv = canvas(w->scene());
+  auto& fo = w->scene().create("name", &cv);
+  auto& field = fo.add<TextField>();
+  field.size = {400, 60};
+  field.on_submit.push_back(w->call("clicked"));
+  w->frame();
+  push_mouse(SDL_MOUSEBUTTONDOWN, 320, 180);
+  push_mouse(SDL_MOUSEBUTTONUP, 320, 180);
+  w->frame(2);
+  ASSERT_TRUE(w->app->ui().typing());
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::snprintf(text.text.text, sizeof text.text.text, "%s", "Ann");
+  SDL_PushEvent(&text);
+  w->frame(2);
+  EXPECT_TRUE(w->probe().calls.empty()) << "typing does not submit";
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event key{};
+    key.type = type;
+    key.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    key.key.keysym.sym = SDLK_RETURN;
+    SDL_PushEvent(&key);
+  }
+  w->frame(3);
+  EXPECT_EQ(field.text, "Ann");
+  EXPECT_EQ(w->probe().calls, (std::vector<std::string>{"click"}));
 }
 
 TEST_P(UiTest, QuickTapsBetweenFramesAllReachTheTextField) {
