@@ -52,82 +52,71 @@ void reclam_controller::fields(dv::FieldTable& t) {
 void reclam_controller::initialize_video() {
   dv::VideoAdsNetwork::InitListener l;
   l.receiver = *this;
-  l.complete = [this] { OnInitializationComplete(); };
-  l.failed = [this](std::string e, std::string m) { OnInitializationFailed(e, m); };
+  l.complete = [this] { on_video_initialized(); };
+  l.failed = [this](std::string e, std::string m) { on_video_init_failed(e, m); };
   runtime().ads().video().initialize(androidGameID, testMode, std::move(l));
 }
 
 void reclam_controller::load_video() {
   dv::VideoAdsNetwork::LoadListener l;
   l.receiver = *this;
-  l.loaded = [this](std::string p) { OnUnityAdsAdLoaded(p); };
-  l.failed = [this](std::string p, std::string e, std::string m) {
-    OnUnityAdsFailedToLoad(p, e, m);
-  };
+  l.loaded = [this](std::string p) { on_video_loaded(p); };
+  l.failed = [this](std::string p, std::string e, std::string m) { on_video_load_failed(p, e, m); };
   runtime().ads().video().load(_video, std::move(l));
 }
 
 void reclam_controller::show_video() {
   dv::VideoAdsNetwork::ShowListener l;
   l.receiver = *this;
-  l.failed = [this](std::string p, std::string e, std::string m) {
-    OnUnityAdsShowFailure(p, e, m);
-  };
-  l.started = [this](std::string p) { OnUnityAdsShowStart(p); };
-  l.clicked = [this](std::string p) { OnUnityAdsShowClick(p); };
-  l.complete = [this](std::string p, dv::ShowCompletion s) { OnUnityAdsShowComplete(p, s); };
+  l.failed = [this](std::string p, std::string e, std::string m) { on_video_show_failed(p, e, m); };
+  l.started = [this](std::string p) { on_video_show_started(p); };
+  l.clicked = [this](std::string p) { on_video_show_clicked(p); };
+  l.complete = [this](std::string p, dv::ShowCompletion s) { on_video_show_complete(p, s); };
   runtime().ads().video().show(_video, std::move(l));
 }
 
-void reclam_controller::OnInitializationComplete() {
-  log().info("Unity Ads initialization complete.");
+void reclam_controller::on_video_initialized() { log().info("The video network is ready."); }
+
+void reclam_controller::on_video_init_failed(const std::string& error, const std::string& message) {
+  log().info("The video network did not start: " + error + " - " + message);
 }
 
-void reclam_controller::OnInitializationFailed(const std::string& error,
-                                               const std::string& message) {
-  log().info("Unity Ads Initialization Failed: " + error + " - " + message);
-}
+void reclam_controller::on_video_loaded(const std::string&) {}
 
-void reclam_controller::OnUnityAdsAdLoaded(const std::string&) {}
-
-void reclam_controller::OnUnityAdsFailedToLoad(const std::string& placement,
-                                               const std::string& error,
-                                               const std::string& message) {
+void reclam_controller::on_video_load_failed(const std::string& placement, const std::string& error,
+                                             const std::string& message) {
   log().info("Error loading Ad Unit: " + placement + " - " + error + " - " + message);
 }
 
-void reclam_controller::OnUnityAdsShowFailure(const std::string& placement,
-                                              const std::string& error,
-                                              const std::string& message) {
+void reclam_controller::on_video_show_failed(const std::string& placement, const std::string& error,
+                                             const std::string& message) {
   log().info("Error showing Ad Unit " + placement + ": " + error + " - " + message);
   start_routine("Re_initialize");
 }
 
-void reclam_controller::OnUnityAdsShowStart(const std::string&) {}
+void reclam_controller::on_video_show_started(const std::string&) {}
 
-void reclam_controller::OnUnityAdsShowClick(const std::string&) {}
+void reclam_controller::on_video_show_clicked(const std::string&) {}
 
-void reclam_controller::OnUnityAdsShowComplete(const std::string& placement, dv::ShowCompletion) {
+void reclam_controller::on_video_show_complete(const std::string& placement, dv::ShowCompletion) {
   dv::VideoAdsNetwork::LoadListener l;
   l.receiver = *this;
-  l.loaded = [this](std::string p) { OnUnityAdsAdLoaded(p); };
-  l.failed = [this](std::string p, std::string e, std::string m) {
-    OnUnityAdsFailedToLoad(p, e, m);
-  };
+  l.loaded = [this](std::string p) { on_video_loaded(p); };
+  l.failed = [this](std::string p, std::string e, std::string m) { on_video_load_failed(p, e, m); };
   runtime().ads().video().load(placement, std::move(l));
 }
 
 dv::Routine reclam_controller::Re_initialize() {
   co_await dv::seconds(kReinitializeDelay);
   initialize_video();
-  log().info("Unity Ads: initializing again after a failed show");
+  log().info("The video network is started again after a failed show");
   start_routine("Re_load_video_ads");
 }
 
 dv::Routine reclam_controller::Re_load_video_ads() {
   co_await dv::seconds(kReloadDelay);
   load_video();
-  log().info("Unity Ads: loading " + _video + " again");
+  log().info("The video network loads " + _video + " again");
 }
 
 // ---- Life cycle ---------------------------------------------------------------------------

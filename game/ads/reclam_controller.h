@@ -49,16 +49,16 @@ class reclam_controller : public dv::Behaviour {
   dv::Routine ShowVideoADS_timedown();
 
   // The video network's notices for the interstitial placement.
-  void OnInitializationComplete();
-  void OnInitializationFailed(const std::string& error, const std::string& message);
-  void OnUnityAdsAdLoaded(const std::string& placement);
-  void OnUnityAdsFailedToLoad(const std::string& placement, const std::string& error,
-                              const std::string& message);
-  void OnUnityAdsShowFailure(const std::string& placement, const std::string& error,
-                             const std::string& message);
-  void OnUnityAdsShowStart(const std::string& placement);
-  void OnUnityAdsShowClick(const std::string& placement);
-  void OnUnityAdsShowComplete(const std::string& placement, dv::ShowCompletion state);
+  void on_video_initialized();
+  void on_video_init_failed(const std::string& error, const std::string& message);
+  void on_video_loaded(const std::string& placement);
+  void on_video_load_failed(const std::string& placement, const std::string& error,
+                            const std::string& message);
+  void on_video_show_failed(const std::string& placement, const std::string& error,
+                            const std::string& message);
+  void on_video_show_started(const std::string& placement);
+  void on_video_show_clicked(const std::string& placement);
+  void on_video_show_complete(const std::string& placement, dv::ShowCompletion state);
 
   void on_create() override;
   void on_start() override;

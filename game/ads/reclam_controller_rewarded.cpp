@@ -23,50 +23,46 @@ void reclam_controller_rewarded::First_Load_Rewarded_AD() {
 void reclam_controller_rewarded::Load_Rewarded_AD() {
   dv::VideoAdsNetwork::LoadListener l;
   l.receiver = *this;
-  l.loaded = [this](std::string p) { OnUnityAdsAdLoaded(p); };
-  l.failed = [this](std::string p, std::string e, std::string m) {
-    OnUnityAdsFailedToLoad(p, e, m);
-  };
+  l.loaded = [this](std::string p) { on_video_loaded(p); };
+  l.failed = [this](std::string p, std::string e, std::string m) { on_video_load_failed(p, e, m); };
   runtime().ads().video().load(_rewardedVideo, std::move(l));
 }
 
 void reclam_controller_rewarded::Show_Rewarded_AD() {
   dv::VideoAdsNetwork::ShowListener l;
   l.receiver = *this;
-  l.failed = [this](std::string p, std::string e, std::string m) {
-    OnUnityAdsShowFailure(p, e, m);
-  };
-  l.started = [this](std::string p) { OnUnityAdsShowStart(p); };
-  l.clicked = [this](std::string p) { OnUnityAdsShowClick(p); };
-  l.complete = [this](std::string p, dv::ShowCompletion s) { OnUnityAdsShowComplete(p, s); };
+  l.failed = [this](std::string p, std::string e, std::string m) { on_video_show_failed(p, e, m); };
+  l.started = [this](std::string p) { on_video_show_started(p); };
+  l.clicked = [this](std::string p) { on_video_show_clicked(p); };
+  l.complete = [this](std::string p, dv::ShowCompletion s) { on_video_show_complete(p, s); };
   runtime().ads().video().show(_rewardedVideo, std::move(l));
 }
 
-void reclam_controller_rewarded::OnUnityAdsAdLoaded(const std::string& placement) {
+void reclam_controller_rewarded::on_video_loaded(const std::string& placement) {
   log().info("Ad Loaded: " + placement);
   if (auto* c = object().get<reclam_controller>()) c->rewarded_video_ready = true;
 }
 
-void reclam_controller_rewarded::OnUnityAdsFailedToLoad(const std::string&, const std::string&,
-                                                        const std::string&) {
+void reclam_controller_rewarded::on_video_load_failed(const std::string&, const std::string&,
+                                                      const std::string&) {
   // Each retry waits for the network's answer, so this never spins within a frame.
   Load_Rewarded_AD();
 }
 
-void reclam_controller_rewarded::OnUnityAdsShowFailure(const std::string& placement,
-                                                       const std::string& error,
-                                                       const std::string& message) {
+void reclam_controller_rewarded::on_video_show_failed(const std::string& placement,
+                                                      const std::string& error,
+                                                      const std::string& message) {
   log().info("Error showing Ad Unit " + placement + ": " + error + " - " + message);
 }
 
-void reclam_controller_rewarded::OnUnityAdsShowStart(const std::string&) {}
+void reclam_controller_rewarded::on_video_show_started(const std::string&) {}
 
-void reclam_controller_rewarded::OnUnityAdsShowClick(const std::string&) {}
+void reclam_controller_rewarded::on_video_show_clicked(const std::string&) {}
 
-void reclam_controller_rewarded::OnUnityAdsShowComplete(const std::string&,
+void reclam_controller_rewarded::on_video_show_complete(const std::string&,
                                                         dv::ShowCompletion state) {
   if (state != dv::ShowCompletion::completed) return;
-  log().info("Unity Ads Rewarded Ad Completed");
+  log().info("The rewarded video was watched to the end");
   if (auto* c = object().get<reclam_controller>()) c->GetRewards();
   Load_Rewarded_AD();
 }

@@ -18,14 +18,14 @@ class reclam_controller_rewarded : public dv::Behaviour {
   void Show_Rewarded_AD();
 
   // The video network's notices for the rewarded placement.
-  void OnUnityAdsAdLoaded(const std::string& placement);
-  void OnUnityAdsFailedToLoad(const std::string& placement, const std::string& error,
-                              const std::string& message);
-  void OnUnityAdsShowFailure(const std::string& placement, const std::string& error,
-                             const std::string& message);
-  void OnUnityAdsShowStart(const std::string& placement);
-  void OnUnityAdsShowClick(const std::string& placement);
-  void OnUnityAdsShowComplete(const std::string& placement, dv::ShowCompletion state);
+  void on_video_loaded(const std::string& placement);
+  void on_video_load_failed(const std::string& placement, const std::string& error,
+                            const std::string& message);
+  void on_video_show_failed(const std::string& placement, const std::string& error,
+                            const std::string& message);
+  void on_video_show_started(const std::string& placement);
+  void on_video_show_clicked(const std::string& placement);
+  void on_video_show_complete(const std::string& placement, dv::ShowCompletion state);
 
   void bind(dv::BindingTable& b) override;
   void fields(dv::FieldTable& t) override;
