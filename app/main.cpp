@@ -20,11 +20,14 @@
 
 namespace {
 
-// The signal that asked the game to stop (SIGINT or SIGTERM), or 0.
+// The signal that asked the game to stop (SIGINT, SIGTERM or SIGHUP), or 0.
 volatile std::sig_atomic_t g_stop = 0;
 void on_signal(int sig) { g_stop = sig; }
 
-// Without SA_RESTART, so a script read from a pipe that blocks is cut short by the signal too.
+// Caught from the first instant, so a stop that comes while the configuration is still being read
+// ends the game by its exit status like any other. Without SA_RESTART, so a script read from a
+// pipe that blocks is cut short by the signal too. Set before the window opens: SDL leaves
+// handlers it finds in place. A hang-up that was ignored when the game started (nohup) stays so.
 void catch_stop_signals() {
   struct sigaction sa {};
   sa.sa_handler = on_signal;
@@ -32,6 +35,9 @@ void catch_stop_signals() {
   sa.sa_flags = 0;
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+  struct sigaction hup {};
+  if (sigaction(SIGHUP, nullptr, &hup) == 0 && hup.sa_handler != SIG_IGN)
+    sigaction(SIGHUP, &sa, nullptr);
 }
 
 constexpr long long kMaxFrames = dv::Automation::kMaxFrames;
@@ -112,10 +118,18 @@ bool parse_options(int argc, char** argv, dv::AppOptions* o, std::string* err) {
     } else if (a == "--data-dir") {
       std::string d;
       if (!value(&d)) return false;
+      if (d.empty()) {
+        *err = "--data-dir: needs a folder name";
+        return false;
+      }
       o->data_dir = d;
     } else if (a == "--config-dir") {
       std::string d;
       if (!value(&d)) return false;
+      if (d.empty()) {
+        *err = "--config-dir: needs a folder name";
+        return false;
+      }
       o->config_dir = d;
     } else if (a == "--system-language") {
       if (!value(&o->system_language)) return false;
@@ -167,8 +181,9 @@ bool check_scenes(const dv::Config& config, std::string* error) {
     if (config.get_string("app", "device.package_id").empty())
       dv::Config::fail("app", "device.package_id",
                        "\"\" is empty: expected the store's package id");
+    dv::Session::check_config(config);
   } catch (const dv::ConfigError& e) {
-    *error = e.what();
+    *error = e.in(config.dir());
     return false;
   }
   dv::Log quiet(false);
@@ -180,6 +195,9 @@ bool check_scenes(const dv::Config& config, std::string* error) {
   for (int index : {dv::kLogoScene, dv::kStartMenuScene, dv::kCityScene}) {
     try {
       scratch.check_scene(index);
+    } catch (const dv::ConfigError& e) {
+      *error = "scene " + std::to_string(index) + ": " + e.in(config.dir());
+      return false;
     } catch (const std::exception& e) {
       *error = "scene " + std::to_string(index) + ": " + e.what();
       return false;
@@ -188,9 +206,25 @@ bool check_scenes(const dv::Config& config, std::string* error) {
   return true;
 }
 
+// Opens a session; a configuration error exits 2, any other failure (the store, the data folder) 3.
+std::unique_ptr<dv::Session> open_session(const dv::AppOptions& opts, const dv::Config& config,
+                                          const char* what) {
+  auto session = std::make_unique<dv::Session>(opts, config);
+  std::string err;
+  try {
+    if (session->open(&err)) return session;
+  } catch (const dv::ConfigError& e) {
+    std::fprintf(stderr, "drivolta: %s%s\n", what, e.in(config.dir()).c_str());
+    std::exit(2);
+  }
+  std::fprintf(stderr, "drivolta: %s%s\n", what, err.c_str());
+  std::exit(3);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  catch_stop_signals();
   dv::AppOptions opts;
   std::string err;
   if (!parse_options(argc, argv, &opts, &err)) {
@@ -210,6 +244,8 @@ int main(int argc, char** argv) {
     config = dv::Config::load(opts.config_dir.empty() ? dv::Config::default_dir()
                                                       : std::filesystem::path(opts.config_dir));
   } catch (const dv::ConfigError& e) {
+    // A stop signal cuts a read short: that is the stop, not a bad file.
+    if (g_stop) return 128 + g_stop;
     std::fprintf(stderr, "drivolta: %s\n", e.what());
     return 2;
   }
@@ -219,14 +255,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // Before the window opens: SDL leaves handlers it finds in place.
-  catch_stop_signals();
-
-  auto session = std::make_unique<dv::Session>(opts, *config);
-  if (!session->open(&err)) {
-    std::fprintf(stderr, "drivolta: %s\n", err.c_str());
-    return 3;
-  }
+  // Stopped before the store opens: nothing was written, and nothing is.
+  if (g_stop) return 128 + g_stop;
+  auto session = open_session(opts, *config, "");
 
   int errors = 0;
   bool scripted = !opts.script.empty();
@@ -237,11 +268,8 @@ int main(int argc, char** argv) {
     hooks.interrupted = [] { return g_stop != 0; };
     hooks.restart = [&] {
       session->close();
-      session = std::make_unique<dv::Session>(opts, *config);
-      if (!session->open(&err)) {
-        std::fprintf(stderr, "drivolta: restart failed: %s\n", err.c_str());
-        std::exit(3);
-      }
+      session.reset();
+      session = open_session(opts, *config, "restart failed: ");
     };
     dv::Automation automation(hooks, std::cout);
     errors = automation.run_script(opts.script == "-" ? std::cin : script_file);

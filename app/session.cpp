@@ -58,7 +58,7 @@ SimulatedNetworkSettings network_settings(const Config& c, const std::string& na
   return n;
 }
 
-SimulatedAdsSettings ads_settings(const Config& c, const PreferenceStore& store) {
+SimulatedAdsSettings ads_settings(const Config& c) {
   SimulatedAdsSettings s;
   s.video = network_settings(c, "video");
   s.international = network_settings(c, "international");
@@ -67,10 +67,6 @@ SimulatedAdsSettings ads_settings(const Config& c, const PreferenceStore& store)
   s.close_after = c.get_float("ads", "simulation.close_after", {0, 60});
   s.video_length = c.get_float("ads", "simulation.video_length", {1, 120});
   s.seed = static_cast<std::uint64_t>(c.get_int("ads", "simulation.seed", {0, 1'000'000'000}));
-  // The ads speak the game's language.
-  s.russian_texts = [&store] {
-    return store.has_key(keys::language.name) && store.get_float(keys::language.name) == 1.0f;
-  };
   return s;
 }
 
@@ -111,16 +107,13 @@ Session::Session(const AppOptions& options, const Config& config)
 
 Session::~Session() { close(); }
 
-bool Session::open(std::string* error) {
-  try {
-    return open_backends(error);
-  } catch (const ConfigError& e) {
-    *error = e.what();
-    return false;
-  }
+void Session::check_config(const Config& config) {
+  config.get_string("app", "device.package_id");
+  web_settings(config);
+  ads_settings(config);
 }
 
-bool Session::open_backends(std::string* error) {
+bool Session::open(std::string* error) {
   backends_ = std::make_unique<Backends>();
   auto& b = *backends_;
   std::filesystem::path dir =
@@ -148,7 +141,11 @@ bool Session::open_backends(std::string* error) {
   // Scripts run on stand-ins that show no ads and reach no network, so they repeat exactly;
   // play, and scripts that ask, get the simulated networks and the real web.
   CurlWebSettings web = web_settings(config_);
-  SimulatedAdsSettings ads = ads_settings(config_, *b.store);
+  SimulatedAdsSettings ads = ads_settings(config_);
+  // The ads speak the game's language.
+  ads.russian_texts = [&store = *b.store] {
+    return store.has_key(keys::language.name) && store.get_float(keys::language.name) == 1.0f;
+  };
   if (options_.script.empty() || options_.ads) {
     b.web = std::make_unique<CurlWeb>(rt, std::move(web));
     b.ads = std::make_unique<SimulatedAds>(rt, std::move(ads));

@@ -31,7 +31,11 @@ class Session {
  public:
   Session(const AppOptions& options, const Config& config);
   ~Session();
+  // Reads every value open() takes from the configuration, so a bad one is found before the
+  // store opens. Throws ConfigError.
+  static void check_config(const Config& config);
   // Opens the store and the backends and loads the logo scene; false with *error on failure.
+  // A bad configuration value throws ConfigError (check_config finds them all first).
   bool open(std::string* error);
   Runtime& runtime() { return *runtime_; }
   // One frame (events, frame, present); false when the window was closed.
@@ -42,7 +46,6 @@ class Session {
   void close();
 
  private:
-  bool open_backends(std::string* error);
   struct Backends;
   const AppOptions& options_;
   const Config& config_;

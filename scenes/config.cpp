@@ -44,9 +44,20 @@ Config Config::load(const std::filesystem::path& dir) {
   return c;
 }
 
+ConfigError::ConfigError(std::string_view file, std::string_view detail)
+    : std::runtime_error("config/" + std::string(file) + ".toml: " + std::string(detail)),
+      file_(file),
+      detail_(detail) {}
+
+std::string ConfigError::in(const std::filesystem::path& dir) const {
+  if (file_.empty()) return what();
+  return (dir / (file_ + ".toml")).string() + ": " + detail_;
+}
+
+const std::filesystem::path& Config::dir() const { return files_->dir; }
+
 void Config::fail(std::string_view file, std::string_view key, std::string_view why) {
-  throw ConfigError("config/" + std::string(file) + ".toml: " + std::string(key) + ": " +
-                    std::string(why));
+  throw ConfigError(file, std::string(key) + ": " + std::string(why));
 }
 
 namespace {

@@ -17,9 +17,16 @@
 
 namespace dv {
 
+// what() names a file as "config/FILE.toml"; in() names it under the folder actually read.
 class ConfigError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  // A value of one file: `detail` is "key: why".
+  ConfigError(std::string_view file, std::string_view detail);
+  std::string in(const std::filesystem::path& dir) const;
+
+ private:
+  std::string file_, detail_;
 };
 
 // The closed interval a number may take; NaN and infinities never pass.
@@ -60,6 +67,8 @@ class Config {
   static Config load(const std::filesystem::path& dir);
   // The folder the build was made from, or DRIVOLTA_CONFIG_DIR when set.
   static std::filesystem::path default_dir();
+  // The folder this configuration was read from.
+  const std::filesystem::path& dir() const;
   // Values by file (without .toml) and dotted key (list entries as "list[2].field"); throw
   // ConfigError when missing, mistyped or out of range.
   int get_int(std::string_view file, std::string_view key, Range range) const;

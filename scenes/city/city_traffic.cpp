@@ -104,7 +104,7 @@ std::vector<Object*> build_traffic(Scene& s, const Config& c) {
   for (Vec3 p : c.get_vec3s(kCityFile, "traffic.blocks", space, {0, kMaxTraffic})) {
     float xa, xb, za, zb;
     if (!between(along_z, half_road, p.x, xa, xb) || !between(along_x, half_road, p.z, za, zb))
-      throw ConfigError("config/city.toml: traffic.blocks: each point must lie inside a block");
+      Config::fail(kCityFile, "traffic.blocks", "each point must lie inside a block");
     loops.push_back(
         block_loop(xa + lane_offset, za + lane_offset, xb - lane_offset, zb - lane_offset, y));
   }
@@ -114,7 +114,7 @@ std::vector<Object*> build_traffic(Scene& s, const Config& c) {
   for (Vec3 v : c.get_vec3s(kCityFile, "traffic.colors", kUnit, {1, kMaxColours}))
     colours.push_back({v.x, v.y, v.z, 1});
   if (count > 0 && loops.empty())
-    throw ConfigError("config/city.toml: traffic.blocks: cars need at least one block");
+    Config::fail(kCityFile, "traffic.blocks", "cars need at least one block");
   const float cruise = c.get_float(kCityFile, "traffic.cruise_speed", {1, 200});
   const float mass = c.get_float(kCityFile, "car.mass", {100, 100'000});
 

@@ -73,9 +73,7 @@ void build_city_garage(Scene& s, const Config& c, CityParts& parts) {
   g.click_sound = sounds.click;
   g.privacy_policy_url = c.get_string("garage", "settings.privacy_policy_url");
   if (!is_openable_url(g.privacy_policy_url))
-    throw ConfigError(
-        "config/garage.toml: settings.privacy_policy_url: not an http or https "
-        "address");
+    Config::fail("garage", "settings.privacy_policy_url", "not an http or https address");
 
   t.main_game_car = parts.car.root;
   t.garage_car = room.display_car.root;
