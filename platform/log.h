@@ -19,6 +19,10 @@ class Log {
   // The lines kept in memory. A game plays for hours and logs as it goes, so the oldest lines
   // go once the log holds more than this (half of them at a time, to keep writes cheap).
   static constexpr std::size_t kMaxLines = 4096;
+  // The bytes of a line kept and printed. Lines quote what outside services answer, so a longer
+  // one is cut (at a character's boundary) and ends in kCutMark and the count of bytes left out.
+  static constexpr std::size_t kMaxLineBytes = 4096;
+  static constexpr std::string_view kCutMark = " [cut: ";
 
   explicit Log(bool to_stderr = true) : to_stderr_(to_stderr) {}
   void info(std::string_view text) { write(LogLevel::info, text); }

@@ -39,6 +39,34 @@ TEST(Records, ALongLogKeepsItsNewestLinesAndTheAutomationReadsWhatIsKeptInOrder)
   EXPECT_TRUE(log.take_new().empty());
 }
 
+// A web service's answer can be any size and lines quote it: each line is cut, between
+// characters, and says how much was left out.
+TEST(Records, ALongLineIsCutBetweenCharactersAndSaysSo) {
+  Log log(false);
+  const std::string fits(Log::kMaxLineBytes, 'a');
+  log.info(fits);
+  EXPECT_EQ(log.lines().back().text, fits);
+
+  const std::string huge = "Detect Country system 1: " + std::string(1'000'000, 'x');
+  log.error(huge);
+  const std::string& cut = log.lines().back().text;
+  EXPECT_LT(cut.size(), Log::kMaxLineBytes + 64);
+  EXPECT_EQ(cut.substr(0, Log::kMaxLineBytes), huge.substr(0, Log::kMaxLineBytes));
+  EXPECT_EQ(cut.substr(Log::kMaxLineBytes),
+            std::string(Log::kCutMark) + std::to_string(huge.size() - Log::kMaxLineBytes) +
+                " more bytes]");
+
+  // Two-byte letters across the limit: the cut never splits one.
+  std::string russian = "x";
+  while (russian.size() < Log::kMaxLineBytes + 10) russian += "ш";
+  log.info(russian);
+  const std::string& kept = log.lines().back().text;
+  const std::size_t end = kept.find(Log::kCutMark);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(end, Log::kMaxLineBytes - 1);
+  EXPECT_EQ(kept.substr(0, end), russian.substr(0, end));
+}
+
 // The game retries a failed rewarded load at every answer, so on the stand-in it loads once a
 // frame for as long as it runs.
 TEST(Records, AnAdRetriedEveryFrameKeepsTheStandInsRecordBounded) {
