@@ -1,5 +1,6 @@
-// The preference store opening any bytes as its file: it either reads it or moves it aside and
-// starts empty; either way it must then take writes and find them again after a reopen.
+// The preference store opening any bytes as its file: it either reads it (leaving out rows that
+// are not entries) or moves it aside and starts empty; either way it must then take writes and
+// find them again after a reopen.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>

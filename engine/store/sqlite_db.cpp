@@ -32,6 +32,18 @@ std::string Database::error() const {
   return db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(SQLITE_NOMEM);
 }
 
+Value::Value(Value&& other) noexcept : value_(std::exchange(other.value_, nullptr)) {}
+
+Value& Value::operator=(Value&& other) noexcept {
+  if (this != &other) {
+    sqlite3_value_free(value_);
+    value_ = std::exchange(other.value_, nullptr);
+  }
+  return *this;
+}
+
+Value::~Value() { sqlite3_value_free(value_); }
+
 Statement::Statement(Database& db, std::string_view sql)
     : prepared_(
           sqlite3_prepare_v2(db.get(), sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr)) {
@@ -46,6 +58,10 @@ void Statement::bind_double(int index, double value) { sqlite3_bind_double(stmt_
 
 void Statement::bind_text(int index, std::string_view value) {
   sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+void Statement::bind_value(int index, const Value& value) {
+  sqlite3_bind_value(stmt_, index, value.get());
 }
 
 int Statement::step() { return sqlite3_step(stmt_); }
@@ -65,6 +81,10 @@ std::string_view Statement::column_text(int column) const {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
   const int size = sqlite3_column_bytes(stmt_, column);
   return text ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view();
+}
+
+Value Statement::column_value(int column) const {
+  return Value(sqlite3_value_dup(sqlite3_column_value(stmt_, column)));
 }
 
 Transaction::Transaction(Database& db) : db_(db), begun_(db.exec("BEGIN IMMEDIATE")) {}

@@ -8,6 +8,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace dv::sqlite {
 
@@ -31,6 +32,21 @@ class Database {
   sqlite3* db_ = nullptr;
 };
 
+// A copy of one column's value, of whatever type, to bind again later.
+class Value {
+ public:
+  explicit Value(sqlite3_value* value = nullptr) : value_(value) {}
+  Value(Value&& other) noexcept;
+  Value& operator=(Value&& other) noexcept;
+  Value(const Value&) = delete;
+  Value& operator=(const Value&) = delete;
+  ~Value();
+  sqlite3_value* get() const { return value_; }
+
+ private:
+  sqlite3_value* value_;
+};
+
 class Statement {
  public:
   Statement(Database& db, std::string_view sql);
@@ -44,6 +60,7 @@ class Statement {
   void bind_double(int index, double value);
   // The text must outlive the next step().
   void bind_text(int index, std::string_view value);
+  void bind_value(int index, const Value& value);
   // SQLITE_ROW, SQLITE_DONE or an error code.
   int step();
   // Ready to run again, with no bindings.
@@ -52,6 +69,7 @@ class Statement {
   std::int64_t column_int(int column) const;
   double column_double(int column) const;
   std::string_view column_text(int column) const;
+  Value column_value(int column) const;
 
  private:
   sqlite3_stmt* stmt_ = nullptr;

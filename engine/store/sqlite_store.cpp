@@ -13,6 +13,7 @@
 #include <limits>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace dv {
 namespace {
@@ -23,7 +24,14 @@ constexpr std::int64_t application_id = 0x44564C54;  // "DVLT" in the file heade
 constexpr std::int64_t layout_version = 1;
 constexpr const char* sidecars[] = {"-wal", "-shm", "-journal"};
 
-enum class Load { ok, damaged, failed };
+// empty: a blank file, which is given the layout; damaged: move it aside; failed: refuse to start.
+enum class Load { ok, empty, damaged, failed };
+
+// A row that could not be read as an entry: how the log names it, and its key to delete it by.
+struct Dropped {
+  std::string name;
+  sqlite::Value key;
+};
 
 fs::path with_suffix(fs::path file, std::string_view suffix) {
   file += suffix;
@@ -72,6 +80,16 @@ Load create_layout(sqlite::Database& db, std::string* why) {
   return result == SQLITE_OK ? Load::ok : fail(db, result, why);
 }
 
+std::string shown_key(const sqlite::Statement& row) {
+  if (row.column_type(0) != SQLITE_TEXT) return "(a key that is not a text)";
+  constexpr std::size_t kShown = 64;
+  const std::string_view key = row.column_text(0);
+  std::string name = valid_utf8(key.substr(0, kShown));
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return "\"" + name + (key.size() > kShown ? "...\"" : "\"");
+}
+
 bool read_entry(const sqlite::Statement& row, std::string* key, PrefValue* value) {
   if (row.column_type(0) != SQLITE_TEXT) return false;
   *key = row.column_text(0);
@@ -104,11 +122,14 @@ bool read_entry(const sqlite::Statement& row, std::string* key, PrefValue* value
   }
 }
 
-// Opens the file and reads every entry, creating the layout in an empty file. Sorts what can go
-// wrong into damage (move the file aside) and everything else (refuse to start, touch nothing).
+// Opens the file and reads every entry. Sorts what can go wrong with the file into damage (move
+// it aside) and everything else (refuse to start, touch nothing). A row that is not an entry
+// costs that row only: it goes into *dropped and the rest is read.
 template <typename Table>
-Load load(const fs::path& file, sqlite::Database& db, Table* table, std::string* why) {
+Load load(const fs::path& file, sqlite::Database& db, Table* table, std::vector<Dropped>* dropped,
+          std::string* why) {
   table->clear();
+  dropped->clear();
   int result = db.open(file);
   if (result != SQLITE_OK) return fail(db, result, why);
   if (sqlite3_db_readonly(db.get(), "main") == 1) {
@@ -141,7 +162,7 @@ Load load(const fs::path& file, sqlite::Database& db, Table* table, std::string*
   if ((result = query_int(db, "SELECT count(*) FROM sqlite_master", &objects)) != SQLITE_OK) {
     return fail_reading(db, result, why);
   }
-  if (id == 0 && version == 0 && objects == 0) return create_layout(db, why);
+  if (id == 0 && version == 0 && objects == 0) return Load::empty;
   if (id != application_id) {
     *why = "not a preference file";
     return Load::damaged;
@@ -160,11 +181,10 @@ Load load(const fs::path& file, sqlite::Database& db, Table* table, std::string*
   std::string key;
   PrefValue value;
   while ((result = rows.step()) == SQLITE_ROW) {
-    if (!read_entry(rows, &key, &value)) {
-      *why = "malformed entry";
-      return Load::damaged;
-    }
-    table->insert_or_assign(std::move(key), std::move(value));
+    if (read_entry(rows, &key, &value))
+      table->insert_or_assign(std::move(key), std::move(value));
+    else
+      dropped->push_back({shown_key(rows), rows.column_value(0)});
   }
   return result == SQLITE_DONE ? Load::ok : fail_reading(db, result, why);
 }
@@ -197,26 +217,114 @@ bool present(const fs::path& file) {
   return fs::exists(fs::symlink_status(file, ec));
 }
 
-// Renames the file and its SQLite side files to "<file>.broken-<time>[-n]<side suffix>", so the
-// set stays openable together. Never replaces an existing file.
-bool move_aside(const fs::path& file, fs::path* moved, std::string* error) {
+bool any_side_file(const fs::path& file) {
+  for (const char* side : sidecars)
+    if (present(with_suffix(file, side))) return true;
+  return false;
+}
+
+// "<file>.broken-<time>[-n]", free together with each of its side-file names.
+fs::path aside_name(const fs::path& file) {
   const std::string stem = ".broken-" + timestamp();
   for (int n = 1;; ++n) {
-    *moved = with_suffix(file, stem);
-    if (n > 1) *moved += std::string(1, '-').append(std::to_string(n));
-    bool taken = present(*moved);
-    for (const char* side : sidecars) taken = taken || present(with_suffix(*moved, side));
-    if (!taken) break;
+    fs::path name = with_suffix(file, stem);
+    if (n > 1) name += std::string(1, '-').append(std::to_string(n));
+    bool taken = present(name);
+    for (const char* side : sidecars) taken = taken || present(with_suffix(name, side));
+    if (!taken) return name;
   }
+}
+
+// Renames the file's SQLite side files, and the file itself unless `sides_only`, to the aside
+// name with the same suffixes, so the set stays openable together. Never replaces a file.
+bool move_aside(const fs::path& file, fs::path* moved, std::string* error,
+                bool sides_only = false) {
+  *moved = aside_name(file);
   std::error_code ec;
   for (const char* side : sidecars) {
     const fs::path from = with_suffix(file, side);
     if (present(from)) fs::rename(from, with_suffix(*moved, side), ec);
     if (ec) break;
   }
-  if (!ec) fs::rename(file, *moved, ec);
+  if (!ec && !sides_only) fs::rename(file, *moved, ec);
   if (ec) *error = "cannot move " + file.string() + " aside: " + ec.message();
   return !ec;
+}
+
+// Copies the file and its side files as they are to the aside name: what a dropped row held is
+// kept there.
+bool copy_aside(const fs::path& file, fs::path* copy, std::string* error) {
+  *copy = aside_name(file);
+  std::error_code ec;
+  fs::copy_file(file, *copy, ec);
+  for (const char* side : sidecars) {
+    const fs::path from = with_suffix(file, side);
+    if (!ec && present(from)) fs::copy_file(from, with_suffix(*copy, side), ec);
+  }
+  if (ec) *error = ec.message();
+  return !ec;
+}
+
+// Whether the file reads on its own, without the side files beside it: a copy of it alone is
+// opened as the store would be, then removed with the side files SQLite made for it.
+bool reads_alone(const fs::path& file) {
+  const fs::path scratch = with_suffix(file, ".check");
+  const auto remove_scratch = [&] {
+    std::error_code ec;
+    fs::remove(scratch, ec);
+    for (const char* side : sidecars) fs::remove(with_suffix(scratch, side), ec);
+  };
+  remove_scratch();
+  std::error_code ec;
+  if (!fs::copy_file(file, scratch, ec) || ec) {
+    remove_scratch();
+    return false;
+  }
+  Load status;
+  {
+    sqlite::Database db;
+    std::unordered_map<std::string, PrefValue> table;
+    std::vector<Dropped> dropped;
+    std::string why;
+    status = load(scratch, db, &table, &dropped, &why);
+  }
+  remove_scratch();
+  return status == Load::ok;
+}
+
+// Copies the file aside, then deletes the rows that are not entries, so the copy holds them and
+// the next start reads a sound file. One line names the keys.
+void drop_rows(const fs::path& file, sqlite::Database& db, const std::vector<Dropped>& dropped,
+               Log& log) {
+  constexpr std::size_t kNamed = 20;
+  std::string names;
+  for (std::size_t i = 0; i < dropped.size() && i < kNamed; ++i)
+    names += (i ? ", " : "") + dropped[i].name;
+  if (dropped.size() > kNamed) names += " and " + std::to_string(dropped.size() - kNamed) + " more";
+  std::string line = "preferences: " + std::to_string(dropped.size()) + " malformed " +
+                     (dropped.size() == 1 ? "entry" : "entries") + " left out (" + names + "); ";
+  fs::path copy;
+  std::string why;
+  if (!copy_aside(file, &copy, &why)) {
+    log.error(line + "the file cannot be copied aside (" + why + "), so they stay in it");
+    return;
+  }
+  int result = SQLITE_OK;
+  {
+    sqlite::Transaction transaction(db);
+    result = transaction.begin_result();
+    sqlite::Statement remove(db, "DELETE FROM prefs WHERE key IS ?");
+    if (result == SQLITE_OK) result = remove.prepare_result();
+    for (std::size_t i = 0; result == SQLITE_OK && i < dropped.size(); ++i) {
+      remove.bind_value(1, dropped[i].key);
+      result = remove.step() == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db.get());
+      remove.reset();
+    }
+    if (result == SQLITE_OK) result = transaction.commit();
+  }
+  line += "the file as it was is copied to " + copy.filename().string();
+  if (result != SQLITE_OK) line += "; they stay in the file: " + db.error();
+  log.error(line);
 }
 
 bool enable_wal(sqlite::Database& db, std::string* why) {
@@ -279,16 +387,35 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& dir, Log& log, st
   const fs::path file = dir / file_name;
   sqlite::Database db;
   Table table;
+  std::vector<Dropped> dropped;
   std::string why;
-  Load status = load(file, db, &table, &why);
+  Load status = load(file, db, &table, &dropped, &why);
+  if (status == Load::damaged && any_side_file(file)) {
+    // A journal or index of another file beside a sound one: they go, the saved game stays.
+    db.close();
+    fs::path moved;
+    if (reads_alone(file)) {
+      std::string sides;
+      for (const char* side : sidecars)
+        if (present(with_suffix(file, side)))
+          sides += std::string(sides.empty() ? "" : ", ") + side;
+      if (!move_aside(file, &moved, error, true)) return nullptr;
+      log.error("preferences: the side files of " + file.string() + " (" + sides +
+                ") do not fit it (" + why + "); moved to " + moved.filename().string() +
+                " with the same suffixes, the saved game is kept");
+      status = load(file, db, &table, &dropped, &why);
+    }
+  }
   if (status == Load::damaged) {
     db.close();
     fs::path moved;
     if (!move_aside(file, &moved, error)) return nullptr;
     log.error("preferences: " + file.string() + " is unreadable (" + why + "); moved to " +
               moved.filename().string() + ", starting with no saved data");
-    status = load(file, db, &table, &why);
+    status = load(file, db, &table, &dropped, &why);
   }
+  if (status == Load::empty) status = create_layout(db, &why);
+  if (status == Load::ok && !dropped.empty()) drop_rows(file, db, dropped, log);
   if (status != Load::ok || !enable_wal(db, &why)) {
     *error = "cannot open the preferences " + file.string() + ": " + why;
     return nullptr;

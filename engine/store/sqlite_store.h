@@ -3,8 +3,9 @@
 //
 // Reads come from a table in memory, loaded at open. Writes update it and are queued; commit() (the
 // runtime's end of frame, and quit) hands the frame's writes to a writer thread that puts them in
-// the file as one transaction. A damaged file is moved aside and the store starts empty; a second
-// store on the same folder is refused.
+// the file as one transaction. A damaged file is moved aside and the store starts empty; a row
+// that is not an entry is left out alone (the file copied aside first); side files that belong to
+// another file are moved aside and the file kept. A second store on the same folder is refused.
 #include <filesystem>
 #include <memory>
 #include <string>

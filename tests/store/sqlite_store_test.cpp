@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "engine/store/sqlite_db.h"
 
@@ -262,12 +264,6 @@ TEST_F(SqliteStoreTest, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
        }},
       {"another program's database",
        [&](const fs::path& dir) { edit(dir, "CREATE TABLE scores(name, points)"); }},
-      {"entry of the wrong type",
-       [&](const fs::path& dir) {
-         write_store(dir);
-         edit(dir,
-              "UPDATE prefs SET value = 4294967296 WHERE key = 'key1'; UPDATE prefs SET type = 1");
-       }},
       // SQLite opens these and reads them, but refuses every write.
       {"write version above SQLite's", [&](const fs::path& dir) { patch_header(dir, 18, "\x03"); }},
       {"schema format SQLite does not support",
@@ -344,6 +340,126 @@ TEST_F(SqliteStoreTest, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
     EXPECT_EQ(store->get_int("moneys_save"), 7);
     EXPECT_EQ(error_lines(), 1u);
   }
+}
+
+std::vector<std::string> broken_files(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".broken-") != std::string::npos) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::int64_t count_rows(const fs::path& file) {
+  sqlite::Database db;
+  EXPECT_EQ(db.open(file), 0);
+  sqlite::Statement count(db, "SELECT count(*) FROM prefs");
+  EXPECT_EQ(count.step(), 100);  // SQLITE_ROW
+  return count.column_int(0);
+}
+
+// Rows the store cannot read as entries are left out one by one: every other entry stays, the
+// file as it was is copied aside, one line names the keys, and the next start reads a sound file.
+TEST_F(SqliteStoreTest, AMalformedRowCostsThatRowOnly) {
+  {
+    auto store = open();
+    for (int i = 0; i < 300; ++i) store->set_int("key" + std::to_string(i), i);
+    store->set_string("name", "Anna");
+    store->set_float("volume", 0.5f);
+  }
+  {
+    sqlite::Database db;
+    ASSERT_EQ(db.open(dir_ / SqliteStore::file_name), 0);
+    // type 1 int, 2 float, 3 text
+    ASSERT_EQ(db.exec("INSERT INTO prefs VALUES('unknown_type', 9, 1);"
+                      "INSERT INTO prefs VALUES('text_in_int', 1, 'many');"
+                      "INSERT INTO prefs VALUES('null_int', 1, NULL);"
+                      "INSERT INTO prefs VALUES('too_big', 1, 4294967296);"
+                      "INSERT INTO prefs VALUES('int_in_text', 3, 12);"
+                      "INSERT INTO prefs VALUES('blob_float', 2, x'00ff');"
+                      "INSERT INTO prefs VALUES(x'6b6579', 1, 5);"),
+              0)
+        << db.error();
+  }
+  const std::vector<std::string> bad = {"unknown_type", "text_in_int", "null_int",
+                                        "too_big",      "int_in_text", "blob_float"};
+  {
+    auto store = open();
+    ASSERT_TRUE(store);
+    for (int i = 0; i < 300; ++i) EXPECT_EQ(store->get_int("key" + std::to_string(i)), i);
+    EXPECT_EQ(store->get_string("name"), "Anna");
+    EXPECT_EQ(store->get_float("volume"), 0.5f);
+    for (const std::string& key : bad) EXPECT_FALSE(store->has_key(key)) << key;
+    ASSERT_EQ(error_lines(), 1u);
+    const std::string& line = log_.lines().back().text;
+    EXPECT_NE(line.find("7 malformed entries"), std::string::npos) << line;
+    for (const std::string& key : bad)
+      EXPECT_NE(line.find("\"" + key + "\""), std::string::npos) << line;
+    EXPECT_NE(line.find("not a text"), std::string::npos) << line;
+    EXPECT_TRUE(store->has_key("key0"));
+    store->set_int("moneys_save", 7);
+  }
+  // The copy (with its side files) holds every row as it was; the file keeps the sound ones.
+  const auto main_copies = [&] {
+    std::vector<std::string> names;
+    for (const std::string& name : broken_files(dir_))
+      if (!name.ends_with("-wal") && !name.ends_with("-shm")) names.push_back(name);
+    return names;
+  };
+  const auto copies = main_copies();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(count_rows(dir_ / copies[0]), 302 + 7);
+  EXPECT_NE(log_.lines().back().text.find(copies[0]), std::string::npos);
+  EXPECT_EQ(count_rows(dir_ / SqliteStore::file_name), 303);
+
+  auto store = open();
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->get_int("moneys_save"), 7);
+  EXPECT_EQ(store->get_int("key299"), 299);
+  EXPECT_EQ(error_lines(), 1u);
+  EXPECT_EQ(main_copies(), copies);
+}
+
+// A journal and index left by another file beside a sound one: they are set aside, the file and
+// its entries stay.
+TEST_F(SqliteStoreTest, SideFilesOfAnotherFileAreSetAsideAndTheFileKept) {
+  const fs::path other = dir_ / "other";
+  {
+    auto store = open();
+    for (int i = 0; i < 300; ++i)
+      store->set_string("key" + std::to_string(i), std::string(500, 'a'));
+  }
+  std::map<std::string, std::string> foreign;  // suffix -> bytes
+  {
+    auto store = open(other);
+    for (int i = 0; i < 50; ++i) store->set_int("other" + std::to_string(i), i);
+    store->commit();
+    ASSERT_TRUE(store->flush());
+    for (const char* suffix : {"-wal", "-shm"})
+      foreign[suffix] = read_file(other / (std::string(SqliteStore::file_name) + suffix));
+  }
+  ASSERT_FALSE(foreign["-wal"].empty());
+  for (const auto& [suffix, bytes] : foreign)
+    write_file(dir_ / (std::string(SqliteStore::file_name) + suffix), bytes);
+  {
+    auto store = open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->get_string("key299"), std::string(500, 'a'));
+    EXPECT_FALSE(store->has_key("other1"));
+    EXPECT_EQ(error_lines(), 1u);
+    store->set_int("moneys_save", 7);
+  }
+  const auto aside = broken_files(dir_);
+  ASSERT_EQ(aside.size(), 2u);  // the -shm and the -wal, and no file of the game's
+  EXPECT_TRUE(aside[1].ends_with("-wal"));
+  EXPECT_TRUE(read_file(dir_ / aside[1]) == foreign["-wal"]);
+  EXPECT_TRUE(aside[0].ends_with("-shm"));
+  auto store = open();
+  EXPECT_EQ(store->get_int("moneys_save"), 7);
+  EXPECT_EQ(store->get_string("key0"), std::string(500, 'a'));
+  EXPECT_EQ(error_lines(), 1u);
 }
 
 // Bytes that are not UTF-8 become U+FFFD, one for each longest start of a valid sequence, both
