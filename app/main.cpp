@@ -211,14 +211,16 @@ std::unique_ptr<dv::Session> open_session(const dv::AppOptions& opts, const dv::
                                           const char* what) {
   auto session = std::make_unique<dv::Session>(opts, config);
   std::string err;
+  int status = 3;
   try {
     if (session->open(&err)) return session;
   } catch (const dv::ConfigError& e) {
-    std::fprintf(stderr, "drivolta: %s%s\n", what, e.in(config.dir()).c_str());
-    std::exit(2);
+    err = e.in(config.dir());
+    status = 2;
   }
+  session.reset();  // what did open is closed as it would be
   std::fprintf(stderr, "drivolta: %s%s\n", what, err.c_str());
-  std::exit(3);
+  std::exit(status);
 }
 
 }  // namespace
