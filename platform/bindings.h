@@ -68,6 +68,10 @@ class BindingTable {
   std::map<std::string, RoutineStart, std::less<>> routines_;
 };
 
+// Registers a method or a routine under its own name, so the name is typed once.
+#define DV_METHOD(table, Class, fn) (table).method(#fn, &Class::fn)
+#define DV_ROUTINE(table, Class, fn) (table).routine(#fn, &Class::fn)
+
 // A call that a button (or another widget) makes: a method by name on a behaviour of an object.
 struct BoundCall {
   Ref<Object> target;

@@ -292,6 +292,11 @@ class FieldTable {
   std::vector<Field> fields_;
 };
 
+// Registers a member under its own name, so the name is typed once:
+// DV_FIELD(t, Class, member) or DV_FIELD(t, Class, member, flags-or-element-table...).
+#define DV_FIELD(table, Class, member, ...) \
+  (table).add(#member, &Class::member __VA_OPT__(, ) __VA_ARGS__)
+
 // The object's path from its root, names joined by "/".
 std::string object_path(const Object& o);
 

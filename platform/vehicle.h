@@ -66,13 +66,13 @@ class WheelCollider : public Component {
   float compression = 0;  // 0 fully extended, 1 fully compressed
   float rpm = 0;
   void fields(FieldTable& t) override {
-    t.add("radius", &WheelCollider::radius);
-    t.add("suspension_distance", &WheelCollider::suspension_distance);
-    t.add("spring", &WheelCollider::spring);
-    t.add("damper", &WheelCollider::damper);
-    t.add("grip", &WheelCollider::grip);
-    t.add("front", &WheelCollider::front);
-    t.add("left", &WheelCollider::left);
+    DV_FIELD(t, WheelCollider, radius);
+    DV_FIELD(t, WheelCollider, suspension_distance);
+    DV_FIELD(t, WheelCollider, spring);
+    DV_FIELD(t, WheelCollider, damper);
+    DV_FIELD(t, WheelCollider, grip);
+    DV_FIELD(t, WheelCollider, front);
+    DV_FIELD(t, WheelCollider, left);
   }
 };
 
@@ -133,20 +133,20 @@ class VehicleController : public Component {
   inline bool has_driver() const;
 
   void fields(FieldTable& t) override {
-    t.add("engine_power", &VehicleController::engine_power);
-    t.add("max_forward_speed", &VehicleController::max_forward_speed);
-    t.add("max_reverse_speed", &VehicleController::max_reverse_speed);
-    t.add("max_steer_angle", &VehicleController::max_steer_angle);
-    t.add("mass", &VehicleController::mass);
-    t.add("front_axle_z", &VehicleController::front_axle_z);
-    t.add("rear_axle_z", &VehicleController::rear_axle_z);
-    t.add("half_track", &VehicleController::half_track);
-    t.add("wheel_y", &VehicleController::wheel_y);
-    t.add("player_controlled", &VehicleController::player_controlled);
-    t.add("throttle", &VehicleController::throttle);
-    t.add("steer", &VehicleController::steer);
-    t.add("handbrake", &VehicleController::handbrake);
-    t.add("shift", &VehicleController::shift);
+    DV_FIELD(t, VehicleController, engine_power);
+    DV_FIELD(t, VehicleController, max_forward_speed);
+    DV_FIELD(t, VehicleController, max_reverse_speed);
+    DV_FIELD(t, VehicleController, max_steer_angle);
+    DV_FIELD(t, VehicleController, mass);
+    DV_FIELD(t, VehicleController, front_axle_z);
+    DV_FIELD(t, VehicleController, rear_axle_z);
+    DV_FIELD(t, VehicleController, half_track);
+    DV_FIELD(t, VehicleController, wheel_y);
+    DV_FIELD(t, VehicleController, player_controlled);
+    DV_FIELD(t, VehicleController, throttle);
+    DV_FIELD(t, VehicleController, steer);
+    DV_FIELD(t, VehicleController, handbrake);
+    DV_FIELD(t, VehicleController, shift);
     t.add("wheels", &VehicleController::wheels_);
     t.add("driver", &VehicleController::driver_);
   }
@@ -180,11 +180,11 @@ class PlayerCamera : public Component {
   float look_height = 1.4f;
   float smoothing = 8;  // how fast it catches up, per second
   void fields(FieldTable& t) override {
-    t.add("target", &PlayerCamera::target);
-    t.add("distance", &PlayerCamera::distance);
-    t.add("height", &PlayerCamera::height);
-    t.add("look_height", &PlayerCamera::look_height);
-    t.add("smoothing", &PlayerCamera::smoothing);
+    DV_FIELD(t, PlayerCamera, target);
+    DV_FIELD(t, PlayerCamera, distance);
+    DV_FIELD(t, PlayerCamera, height);
+    DV_FIELD(t, PlayerCamera, look_height);
+    DV_FIELD(t, PlayerCamera, smoothing);
   }
 };
 
@@ -201,15 +201,15 @@ class VehicleCamera : public Component {
   float distance = 6, height = 2.4f, look_height = 1.0f;
   float smoothing = 6;
   void fields(FieldTable& t) override {
-    t.add("target", &VehicleCamera::target);
-    t.add("views", &VehicleCamera::views);
-    t.add("view_index", &VehicleCamera::view_index);
-    t.add("front_glass", &VehicleCamera::front_glass);
-    t.add("camera", &VehicleCamera::camera);
-    t.add("distance", &VehicleCamera::distance);
-    t.add("height", &VehicleCamera::height);
-    t.add("look_height", &VehicleCamera::look_height);
-    t.add("smoothing", &VehicleCamera::smoothing);
+    DV_FIELD(t, VehicleCamera, target);
+    DV_FIELD(t, VehicleCamera, views);
+    DV_FIELD(t, VehicleCamera, view_index);
+    DV_FIELD(t, VehicleCamera, front_glass);
+    DV_FIELD(t, VehicleCamera, camera);
+    DV_FIELD(t, VehicleCamera, distance);
+    DV_FIELD(t, VehicleCamera, height);
+    DV_FIELD(t, VehicleCamera, look_height);
+    DV_FIELD(t, VehicleCamera, smoothing);
   }
 };
 
@@ -226,8 +226,8 @@ class VehicleManager : public Component {
     if (PlayerCamera* p = player_camera.get()) p->set_enabled(!on);
   }
   void fields(FieldTable& t) override {
-    t.add("vehicle_camera", &VehicleManager::vehicle_camera);
-    t.add("player_camera", &VehicleManager::player_camera);
+    DV_FIELD(t, VehicleManager, vehicle_camera);
+    DV_FIELD(t, VehicleManager, player_camera);
   }
 };
 

@@ -128,8 +128,8 @@ const HouseAd kHouseAds[] = {
 // ---- The root's calls -----------------------------------------------------------------------
 
 void AdOverlayCard::bind(BindingTable& b) {
-  b.method("close", &AdOverlayCard::close);
-  b.method("click_card", &AdOverlayCard::click_card);
+  DV_METHOD(b, AdOverlayCard, close);
+  DV_METHOD(b, AdOverlayCard, click_card);
 }
 
 void AdOverlayCard::fields(FieldTable&) {}

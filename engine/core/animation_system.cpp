@@ -12,7 +12,7 @@
 
 namespace dv {
 
-void Skeleton::fields(FieldTable& t) { t.add("bones", &Skeleton::bones); }
+void Skeleton::fields(FieldTable& t) { DV_FIELD(t, Skeleton, bones); }
 
 namespace {
 

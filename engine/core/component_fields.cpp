@@ -12,185 +12,185 @@ namespace dv {
 // ---- Widgets --------------------------------------------------------------------------------
 
 void Canvas::fields(FieldTable& t) {
-  t.add("sort_order", &Canvas::sort_order);
-  t.add("screen", &Canvas::screen);
+  DV_FIELD(t, Canvas, sort_order);
+  DV_FIELD(t, Canvas, screen);
 }
 
-void Widget::fields(FieldTable& t) { t.add("size", &Widget::size); }
+void Widget::fields(FieldTable& t) { DV_FIELD(t, Widget, size); }
 
 void Text::fields(FieldTable& t) {
   Widget::fields(t);
-  t.add("text", &Text::text);
-  t.add("color", &Text::color);
-  t.add("font_size", &Text::font_size);
-  t.add("align", &Text::align);
+  DV_FIELD(t, Text, text);
+  DV_FIELD(t, Text, color);
+  DV_FIELD(t, Text, font_size);
+  DV_FIELD(t, Text, align);
 }
 
 void Image::fields(FieldTable& t) {
   Widget::fields(t);
-  t.add("color", &Image::color);
+  DV_FIELD(t, Image, color);
 }
 
 void Slider::fields(FieldTable& t) {
   Widget::fields(t);
-  t.add("min_value", &Slider::min_value);
-  t.add("max_value", &Slider::max_value);
+  DV_FIELD(t, Slider, min_value);
+  DV_FIELD(t, Slider, max_value);
   t.add("value", &Slider::value_);
-  t.add("on_value_changed", &Slider::on_value_changed);
+  DV_FIELD(t, Slider, on_value_changed);
 }
 
 void TextField::fields(FieldTable& t) {
   Widget::fields(t);
-  t.add("text", &TextField::text);
-  t.add("placeholder", &TextField::placeholder);
-  t.add("character_limit", &TextField::character_limit);
-  t.add("color", &TextField::color);
-  t.add("on_value_changed", &TextField::on_value_changed);
-  t.add("on_submit", &TextField::on_submit);
+  DV_FIELD(t, TextField, text);
+  DV_FIELD(t, TextField, placeholder);
+  DV_FIELD(t, TextField, character_limit);
+  DV_FIELD(t, TextField, color);
+  DV_FIELD(t, TextField, on_value_changed);
+  DV_FIELD(t, TextField, on_submit);
 }
 
 void Button::fields(FieldTable& t) {
   Widget::fields(t);
-  t.add("interactable", &Button::interactable);
-  t.add("color", &Button::color);
-  t.add("on_click", &Button::on_click);
-  t.add("on_press", &Button::on_press);
-  t.add("on_release", &Button::on_release);
+  DV_FIELD(t, Button, interactable);
+  DV_FIELD(t, Button, color);
+  DV_FIELD(t, Button, on_click);
+  DV_FIELD(t, Button, on_press);
+  DV_FIELD(t, Button, on_release);
 }
 
 void ScreenAnchor::fields(FieldTable& t) {
-  t.add("at", &ScreenAnchor::at);
-  t.add("stretch_x", &ScreenAnchor::stretch_x);
-  t.add("stretch_y", &ScreenAnchor::stretch_y);
-  t.add("fill_window", &ScreenAnchor::fill_window);
+  DV_FIELD(t, ScreenAnchor, at);
+  DV_FIELD(t, ScreenAnchor, stretch_x);
+  DV_FIELD(t, ScreenAnchor, stretch_y);
+  DV_FIELD(t, ScreenAnchor, fill_window);
 }
 
 void CameraView::fields(FieldTable& t) {
   Widget::fields(t);
-  t.add("camera", &CameraView::camera);
+  DV_FIELD(t, CameraView, camera);
 }
 
 void KeyShortcuts::fields(FieldTable& t) {
-  t.add("keys", &KeyShortcuts::keys);
-  t.add("buttons", &KeyShortcuts::buttons);
-  t.add("help", &KeyShortcuts::help);
-  t.add("help_key", &KeyShortcuts::help_key);
+  DV_FIELD(t, KeyShortcuts, keys);
+  DV_FIELD(t, KeyShortcuts, buttons);
+  DV_FIELD(t, KeyShortcuts, help);
+  DV_FIELD(t, KeyShortcuts, help_key);
   t.add("held", &KeyShortcuts::held_);
 }
 
 void Joystick::fields(FieldTable& t) {
   Widget::fields(t);
-  t.add("radius", &Joystick::radius);
-  t.add("color", &Joystick::color);
+  DV_FIELD(t, Joystick, radius);
+  DV_FIELD(t, Joystick, color);
 }
 
 // ---- Physics --------------------------------------------------------------------------------
 
 void Rigidbody::fields(FieldTable& t) {
-  t.add("mass", &Rigidbody::mass);
-  t.add("drag", &Rigidbody::drag);
-  t.add("angular_drag", &Rigidbody::angular_drag);
-  t.add("use_gravity", &Rigidbody::use_gravity);
-  t.add("freeze_rotation", &Rigidbody::freeze_rotation);
+  DV_FIELD(t, Rigidbody, mass);
+  DV_FIELD(t, Rigidbody, drag);
+  DV_FIELD(t, Rigidbody, angular_drag);
+  DV_FIELD(t, Rigidbody, use_gravity);
+  DV_FIELD(t, Rigidbody, freeze_rotation);
   t.add("is_kinematic", &Rigidbody::kinematic_);
 }
 
 void Collider::fields(FieldTable& t) {
-  t.add("center", &Collider::center);
-  t.add("friction", &Collider::friction);
-  t.add("bounciness", &Collider::bounciness);
+  DV_FIELD(t, Collider, center);
+  DV_FIELD(t, Collider, friction);
+  DV_FIELD(t, Collider, bounciness);
   t.add("is_trigger", &Collider::trigger_);
 }
 
 void BoxCollider::fields(FieldTable& t) {
   Collider::fields(t);
-  t.add("size", &BoxCollider::size);
+  DV_FIELD(t, BoxCollider, size);
 }
 
 void SphereCollider::fields(FieldTable& t) {
   Collider::fields(t);
-  t.add("radius", &SphereCollider::radius);
+  DV_FIELD(t, SphereCollider, radius);
 }
 
 void CapsuleCollider::fields(FieldTable& t) {
   Collider::fields(t);
-  t.add("radius", &CapsuleCollider::radius);
-  t.add("height", &CapsuleCollider::height);
+  DV_FIELD(t, CapsuleCollider, radius);
+  DV_FIELD(t, CapsuleCollider, height);
 }
 
 void Joint::fields(FieldTable& t) {
-  t.add("connected_body", &Joint::connected_body);
-  t.add("anchor", &Joint::anchor);
-  t.add("swing_limit", &Joint::swing_limit);
-  t.add("twist_limit", &Joint::twist_limit);
+  DV_FIELD(t, Joint, connected_body);
+  DV_FIELD(t, Joint, anchor);
+  DV_FIELD(t, Joint, swing_limit);
+  DV_FIELD(t, Joint, twist_limit);
 }
 
 // ---- Rendering, audio, navigation -----------------------------------------------------------
 
 void MeshRenderer::fields(FieldTable& t) {
-  t.add("cast_shadows", &MeshRenderer::cast_shadows);
-  t.add("far_distance", &MeshRenderer::far_distance);
+  DV_FIELD(t, MeshRenderer, cast_shadows);
+  DV_FIELD(t, MeshRenderer, far_distance);
 }
 
 void Camera::fields(FieldTable& t) {
-  t.add("field_of_view", &Camera::field_of_view);
-  t.add("near_clip", &Camera::near_clip);
-  t.add("far_clip", &Camera::far_clip);
-  t.add("orthographic", &Camera::orthographic);
-  t.add("orthographic_size", &Camera::orthographic_size);
-  t.add("depth", &Camera::depth);
-  t.add("culling_mask", &Camera::culling_mask);
-  t.add("layer_cull_distances", &Camera::layer_cull_distances);
-  t.add("clear_color", &Camera::clear_color);
-  t.add("background", &Camera::background);
+  DV_FIELD(t, Camera, field_of_view);
+  DV_FIELD(t, Camera, near_clip);
+  DV_FIELD(t, Camera, far_clip);
+  DV_FIELD(t, Camera, orthographic);
+  DV_FIELD(t, Camera, orthographic_size);
+  DV_FIELD(t, Camera, depth);
+  DV_FIELD(t, Camera, culling_mask);
+  DV_FIELD(t, Camera, layer_cull_distances);
+  DV_FIELD(t, Camera, clear_color);
+  DV_FIELD(t, Camera, background);
 }
 
 void Light::fields(FieldTable& t) {
-  t.add("kind", &Light::kind);
-  t.add("color", &Light::color);
-  t.add("intensity", &Light::intensity);
-  t.add("range", &Light::range);
+  DV_FIELD(t, Light, kind);
+  DV_FIELD(t, Light, color);
+  DV_FIELD(t, Light, intensity);
+  DV_FIELD(t, Light, range);
 }
 
 void ParticleSystem::fields(FieldTable& t) {
-  t.add("kind", &ParticleSystem::kind);
-  t.add("color", &ParticleSystem::color);
-  t.add("rate", &ParticleSystem::rate);
-  t.add("speed", &ParticleSystem::speed);
-  t.add("lifetime", &ParticleSystem::lifetime);
-  t.add("play_on_awake", &ParticleSystem::play_on_awake);
+  DV_FIELD(t, ParticleSystem, kind);
+  DV_FIELD(t, ParticleSystem, color);
+  DV_FIELD(t, ParticleSystem, rate);
+  DV_FIELD(t, ParticleSystem, speed);
+  DV_FIELD(t, ParticleSystem, lifetime);
+  DV_FIELD(t, ParticleSystem, play_on_awake);
 }
 
 void AudioSource::fields(FieldTable& t) {
-  t.add("volume", &AudioSource::volume);
-  t.add("pitch", &AudioSource::pitch);
-  t.add("loop", &AudioSource::loop);
-  t.add("play_on_awake", &AudioSource::play_on_awake);
-  t.add("spatial_blend", &AudioSource::spatial_blend);
-  t.add("rolloff", &AudioSource::rolloff);
-  t.add("custom_curve", &AudioSource::custom_curve);
-  t.add("min_distance", &AudioSource::min_distance);
-  t.add("max_distance", &AudioSource::max_distance);
+  DV_FIELD(t, AudioSource, volume);
+  DV_FIELD(t, AudioSource, pitch);
+  DV_FIELD(t, AudioSource, loop);
+  DV_FIELD(t, AudioSource, play_on_awake);
+  DV_FIELD(t, AudioSource, spatial_blend);
+  DV_FIELD(t, AudioSource, rolloff);
+  DV_FIELD(t, AudioSource, custom_curve);
+  DV_FIELD(t, AudioSource, min_distance);
+  DV_FIELD(t, AudioSource, max_distance);
 }
 
 void NavMeshSource::fields(FieldTable& t) {
-  t.add("area", &NavMeshSource::area);
-  t.add("walkable", &NavMeshSource::walkable);
+  DV_FIELD(t, NavMeshSource, area);
+  DV_FIELD(t, NavMeshSource, walkable);
 }
 
 void NavObstacle::fields(FieldTable& t) {
-  t.add("center", &NavObstacle::center);
-  t.add("size", &NavObstacle::size);
+  DV_FIELD(t, NavObstacle, center);
+  DV_FIELD(t, NavObstacle, size);
 }
 
 void NavAgent::fields(FieldTable& t) {
-  t.add("speed", &NavAgent::speed);
-  t.add("angular_speed", &NavAgent::angular_speed);
-  t.add("acceleration", &NavAgent::acceleration);
-  t.add("stopping_distance", &NavAgent::stopping_distance);
-  t.add("radius", &NavAgent::radius);
-  t.add("update_position", &NavAgent::update_position);
-  t.add("update_rotation", &NavAgent::update_rotation);
+  DV_FIELD(t, NavAgent, speed);
+  DV_FIELD(t, NavAgent, angular_speed);
+  DV_FIELD(t, NavAgent, acceleration);
+  DV_FIELD(t, NavAgent, stopping_distance);
+  DV_FIELD(t, NavAgent, radius);
+  DV_FIELD(t, NavAgent, update_position);
+  DV_FIELD(t, NavAgent, update_rotation);
 }
 
 }  // namespace dv

@@ -100,14 +100,14 @@ void DesktopReview::launch_review_flow(Receiver asker, ReviewInfo info,
 }
 
 void ReviewDialog::bind(BindingTable& b) {
-  b.method("Star", &ReviewDialog::Star);
-  b.method("Send", &ReviewDialog::Send);
-  b.method("NotNow", &ReviewDialog::NotNow);
+  DV_METHOD(b, ReviewDialog, Star);
+  DV_METHOD(b, ReviewDialog, Send);
+  DV_METHOD(b, ReviewDialog, NotNow);
 }
 
 void ReviewDialog::fields(FieldTable& t) {
-  t.add("stars", &ReviewDialog::stars);
-  t.add("comment", &ReviewDialog::comment);
+  DV_FIELD(t, ReviewDialog, stars);
+  DV_FIELD(t, ReviewDialog, comment);
 }
 
 void ReviewDialog::Star(int n) {

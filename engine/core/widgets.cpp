@@ -80,7 +80,7 @@ void Button::release() {
   if (interactable) fire(runtime(), on_click, Arg{});
 }
 
-void KeyShortcuts::bind(BindingTable& b) { b.method("ToggleHelp", &KeyShortcuts::ToggleHelp); }
+void KeyShortcuts::bind(BindingTable& b) { DV_METHOD(b, KeyShortcuts, ToggleHelp); }
 
 void KeyShortcuts::ToggleHelp() {
   if (Object* h = help.get()) h->set_active(!h->active_self());

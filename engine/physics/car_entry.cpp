@@ -156,9 +156,9 @@ Vec3 CarEntry::exit_place(Object& car_obj) const {
 }
 
 void CarEntry::fields(FieldTable& t) {
-  t.add("car", &CarEntry::car);
-  t.add("seat", &CarEntry::seat);
-  t.add("exit_point", &CarEntry::exit_point);
+  DV_FIELD(t, CarEntry, car);
+  DV_FIELD(t, CarEntry, seat);
+  DV_FIELD(t, CarEntry, exit_point);
   t.add("switched_off", &CarEntry::switched_off_);
 }
 

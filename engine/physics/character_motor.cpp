@@ -192,20 +192,20 @@ void CharacterMotor::on_fixed_update() {
 }
 
 void CharacterMotor::fields(FieldTable& t) {
-  t.add("walk_speed", &CharacterMotor::walk_speed);
-  t.add("run_speed", &CharacterMotor::run_speed);
-  t.add("jump_speed", &CharacterMotor::jump_speed);
-  t.add("height", &CharacterMotor::height);
-  t.add("crouch_height", &CharacterMotor::crouch_height);
-  t.add("radius", &CharacterMotor::radius);
-  t.add("step_height", &CharacterMotor::step_height);
-  t.add("max_slope", &CharacterMotor::max_slope);
-  t.add("mass", &CharacterMotor::mass);
-  t.add("turn_speed", &CharacterMotor::turn_speed);
-  t.add("air_control", &CharacterMotor::air_control);
-  t.add("desired_velocity", &CharacterMotor::desired_velocity);
-  t.add("crouch", &CharacterMotor::crouch);
-  t.add("jump", &CharacterMotor::jump);
+  DV_FIELD(t, CharacterMotor, walk_speed);
+  DV_FIELD(t, CharacterMotor, run_speed);
+  DV_FIELD(t, CharacterMotor, jump_speed);
+  DV_FIELD(t, CharacterMotor, height);
+  DV_FIELD(t, CharacterMotor, crouch_height);
+  DV_FIELD(t, CharacterMotor, radius);
+  DV_FIELD(t, CharacterMotor, step_height);
+  DV_FIELD(t, CharacterMotor, max_slope);
+  DV_FIELD(t, CharacterMotor, mass);
+  DV_FIELD(t, CharacterMotor, turn_speed);
+  DV_FIELD(t, CharacterMotor, air_control);
+  DV_FIELD(t, CharacterMotor, desired_velocity);
+  DV_FIELD(t, CharacterMotor, crouch);
+  DV_FIELD(t, CharacterMotor, jump);
 }
 
 }  // namespace dv

@@ -46,6 +46,6 @@ void CharacterUserControl::on_update() {
       animator->set_bool("crouch", motor->crouching());
 }
 
-void CharacterUserControl::fields(FieldTable& t) { t.add("camera", &CharacterUserControl::camera); }
+void CharacterUserControl::fields(FieldTable& t) { DV_FIELD(t, CharacterUserControl, camera); }
 
 }  // namespace dv

@@ -24,10 +24,10 @@ void InCarPanel::on_update() {
 }
 
 void InCarPanel::fields(FieldTable& t) {
-  t.add("vehicle", &InCarPanel::vehicle);
-  t.add("speed_text", &InCarPanel::speed_text);
-  t.add("get_out_button", &InCarPanel::get_out_button);
-  t.add("panel", &InCarPanel::panel);
+  DV_FIELD(t, InCarPanel, vehicle);
+  DV_FIELD(t, InCarPanel, speed_text);
+  DV_FIELD(t, InCarPanel, get_out_button);
+  DV_FIELD(t, InCarPanel, panel);
 }
 
 }  // namespace dv

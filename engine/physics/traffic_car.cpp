@@ -80,12 +80,12 @@ void TrafficCar::on_fixed_update() {
 }
 
 void TrafficCar::fields(FieldTable& t) {
-  t.add("lane", &TrafficCar::lane);
-  t.add("cruise_speed_kmh", &TrafficCar::cruise_speed_kmh);
-  t.add("look_ahead", &TrafficCar::look_ahead);
-  t.add("arrive_radius", &TrafficCar::arrive_radius);
-  t.add("next_point", &TrafficCar::next_point);
-  t.add("braking", &TrafficCar::braking);
+  DV_FIELD(t, TrafficCar, lane);
+  DV_FIELD(t, TrafficCar, cruise_speed_kmh);
+  DV_FIELD(t, TrafficCar, look_ahead);
+  DV_FIELD(t, TrafficCar, arrive_radius);
+  DV_FIELD(t, TrafficCar, next_point);
+  DV_FIELD(t, TrafficCar, braking);
 }
 
 }  // namespace dv

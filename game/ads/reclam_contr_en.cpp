@@ -4,14 +4,14 @@
 #include "platform/log.h"
 
 void reclam_contr_en::bind(dv::BindingTable& b) {
-  b.method("LoadInterstitialAd", &reclam_contr_en::LoadInterstitialAd);
-  b.method("ShowAd", &reclam_contr_en::ShowAd);
+  DV_METHOD(b, reclam_contr_en, LoadInterstitialAd);
+  DV_METHOD(b, reclam_contr_en, ShowAd);
 }
 
 void reclam_contr_en::fields(dv::FieldTable& t) {
-  t.add("interstitialAd", &reclam_contr_en::interstitialAd);
-  t.add("_adUnitId", &reclam_contr_en::_adUnitId);
-  t.add("request_keyword", &reclam_contr_en::request_keyword);
+  DV_FIELD(t, reclam_contr_en, interstitialAd);
+  DV_FIELD(t, reclam_contr_en, _adUnitId);
+  DV_FIELD(t, reclam_contr_en, request_keyword);
 }
 
 void reclam_contr_en::on_start() {

@@ -4,13 +4,13 @@
 #include "platform/log.h"
 
 void Reclam_contr_ru::bind(dv::BindingTable& b) {
-  b.method("RequestInterstitial_Ru", &Reclam_contr_ru::RequestInterstitial_Ru);
-  b.method("ShowInterstitial_Ru", &Reclam_contr_ru::ShowInterstitial_Ru);
+  DV_METHOD(b, Reclam_contr_ru, RequestInterstitial_Ru);
+  DV_METHOD(b, Reclam_contr_ru, ShowInterstitial_Ru);
 }
 
 void Reclam_contr_ru::fields(dv::FieldTable& t) {
-  t.add("interstitial", &Reclam_contr_ru::interstitial);
-  t.add("adUnitId", &Reclam_contr_ru::adUnitId);
+  DV_FIELD(t, Reclam_contr_ru, interstitial);
+  DV_FIELD(t, Reclam_contr_ru, adUnitId);
 }
 
 void Reclam_contr_ru::on_start() { runtime().ads().russian_market().set_user_consent(true); }

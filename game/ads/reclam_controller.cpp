@@ -20,31 +20,30 @@ constexpr const char* kUnavailableLabel = "Недоступно";
 }  // namespace
 
 void reclam_controller::bind(dv::BindingTable& b) {
-  b.method("SelectRU_Advertisements", &reclam_controller::SelectRU_Advertisements);
-  b.method("SelectEN_Advertisements", &reclam_controller::SelectEN_Advertisements);
-  b.method("ShowADS", &reclam_controller::ShowADS);
-  b.method("ShowVideoADS", &reclam_controller::ShowVideoADS);
-  b.method("ShowVideoADS_from_failed_other_ads",
-           &reclam_controller::ShowVideoADS_from_failed_other_ads);
-  b.method("ShowRewardedAD", &reclam_controller::ShowRewardedAD);
-  b.method("GetRewards", &reclam_controller::GetRewards);
-  b.routine("Re_initialize", &reclam_controller::Re_initialize);
-  b.routine("Re_load_video_ads", &reclam_controller::Re_load_video_ads);
-  b.routine("ShowVideoADS_timedown", &reclam_controller::ShowVideoADS_timedown);
+  DV_METHOD(b, reclam_controller, SelectRU_Advertisements);
+  DV_METHOD(b, reclam_controller, SelectEN_Advertisements);
+  DV_METHOD(b, reclam_controller, ShowADS);
+  DV_METHOD(b, reclam_controller, ShowVideoADS);
+  DV_METHOD(b, reclam_controller, ShowVideoADS_from_failed_other_ads);
+  DV_METHOD(b, reclam_controller, ShowRewardedAD);
+  DV_METHOD(b, reclam_controller, GetRewards);
+  DV_ROUTINE(b, reclam_controller, Re_initialize);
+  DV_ROUTINE(b, reclam_controller, Re_load_video_ads);
+  DV_ROUTINE(b, reclam_controller, ShowVideoADS_timedown);
 }
 
 void reclam_controller::fields(dv::FieldTable& t) {
-  t.add("_video", &reclam_controller::_video);
-  t.add("androidGameID", &reclam_controller::androidGameID);
-  t.add("testMode", &reclam_controller::testMode);
-  t.add("garage_controller", &reclam_controller::garage_controller);
-  t.add("text_whatchvideo", &reclam_controller::text_whatchvideo);
-  t.add("rewarded_video_ready", &reclam_controller::rewarded_video_ready);
-  t.add("global_timer", &reclam_controller::global_timer);
-  t.add("timer", &reclam_controller::timer);
-  t.add("first_ads", &reclam_controller::first_ads);
-  t.add("first_show_value", &reclam_controller::first_show_value);
-  t.add("select_advert", &reclam_controller::select_advert);
+  DV_FIELD(t, reclam_controller, _video);
+  DV_FIELD(t, reclam_controller, androidGameID);
+  DV_FIELD(t, reclam_controller, testMode);
+  DV_FIELD(t, reclam_controller, garage_controller);
+  DV_FIELD(t, reclam_controller, text_whatchvideo);
+  DV_FIELD(t, reclam_controller, rewarded_video_ready);
+  DV_FIELD(t, reclam_controller, global_timer);
+  DV_FIELD(t, reclam_controller, timer);
+  DV_FIELD(t, reclam_controller, first_ads);
+  DV_FIELD(t, reclam_controller, first_show_value);
+  DV_FIELD(t, reclam_controller, select_advert);
 }
 
 // ---- The video network --------------------------------------------------------------------

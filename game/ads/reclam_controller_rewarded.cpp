@@ -4,14 +4,14 @@
 #include "platform/log.h"
 
 void reclam_controller_rewarded::bind(dv::BindingTable& b) {
-  b.method("First_Load_Rewarded_AD", &reclam_controller_rewarded::First_Load_Rewarded_AD);
-  b.method("Load_Rewarded_AD", &reclam_controller_rewarded::Load_Rewarded_AD);
-  b.method("Show_Rewarded_AD", &reclam_controller_rewarded::Show_Rewarded_AD);
+  DV_METHOD(b, reclam_controller_rewarded, First_Load_Rewarded_AD);
+  DV_METHOD(b, reclam_controller_rewarded, Load_Rewarded_AD);
+  DV_METHOD(b, reclam_controller_rewarded, Show_Rewarded_AD);
 }
 
 void reclam_controller_rewarded::fields(dv::FieldTable& t) {
-  t.add("_rewardedVideo", &reclam_controller_rewarded::_rewardedVideo);
-  t.add("first_load_ad", &reclam_controller_rewarded::first_load_ad);
+  DV_FIELD(t, reclam_controller_rewarded, _rewardedVideo);
+  DV_FIELD(t, reclam_controller_rewarded, first_load_ad);
 }
 
 void reclam_controller_rewarded::First_Load_Rewarded_AD() {

@@ -74,19 +74,19 @@ const R::Step kSteps[3] = {
 }  // namespace
 
 void reclam_init_country::bind(dv::BindingTable& b) {
-  b.method("SelectCountry", &reclam_init_country::SelectCountry);
-  b.method("SelectCountryLanguageDevice", &reclam_init_country::SelectCountryLanguageDevice);
-  b.routine("DetectCountry1", &reclam_init_country::DetectCountry1);
-  b.routine("DetectCountry2", &reclam_init_country::DetectCountry2);
-  b.routine("DetectCountry3", &reclam_init_country::DetectCountry3);
+  DV_METHOD(b, reclam_init_country, SelectCountry);
+  DV_METHOD(b, reclam_init_country, SelectCountryLanguageDevice);
+  DV_ROUTINE(b, reclam_init_country, DetectCountry1);
+  DV_ROUTINE(b, reclam_init_country, DetectCountry2);
+  DV_ROUTINE(b, reclam_init_country, DetectCountry3);
 }
 
 void reclam_init_country::fields(dv::FieldTable& t) {
-  t.add("russian_contry_check", &reclam_init_country::russian_contry_check);
-  t.add("country_service_1", &reclam_init_country::country_service_1);
-  t.add("country_service_2", &reclam_init_country::country_service_2);
-  t.add("country_service_3", &reclam_init_country::country_service_3);
-  t.add("country_lookup", &reclam_init_country::country_lookup);
+  DV_FIELD(t, reclam_init_country, russian_contry_check);
+  DV_FIELD(t, reclam_init_country, country_service_1);
+  DV_FIELD(t, reclam_init_country, country_service_2);
+  DV_FIELD(t, reclam_init_country, country_service_3);
+  DV_FIELD(t, reclam_init_country, country_lookup);
 }
 
 void reclam_init_country::on_create() {

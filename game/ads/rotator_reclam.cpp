@@ -18,14 +18,12 @@ constexpr int kHardVideoUpTo = 40;
 
 }  // namespace
 
-void rotator_reclam::bind(dv::BindingTable& b) {
-  b.method("Reclam_Get_in_car", &rotator_reclam::Reclam_Get_in_car);
-}
+void rotator_reclam::bind(dv::BindingTable& b) { DV_METHOD(b, rotator_reclam, Reclam_Get_in_car); }
 
 void rotator_reclam::fields(dv::FieldTable& t) {
-  t.add("reclam_on_car", &rotator_reclam::reclam_on_car);
-  t.add("random_easy_reclam", &rotator_reclam::random_easy_reclam);
-  t.add("random_hard_reclam", &rotator_reclam::random_hard_reclam);
+  DV_FIELD(t, rotator_reclam, reclam_on_car);
+  DV_FIELD(t, rotator_reclam, random_easy_reclam);
+  DV_FIELD(t, rotator_reclam, random_hard_reclam);
 }
 
 void rotator_reclam::Reclam_Get_in_car() { reclam_on_car = true; }

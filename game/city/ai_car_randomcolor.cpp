@@ -4,8 +4,8 @@
 #include "platform/scene.h"
 
 void AIcar_randomcolor::fields(dv::FieldTable& t) {
-  t.add("thisRenderer", &AIcar_randomcolor::thisRenderer);
-  t.add("car_colors", &AIcar_randomcolor::car_colors, dv::FieldFlag::pick_list);
+  DV_FIELD(t, AIcar_randomcolor, thisRenderer);
+  DV_FIELD(t, AIcar_randomcolor, car_colors, dv::FieldFlag::pick_list);
 }
 
 void AIcar_randomcolor::on_start() {

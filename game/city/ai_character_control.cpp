@@ -18,39 +18,39 @@ dv::CharacterMotor* motor_of(const dv::Object& o) {
 }  // namespace
 
 void AICharacterControl::bind(dv::BindingTable& b) {
-  b.method("DisableRagdoll", &AICharacterControl::DisableRagdoll);
-  b.routine("Check_near_objects", &AICharacterControl::Check_near_objects);
-  b.routine("Random_agent_action", &AICharacterControl::Random_agent_action);
-  b.routine("Random_agent_action_podbor", &AICharacterControl::Random_agent_action_podbor);
-  b.routine("Talk_mode_active", &AICharacterControl::Talk_mode_active);
-  b.routine("agent_padenie_car", &AICharacterControl::agent_padenie_car);
-  b.routine("padenie_weakness", &AICharacterControl::padenie_weakness);
+  DV_METHOD(b, AICharacterControl, DisableRagdoll);
+  DV_ROUTINE(b, AICharacterControl, Check_near_objects);
+  DV_ROUTINE(b, AICharacterControl, Random_agent_action);
+  DV_ROUTINE(b, AICharacterControl, Random_agent_action_podbor);
+  DV_ROUTINE(b, AICharacterControl, Talk_mode_active);
+  DV_ROUTINE(b, AICharacterControl, agent_padenie_car);
+  DV_ROUTINE(b, AICharacterControl, padenie_weakness);
 }
 
 void AICharacterControl::fields(dv::FieldTable& t) {
   using dv::FieldFlag;
-  t.add("agent", &AICharacterControl::agent);
-  t.add("character", &AICharacterControl::character);
-  t.add("playerRoot", &AICharacterControl::playerRoot, FieldFlag::required);
-  t.add("deathSoundClips", &AICharacterControl::deathSoundClips, FieldFlag::pick_list);
-  t.add("minBoundsPoint", &AICharacterControl::minBoundsPoint);
-  t.add("maxBoundsPoint", &AICharacterControl::maxBoundsPoint);
-  t.add("boundsSize", &AICharacterControl::boundsSize);
-  t.add("m_AnimController", &AICharacterControl::m_AnimController);
-  t.add("near_car", &AICharacterControl::near_car);
-  t.add("near_auto", &AICharacterControl::near_auto);
-  t.add("action_timer", &AICharacterControl::action_timer);
-  t.add("reaction_pause_timer", &AICharacterControl::reaction_pause_timer);
-  t.add("fear", &AICharacterControl::fear);
-  t.add("weakness", &AICharacterControl::weakness);
-  t.add("human_action", &AICharacterControl::human_action);
-  t.add("talk_mode", &AICharacterControl::talk_mode);
-  t.add("talk_timer", &AICharacterControl::talk_timer);
-  t.add("my_right_hand", &AICharacterControl::my_right_hand, FieldFlag::required);
-  t.add("bootle_pref", &AICharacterControl::bootle_pref, FieldFlag::required);
-  t.add("phone_pref", &AICharacterControl::phone_pref, FieldFlag::required);
-  t.add("this_my_bootle", &AICharacterControl::this_my_bootle);
-  t.add("this_my_phone", &AICharacterControl::this_my_phone);
+  DV_FIELD(t, AICharacterControl, agent);
+  DV_FIELD(t, AICharacterControl, character);
+  DV_FIELD(t, AICharacterControl, playerRoot, FieldFlag::required);
+  DV_FIELD(t, AICharacterControl, deathSoundClips, FieldFlag::pick_list);
+  DV_FIELD(t, AICharacterControl, minBoundsPoint);
+  DV_FIELD(t, AICharacterControl, maxBoundsPoint);
+  DV_FIELD(t, AICharacterControl, boundsSize);
+  DV_FIELD(t, AICharacterControl, m_AnimController);
+  DV_FIELD(t, AICharacterControl, near_car);
+  DV_FIELD(t, AICharacterControl, near_auto);
+  DV_FIELD(t, AICharacterControl, action_timer);
+  DV_FIELD(t, AICharacterControl, reaction_pause_timer);
+  DV_FIELD(t, AICharacterControl, fear);
+  DV_FIELD(t, AICharacterControl, weakness);
+  DV_FIELD(t, AICharacterControl, human_action);
+  DV_FIELD(t, AICharacterControl, talk_mode);
+  DV_FIELD(t, AICharacterControl, talk_timer);
+  DV_FIELD(t, AICharacterControl, my_right_hand, FieldFlag::required);
+  DV_FIELD(t, AICharacterControl, bootle_pref, FieldFlag::required);
+  DV_FIELD(t, AICharacterControl, phone_pref, FieldFlag::required);
+  DV_FIELD(t, AICharacterControl, this_my_bootle);
+  DV_FIELD(t, AICharacterControl, this_my_phone);
 }
 
 void AICharacterControl::on_start() {

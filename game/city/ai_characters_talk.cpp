@@ -6,13 +6,12 @@
 
 void AICharacters_talk::fields(dv::FieldTable& t) {
   using dv::FieldFlag;
-  t.add("humansTemplates", &AICharacters_talk::humansTemplates,
-        FieldFlag::required | FieldFlag::pick_list);
-  t.add("AI_1_point", &AICharacters_talk::AI_1_point, FieldFlag::required);
-  t.add("AI_2_point", &AICharacters_talk::AI_2_point, FieldFlag::required);
-  t.add("AI_human_1", &AICharacters_talk::AI_human_1);
-  t.add("AI_human_2", &AICharacters_talk::AI_human_2);
-  t.add("talk_timer_random", &AICharacters_talk::talk_timer_random);
+  DV_FIELD(t, AICharacters_talk, humansTemplates, FieldFlag::required | FieldFlag::pick_list);
+  DV_FIELD(t, AICharacters_talk, AI_1_point, FieldFlag::required);
+  DV_FIELD(t, AICharacters_talk, AI_2_point, FieldFlag::required);
+  DV_FIELD(t, AICharacters_talk, AI_human_1);
+  DV_FIELD(t, AICharacters_talk, AI_human_2);
+  DV_FIELD(t, AICharacters_talk, talk_timer_random);
 }
 
 dv::Ref<dv::Object> AICharacters_talk::spawn(const dv::Object& at) {

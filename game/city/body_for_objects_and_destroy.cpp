@@ -16,18 +16,18 @@ bool tagged(const dv::Collision& hit, std::string_view tag) {
 }  // namespace
 
 void Body_forObjects_and_destroy::bind(dv::BindingTable& b) {
-  b.method("Destroystart", &Body_forObjects_and_destroy::Destroystart);
+  DV_METHOD(b, Body_forObjects_and_destroy, Destroystart);
 }
 
 void Body_forObjects_and_destroy::fields(dv::FieldTable& t) {
-  t.add("vehicle_s", &Body_forObjects_and_destroy::vehicle_s);
-  t.add("humans_s", &Body_forObjects_and_destroy::humans_s);
-  t.add("destroytime", &Body_forObjects_and_destroy::destroytime);
-  t.add("mass_object", &Body_forObjects_and_destroy::mass_object);
-  t.add("DestroySound", &Body_forObjects_and_destroy::DestroySound);
-  t.add("DestroyAudio", &Body_forObjects_and_destroy::DestroyAudio);
-  t.add("template_instantiate", &Body_forObjects_and_destroy::template_instantiate);
-  t.add("template_object", &Body_forObjects_and_destroy::template_object);
+  DV_FIELD(t, Body_forObjects_and_destroy, vehicle_s);
+  DV_FIELD(t, Body_forObjects_and_destroy, humans_s);
+  DV_FIELD(t, Body_forObjects_and_destroy, destroytime);
+  DV_FIELD(t, Body_forObjects_and_destroy, mass_object);
+  DV_FIELD(t, Body_forObjects_and_destroy, DestroySound);
+  DV_FIELD(t, Body_forObjects_and_destroy, DestroyAudio);
+  DV_FIELD(t, Body_forObjects_and_destroy, template_instantiate);
+  DV_FIELD(t, Body_forObjects_and_destroy, template_object);
 }
 
 bool Body_forObjects_and_destroy::loose() const { return object().get<dv::Rigidbody>() != nullptr; }

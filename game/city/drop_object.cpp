@@ -7,9 +7,9 @@
 #include "platform/scene_names.h"
 
 void Drop_object::fields(dv::FieldTable& t) {
-  t.add("GarageControllerScene", &Drop_object::GarageControllerScene);
-  t.add("idetificator", &Drop_object::idetificator);
-  t.add("ring_sound_destroy", &Drop_object::ring_sound_destroy, dv::FieldFlag::required);
+  DV_FIELD(t, Drop_object, GarageControllerScene);
+  DV_FIELD(t, Drop_object, idetificator);
+  DV_FIELD(t, Drop_object, ring_sound_destroy, dv::FieldFlag::required);
 }
 
 void Drop_object::on_start() { GarageControllerScene = scene().find(dv::names::kGarage); }

@@ -3,12 +3,12 @@
 #include "game/play/shared_state.h"
 
 void Exhaust_Gas_control::bind(dv::BindingTable& b) {
-  b.routine("Exhaust_work", &Exhaust_Gas_control::Exhaust_work);
+  DV_ROUTINE(b, Exhaust_Gas_control, Exhaust_work);
 }
 
 void Exhaust_Gas_control::fields(dv::FieldTable& t) {
-  t.add("normalExhaustGas1", &Exhaust_Gas_control::normalExhaustGas1, dv::FieldFlag::required);
-  t.add("normalExhaustGas2", &Exhaust_Gas_control::normalExhaustGas2, dv::FieldFlag::required);
+  DV_FIELD(t, Exhaust_Gas_control, normalExhaustGas1, dv::FieldFlag::required);
+  DV_FIELD(t, Exhaust_Gas_control, normalExhaustGas2, dv::FieldFlag::required);
 }
 
 void Exhaust_Gas_control::on_start() { start_routine("Exhaust_work"); }

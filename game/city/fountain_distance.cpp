@@ -1,12 +1,12 @@
 #include "game/city/fountain_distance.h"
 
 void fountain_distance::bind(dv::BindingTable& b) {
-  b.routine("Check_player_distance", &fountain_distance::Check_player_distance);
+  DV_ROUTINE(b, fountain_distance, Check_player_distance);
 }
 
 void fountain_distance::fields(dv::FieldTable& t) {
-  t.add("main_camera", &fountain_distance::main_camera, dv::FieldFlag::required);
-  t.add("particleObject", &fountain_distance::particleObject);
+  DV_FIELD(t, fountain_distance, main_camera, dv::FieldFlag::required);
+  DV_FIELD(t, fountain_distance, particleObject);
 }
 
 void fountain_distance::on_start() {

@@ -5,12 +5,12 @@
 #include "platform/scene_names.h"
 
 void house_owner_plate::bind(dv::BindingTable& b) {
-  b.routine("Check_camera_distance", &house_owner_plate::Check_camera_distance);
+  DV_ROUTINE(b, house_owner_plate, Check_camera_distance);
 }
 
 void house_owner_plate::fields(dv::FieldTable& t) {
-  t.add("plate", &house_owner_plate::plate, dv::FieldFlag::required);
-  t.add("main_camera", &house_owner_plate::main_camera);
+  DV_FIELD(t, house_owner_plate, plate, dv::FieldFlag::required);
+  DV_FIELD(t, house_owner_plate, main_camera);
 }
 
 void house_owner_plate::on_start() {

@@ -32,27 +32,26 @@ constexpr std::int32_t kSoldStage = 4;
 }  // namespace
 
 void house_sale::bind(dv::BindingTable& b) {
-  b.method("ButtonBuyHouse", &house_sale::ButtonBuyHouse);
-  b.method("UpdateInformation", &house_sale::UpdateInformation);
-  b.routine("Check_player_distance", &house_sale::Check_player_distance);
-  b.routine("my_destroy", &house_sale::my_destroy);
+  DV_METHOD(b, house_sale, ButtonBuyHouse);
+  DV_METHOD(b, house_sale, UpdateInformation);
+  DV_ROUTINE(b, house_sale, Check_player_distance);
+  DV_ROUTINE(b, house_sale, my_destroy);
 }
 
 void house_sale::fields(dv::FieldTable& t) {
-  t.add("UI_dealer_dialog", &house_sale::UI_dealer_dialog, dv::FieldFlag::required);
-  t.add("UI_game_buttonBuyHouse", &house_sale::UI_game_buttonBuyHouse, dv::FieldFlag::required);
-  t.add("mission_round", &house_sale::mission_round, dv::FieldFlag::required);
-  t.add("count_this_house", &house_sale::count_this_house);
-  t.add("text_dialog", &house_sale::text_dialog, dv::FieldFlag::required);
-  t.add("UI_game_buttonBuyHouse_text", &house_sale::UI_game_buttonBuyHouse_text,
-        dv::FieldFlag::required);
-  t.add("purchased_house1", &house_sale::purchased_house1, dv::FieldFlag::required);
-  t.add("purchased_house2", &house_sale::purchased_house2, dv::FieldFlag::required);
-  t.add("purchased_house3", &house_sale::purchased_house3, dv::FieldFlag::required);
-  t.add("garage_controller", &house_sale::garage_controller);
-  t.add("main_camera", &house_sale::main_camera);
-  t.add("player_name", &house_sale::player_name);
-  t.add("dialog_stage", &house_sale::dialog_stage);
+  DV_FIELD(t, house_sale, UI_dealer_dialog, dv::FieldFlag::required);
+  DV_FIELD(t, house_sale, UI_game_buttonBuyHouse, dv::FieldFlag::required);
+  DV_FIELD(t, house_sale, mission_round, dv::FieldFlag::required);
+  DV_FIELD(t, house_sale, count_this_house);
+  DV_FIELD(t, house_sale, text_dialog, dv::FieldFlag::required);
+  DV_FIELD(t, house_sale, UI_game_buttonBuyHouse_text, dv::FieldFlag::required);
+  DV_FIELD(t, house_sale, purchased_house1, dv::FieldFlag::required);
+  DV_FIELD(t, house_sale, purchased_house2, dv::FieldFlag::required);
+  DV_FIELD(t, house_sale, purchased_house3, dv::FieldFlag::required);
+  DV_FIELD(t, house_sale, garage_controller);
+  DV_FIELD(t, house_sale, main_camera);
+  DV_FIELD(t, house_sale, player_name);
+  DV_FIELD(t, house_sale, dialog_stage);
 }
 
 void house_sale::on_start() {

@@ -77,37 +77,32 @@ dv::Object* present(const dv::Ref<dv::Object>& o) {
 }  // namespace
 
 void houses_sentence_buy::bind(dv::BindingTable& b) {
-  b.method("ButtonUnderstand", &houses_sentence_buy::ButtonUnderstand);
-  b.method("UpdateInformation", &houses_sentence_buy::UpdateInformation);
-  b.routine("Check_player_distance", &houses_sentence_buy::Check_player_distance);
-  b.routine("my_destroy", &houses_sentence_buy::my_destroy);
+  DV_METHOD(b, houses_sentence_buy, ButtonUnderstand);
+  DV_METHOD(b, houses_sentence_buy, UpdateInformation);
+  DV_ROUTINE(b, houses_sentence_buy, Check_player_distance);
+  DV_ROUTINE(b, houses_sentence_buy, my_destroy);
 }
 
 void houses_sentence_buy::fields(dv::FieldTable& t) {
-  t.add("UI_dealer_dialog", &houses_sentence_buy::UI_dealer_dialog, dv::FieldFlag::required);
-  t.add("UI_game_buttonBuyHouse", &houses_sentence_buy::UI_game_buttonBuyHouse,
-        dv::FieldFlag::required);
-  t.add("text_dialog", &houses_sentence_buy::text_dialog, dv::FieldFlag::required);
-  t.add("UI_game_buttonBuyHouse_text", &houses_sentence_buy::UI_game_buttonBuyHouse_text,
-        dv::FieldFlag::required);
-  t.add("house_sale_01", &houses_sentence_buy::house_sale_01, dv::FieldFlag::required);
-  t.add("house_sale_02", &houses_sentence_buy::house_sale_02, dv::FieldFlag::required);
-  t.add("house_sale_03", &houses_sentence_buy::house_sale_03, dv::FieldFlag::required);
-  t.add("purchased_house1", &houses_sentence_buy::purchased_house1, dv::FieldFlag::required);
-  t.add("purchased_house2", &houses_sentence_buy::purchased_house2, dv::FieldFlag::required);
-  t.add("purchased_house3", &houses_sentence_buy::purchased_house3, dv::FieldFlag::required);
-  t.add("table_purchased_house_1", &houses_sentence_buy::table_purchased_house_1,
-        dv::FieldFlag::required);
-  t.add("table_purchased_house_2", &houses_sentence_buy::table_purchased_house_2,
-        dv::FieldFlag::required);
-  t.add("table_purchased_house_3", &houses_sentence_buy::table_purchased_house_3,
-        dv::FieldFlag::required);
-  t.add("garage_controller", &houses_sentence_buy::garage_controller);
-  t.add("main_camera", &houses_sentence_buy::main_camera);
-  t.add("player_name", &houses_sentence_buy::player_name);
-  t.add("sentence_buy_house", &houses_sentence_buy::sentence_buy_house);
-  t.add("dialog_stage", &houses_sentence_buy::dialog_stage);
-  t.add("sex_charact", &houses_sentence_buy::sex_charact);
+  DV_FIELD(t, houses_sentence_buy, UI_dealer_dialog, dv::FieldFlag::required);
+  DV_FIELD(t, houses_sentence_buy, UI_game_buttonBuyHouse, dv::FieldFlag::required);
+  DV_FIELD(t, houses_sentence_buy, text_dialog, dv::FieldFlag::required);
+  DV_FIELD(t, houses_sentence_buy, UI_game_buttonBuyHouse_text, dv::FieldFlag::required);
+  DV_FIELD(t, houses_sentence_buy, house_sale_01, dv::FieldFlag::required);
+  DV_FIELD(t, houses_sentence_buy, house_sale_02, dv::FieldFlag::required);
+  DV_FIELD(t, houses_sentence_buy, house_sale_03, dv::FieldFlag::required);
+  DV_FIELD(t, houses_sentence_buy, purchased_house1, dv::FieldFlag::required);
+  DV_FIELD(t, houses_sentence_buy, purchased_house2, dv::FieldFlag::required);
+  DV_FIELD(t, houses_sentence_buy, purchased_house3, dv::FieldFlag::required);
+  DV_FIELD(t, houses_sentence_buy, table_purchased_house_1, dv::FieldFlag::required);
+  DV_FIELD(t, houses_sentence_buy, table_purchased_house_2, dv::FieldFlag::required);
+  DV_FIELD(t, houses_sentence_buy, table_purchased_house_3, dv::FieldFlag::required);
+  DV_FIELD(t, houses_sentence_buy, garage_controller);
+  DV_FIELD(t, houses_sentence_buy, main_camera);
+  DV_FIELD(t, houses_sentence_buy, player_name);
+  DV_FIELD(t, houses_sentence_buy, sentence_buy_house);
+  DV_FIELD(t, houses_sentence_buy, dialog_stage);
+  DV_FIELD(t, houses_sentence_buy, sex_charact);
 }
 
 void houses_sentence_buy::show_dealers(bool on) {

@@ -8,21 +8,19 @@
 #include "platform/scene.h"
 #include "platform/scene_names.h"
 
-void moneta::bind(dv::BindingTable& b) {
-  b.routine("Check_cam_distance", &moneta::Check_cam_distance);
-}
+void moneta::bind(dv::BindingTable& b) { DV_ROUTINE(b, moneta, Check_cam_distance); }
 
 void moneta::fields(dv::FieldTable& t) {
-  t.add("moneymodel", &moneta::moneymodel, dv::FieldFlag::required);
-  t.add("goldpartmodel", &moneta::goldpartmodel, dv::FieldFlag::required);
-  t.add("moneyLight", &moneta::moneyLight, dv::FieldFlag::required);
-  t.add("goldpartLight", &moneta::goldpartLight, dv::FieldFlag::required);
-  t.add("ring_sound_destroy", &moneta::ring_sound_destroy, dv::FieldFlag::required);
-  t.add("random_chance", &moneta::random_chance);
-  t.add("crystal_change", &moneta::crystal_change);
-  t.add("money_change", &moneta::money_change);
-  t.add("myAnim", &moneta::myAnim);
-  t.add("cam", &moneta::cam);
+  DV_FIELD(t, moneta, moneymodel, dv::FieldFlag::required);
+  DV_FIELD(t, moneta, goldpartmodel, dv::FieldFlag::required);
+  DV_FIELD(t, moneta, moneyLight, dv::FieldFlag::required);
+  DV_FIELD(t, moneta, goldpartLight, dv::FieldFlag::required);
+  DV_FIELD(t, moneta, ring_sound_destroy, dv::FieldFlag::required);
+  DV_FIELD(t, moneta, random_chance);
+  DV_FIELD(t, moneta, crystal_change);
+  DV_FIELD(t, moneta, money_change);
+  DV_FIELD(t, moneta, myAnim);
+  DV_FIELD(t, moneta, cam);
 }
 
 void moneta::on_start() {

@@ -3,7 +3,7 @@
 #include "platform/scene.h"
 
 void money_ring_destroy::bind(dv::BindingTable& b) {
-  b.method("Destroystart", &money_ring_destroy::Destroystart);
+  DV_METHOD(b, money_ring_destroy, Destroystart);
 }
 
 void money_ring_destroy::on_start() {

@@ -4,14 +4,14 @@
 #include "platform/scene.h"
 
 void MoneySpawnPoint::bind(dv::BindingTable& b) {
-  b.routine("Check_for_new_spawn", &MoneySpawnPoint::Check_for_new_spawn);
+  DV_ROUTINE(b, MoneySpawnPoint, Check_for_new_spawn);
 }
 
 void MoneySpawnPoint::fields(dv::FieldTable& t) {
-  t.add("money_pref", &MoneySpawnPoint::money_pref, dv::FieldFlag::required);
-  t.add("this_money", &MoneySpawnPoint::this_money);
-  t.add("new_spawn_timer", &MoneySpawnPoint::new_spawn_timer);
-  t.add("new_spawn", &MoneySpawnPoint::new_spawn);
+  DV_FIELD(t, MoneySpawnPoint, money_pref, dv::FieldFlag::required);
+  DV_FIELD(t, MoneySpawnPoint, this_money);
+  DV_FIELD(t, MoneySpawnPoint, new_spawn_timer);
+  DV_FIELD(t, MoneySpawnPoint, new_spawn);
 }
 
 void MoneySpawnPoint::spawn() {

@@ -75,48 +75,48 @@ constexpr const char* kConnectionFailed = "Ошибка подключения";
 }  // namespace
 
 void Rating_terminal::bind(dv::BindingTable& b) {
-  b.method("ButtonReview", &Rating_terminal::ButtonReview);
-  b.method("ButtonNo", &Rating_terminal::ButtonNo);
-  b.method("ButtonDelete", &Rating_terminal::ButtonDelete);
-  b.method("ButtonGoToGP", &Rating_terminal::ButtonGoToGP);
-  b.method("UpdateInformation", &Rating_terminal::UpdateInformation);
-  b.routine("Check_player_distance", &Rating_terminal::Check_player_distance);
-  b.routine("_netChecker", &Rating_terminal::_netChecker);
-  b.routine("RequestReviews", &Rating_terminal::RequestReviews);
-  b.routine("DeleteTerminal", &Rating_terminal::DeleteTerminal);
+  DV_METHOD(b, Rating_terminal, ButtonReview);
+  DV_METHOD(b, Rating_terminal, ButtonNo);
+  DV_METHOD(b, Rating_terminal, ButtonDelete);
+  DV_METHOD(b, Rating_terminal, ButtonGoToGP);
+  DV_METHOD(b, Rating_terminal, UpdateInformation);
+  DV_ROUTINE(b, Rating_terminal, Check_player_distance);
+  DV_ROUTINE(b, Rating_terminal, _netChecker);
+  DV_ROUTINE(b, Rating_terminal, RequestReviews);
+  DV_ROUTINE(b, Rating_terminal, DeleteTerminal);
 }
 
 void Rating_terminal::fields(dv::FieldTable& t) {
   using dv::FieldFlag;
   using T = Rating_terminal;
-  t.add("_reviewManager", &T::_reviewManager);
-  t.add("_playReviewInfo", &T::_playReviewInfo);
-  t.add("UI_rating_terminal", &T::UI_rating_terminal, FieldFlag::required);
-  t.add("UI_terminal_display", &T::UI_terminal_display, FieldFlag::required);
-  t.add("UI_display_no_connection", &T::UI_display_no_connection, FieldFlag::required);
-  t.add("UI_display_success", &T::UI_display_success, FieldFlag::required);
-  t.add("Button_rating", &T::Button_rating, FieldFlag::required);
-  t.add("Button_changemind", &T::Button_changemind, FieldFlag::required);
-  t.add("Button_no", &T::Button_no, FieldFlag::required);
-  t.add("Button_delete", &T::Button_delete, FieldFlag::required);
-  t.add("text_dialog", &T::text_dialog, FieldFlag::required);
-  t.add("text_term_display", &T::text_term_display, FieldFlag::required);
-  t.add("text_button_rating", &T::text_button_rating, FieldFlag::required);
-  t.add("text_button_changemind", &T::text_button_changemind, FieldFlag::required);
-  t.add("text_button_no", &T::text_button_no, FieldFlag::required);
-  t.add("text_button_delete", &T::text_button_delete, FieldFlag::required);
-  t.add("text_button_to_gp", &T::text_button_to_gp, FieldFlag::required);
-  t.add("text_no_connect", &T::text_no_connect, FieldFlag::required);
-  t.add("AnimController_human", &T::AnimController_human);
-  t.add("click", &T::click);
-  t.add("garage_controller", &T::garage_controller);
-  t.add("main_camera", &T::main_camera);
-  t.add("effect_obj", &T::effect_obj);
-  t.add("player_name", &T::player_name);
-  t.add("dialog_stage", &T::dialog_stage);
-  t.add("sex_charact", &T::sex_charact);
-  t.add("check_connection", &T::check_connection);
-  t.add("connection_probe_url", &T::connection_probe_url);
+  DV_FIELD(t, T, _reviewManager);
+  DV_FIELD(t, T, _playReviewInfo);
+  DV_FIELD(t, T, UI_rating_terminal, FieldFlag::required);
+  DV_FIELD(t, T, UI_terminal_display, FieldFlag::required);
+  DV_FIELD(t, T, UI_display_no_connection, FieldFlag::required);
+  DV_FIELD(t, T, UI_display_success, FieldFlag::required);
+  DV_FIELD(t, T, Button_rating, FieldFlag::required);
+  DV_FIELD(t, T, Button_changemind, FieldFlag::required);
+  DV_FIELD(t, T, Button_no, FieldFlag::required);
+  DV_FIELD(t, T, Button_delete, FieldFlag::required);
+  DV_FIELD(t, T, text_dialog, FieldFlag::required);
+  DV_FIELD(t, T, text_term_display, FieldFlag::required);
+  DV_FIELD(t, T, text_button_rating, FieldFlag::required);
+  DV_FIELD(t, T, text_button_changemind, FieldFlag::required);
+  DV_FIELD(t, T, text_button_no, FieldFlag::required);
+  DV_FIELD(t, T, text_button_delete, FieldFlag::required);
+  DV_FIELD(t, T, text_button_to_gp, FieldFlag::required);
+  DV_FIELD(t, T, text_no_connect, FieldFlag::required);
+  DV_FIELD(t, T, AnimController_human);
+  DV_FIELD(t, T, click);
+  DV_FIELD(t, T, garage_controller);
+  DV_FIELD(t, T, main_camera);
+  DV_FIELD(t, T, effect_obj);
+  DV_FIELD(t, T, player_name);
+  DV_FIELD(t, T, dialog_stage);
+  DV_FIELD(t, T, sex_charact);
+  DV_FIELD(t, T, check_connection);
+  DV_FIELD(t, T, connection_probe_url);
 }
 
 void Rating_terminal::on_start() {

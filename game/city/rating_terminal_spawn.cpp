@@ -5,11 +5,10 @@
 #include "platform/scene.h"
 
 void Rating_terminal_spawn::fields(dv::FieldTable& t) {
-  t.add("rate_terminal_template", &Rating_terminal_spawn::rate_terminal_template,
-        dv::FieldFlag::required);
-  t.add("spawn_terminal_points", &Rating_terminal_spawn::spawn_terminal_points,
-        dv::FieldFlag::required | dv::FieldFlag::pick_list);
-  t.add("spawn_point", &Rating_terminal_spawn::spawn_point);
+  DV_FIELD(t, Rating_terminal_spawn, rate_terminal_template, dv::FieldFlag::required);
+  DV_FIELD(t, Rating_terminal_spawn, spawn_terminal_points,
+           dv::FieldFlag::required | dv::FieldFlag::pick_list);
+  DV_FIELD(t, Rating_terminal_spawn, spawn_point);
 }
 
 void Rating_terminal_spawn::on_start() {

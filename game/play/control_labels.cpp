@@ -17,10 +17,10 @@ void Control_labels::write(float language) {
 }
 
 void Control_labels::fields(dv::FieldTable& t) {
-  t.add("garage_controller", &Control_labels::garage_controller);
-  t.add("labels", &Control_labels::labels, [](dv::FieldTable& e) {
-    e.add("text", &Label::text);
-    e.add("english", &Label::english);
-    e.add("russian", &Label::russian);
+  DV_FIELD(t, Control_labels, garage_controller);
+  DV_FIELD(t, Control_labels, labels, [](dv::FieldTable& e) {
+    DV_FIELD(e, Label, text);
+    DV_FIELD(e, Label, english);
+    DV_FIELD(e, Label, russian);
   });
 }

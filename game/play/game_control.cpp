@@ -37,18 +37,18 @@ dv::CarEntryLink& GameControl::car_entry_link() {
 }
 
 void GameControl::bind(dv::BindingTable& b) {
-  b.method("VehicleAccelForward", &GameControl::VehicleAccelForward);
-  b.method("VehicleAccelBack", &GameControl::VehicleAccelBack);
-  b.method("VehicleSteer", &GameControl::VehicleSteer);
-  b.method("VehicleHandBrake", &GameControl::VehicleHandBrake);
-  b.method("VehicleShift", &GameControl::VehicleShift);
-  b.method("Jumping", &GameControl::Jumping);
-  b.method("GetInVehicle", &GameControl::GetInVehicle);
-  b.method("GetOutVehicle", &GameControl::GetOutVehicle);
-  b.method("CameraSwitch", &GameControl::CameraSwitch);
-  b.method("Open_Car_Elements", &GameControl::Open_Car_Elements);
-  b.routine("Check_camera_and_car_distance", &GameControl::Check_camera_and_car_distance);
-  b.routine("Check_camera_and_car_distance2", &GameControl::Check_camera_and_car_distance2);
+  DV_METHOD(b, GameControl, VehicleAccelForward);
+  DV_METHOD(b, GameControl, VehicleAccelBack);
+  DV_METHOD(b, GameControl, VehicleSteer);
+  DV_METHOD(b, GameControl, VehicleHandBrake);
+  DV_METHOD(b, GameControl, VehicleShift);
+  DV_METHOD(b, GameControl, Jumping);
+  DV_METHOD(b, GameControl, GetInVehicle);
+  DV_METHOD(b, GameControl, GetOutVehicle);
+  DV_METHOD(b, GameControl, CameraSwitch);
+  DV_METHOD(b, GameControl, Open_Car_Elements);
+  DV_ROUTINE(b, GameControl, Check_camera_and_car_distance);
+  DV_ROUTINE(b, GameControl, Check_camera_and_car_distance2);
 }
 
 void GameControl::on_create() {
@@ -143,39 +143,39 @@ void GameControl::on_update() {
 }
 
 void GameControl::fields(dv::FieldTable& t) {
-  t.add("controlMode", &GameControl::controlMode);
-  t.add("garage_controller", &GameControl::garage_controller);
-  t.add("main_game_car", &GameControl::main_game_car);
-  t.add("main_game_camera", &GameControl::main_game_camera);
-  t.add("getInVehicle", &GameControl::getInVehicle);
-  t.add("button_open_carElements", &GameControl::button_open_carElements);
-  t.add("openbut_text", &GameControl::openbut_text);
-  t.add("button_incar_text", &GameControl::button_incar_text);
-  t.add("open_baggage_trigger", &GameControl::open_baggage_trigger);
-  t.add("open_bonnet_trigger", &GameControl::open_bonnet_trigger);
-  t.add("open_FR_door_trigger", &GameControl::open_FR_door_trigger);
-  t.add("open_BR_door_trigger", &GameControl::open_BR_door_trigger);
-  t.add("open_BL_door_trigger", &GameControl::open_BL_door_trigger);
-  t.add("car_baggage", &GameControl::car_baggage);
-  t.add("car_bonnet", &GameControl::car_bonnet);
-  t.add("car_FR_door", &GameControl::car_FR_door);
-  t.add("car_BR_door", &GameControl::car_BR_door);
-  t.add("car_BL_door", &GameControl::car_BL_door);
-  t.add("closeDoor", &GameControl::closeDoor);
-  t.add("openDoor", &GameControl::openDoor);
-  t.add("open_element", &GameControl::open_element);
-  t.add("close_all_elements", &GameControl::close_all_elements);
-  t.add("close_all_elements_timer", &GameControl::close_all_elements_timer);
-  t.add("open_element_timer", &GameControl::open_element_timer);
-  t.add("opencar_trigger_control", &GameControl::opencar_trigger_control);
-  t.add("bonnetOpen", &GameControl::bonnetOpen);
-  t.add("baggageOpen", &GameControl::baggageOpen);
-  t.add("FRDoorOpen", &GameControl::FRDoorOpen);
-  t.add("BRDoorOpen", &GameControl::BRDoorOpen);
-  t.add("BLDoorOpen", &GameControl::BLDoorOpen);
-  t.add("current_trigger", &GameControl::current_trigger);
-  t.add("openclose", &GameControl::openclose);
-  t.add("active_open_elements", &GameControl::active_open_elements);
-  t.add("vehicleCamera", &GameControl::vehicleCamera);
-  t.add("drivingTimer", &GameControl::drivingTimer);
+  DV_FIELD(t, GameControl, controlMode);
+  DV_FIELD(t, GameControl, garage_controller);
+  DV_FIELD(t, GameControl, main_game_car);
+  DV_FIELD(t, GameControl, main_game_camera);
+  DV_FIELD(t, GameControl, getInVehicle);
+  DV_FIELD(t, GameControl, button_open_carElements);
+  DV_FIELD(t, GameControl, openbut_text);
+  DV_FIELD(t, GameControl, button_incar_text);
+  DV_FIELD(t, GameControl, open_baggage_trigger);
+  DV_FIELD(t, GameControl, open_bonnet_trigger);
+  DV_FIELD(t, GameControl, open_FR_door_trigger);
+  DV_FIELD(t, GameControl, open_BR_door_trigger);
+  DV_FIELD(t, GameControl, open_BL_door_trigger);
+  DV_FIELD(t, GameControl, car_baggage);
+  DV_FIELD(t, GameControl, car_bonnet);
+  DV_FIELD(t, GameControl, car_FR_door);
+  DV_FIELD(t, GameControl, car_BR_door);
+  DV_FIELD(t, GameControl, car_BL_door);
+  DV_FIELD(t, GameControl, closeDoor);
+  DV_FIELD(t, GameControl, openDoor);
+  DV_FIELD(t, GameControl, open_element);
+  DV_FIELD(t, GameControl, close_all_elements);
+  DV_FIELD(t, GameControl, close_all_elements_timer);
+  DV_FIELD(t, GameControl, open_element_timer);
+  DV_FIELD(t, GameControl, opencar_trigger_control);
+  DV_FIELD(t, GameControl, bonnetOpen);
+  DV_FIELD(t, GameControl, baggageOpen);
+  DV_FIELD(t, GameControl, FRDoorOpen);
+  DV_FIELD(t, GameControl, BRDoorOpen);
+  DV_FIELD(t, GameControl, BLDoorOpen);
+  DV_FIELD(t, GameControl, current_trigger);
+  DV_FIELD(t, GameControl, openclose);
+  DV_FIELD(t, GameControl, active_open_elements);
+  DV_FIELD(t, GameControl, vehicleCamera);
+  DV_FIELD(t, GameControl, drivingTimer);
 }

@@ -13,13 +13,13 @@
 using dv::Vec3;
 
 void Game_controller::bind(dv::BindingTable& b) {
-  b.method("HornOn", &Game_controller::HornOn);
-  b.method("HornOff", &Game_controller::HornOff);
-  b.method("ButtonTeleportMainCar", &Game_controller::ButtonTeleportMainCar);
-  b.routine("Save_money_diamond", &Game_controller::Save_money_diamond);
-  b.routine("Check_player_position", &Game_controller::Check_player_position);
-  b.routine("Check_player_and_car_distance", &Game_controller::Check_player_and_car_distance);
-  b.routine("DelayHorn", &Game_controller::DelayHorn);
+  DV_METHOD(b, Game_controller, HornOn);
+  DV_METHOD(b, Game_controller, HornOff);
+  DV_METHOD(b, Game_controller, ButtonTeleportMainCar);
+  DV_ROUTINE(b, Game_controller, Save_money_diamond);
+  DV_ROUTINE(b, Game_controller, Check_player_position);
+  DV_ROUTINE(b, Game_controller, Check_player_and_car_distance);
+  DV_ROUTINE(b, Game_controller, DelayHorn);
 }
 
 void Game_controller::on_create() {
@@ -179,30 +179,28 @@ void Game_controller::on_application_quit() {
 }
 
 void Game_controller::fields(dv::FieldTable& t) {
-  t.add("main_camera", &Game_controller::main_camera, dv::FieldFlag::required);
-  t.add("main_game_car", &Game_controller::main_game_car, dv::FieldFlag::required);
-  t.add("main_game_player", &Game_controller::main_game_player, dv::FieldFlag::required);
-  t.add("main_character_man", &Game_controller::main_character_man);
-  t.add("main_character_woman", &Game_controller::main_character_woman);
-  t.add("minimap_car_icon", &Game_controller::minimap_car_icon, dv::FieldFlag::required);
-  t.add("minimap_car_backflash", &Game_controller::minimap_car_backflash, dv::FieldFlag::required);
-  t.add("teleport_points", &Game_controller::teleport_points, dv::FieldFlag::pick_list);
-  t.add("near_teleport_points", &Game_controller::near_teleport_points);
-  t.add("button_find_teleport_car", &Game_controller::button_find_teleport_car,
-        dv::FieldFlag::required);
-  t.add("horn", &Game_controller::horn);
-  t.add("horn_2", &Game_controller::horn_2);
-  t.add("player_position", &Game_controller::player_position);
-  t.add("player_rotation", &Game_controller::player_rotation);
-  t.add("maincar_position", &Game_controller::maincar_position);
-  t.add("maincar_rotation", &Game_controller::maincar_rotation);
-  t.add("main_camera_rotation", &Game_controller::main_camera_rotation);
-  t.add("visible_button_teleport", &Game_controller::visible_button_teleport);
-  t.add("visible_button_telep_timer", &Game_controller::visible_button_telep_timer);
-  t.add("visible_animation_backflash_car", &Game_controller::visible_animation_backflash_car);
-  t.add("visible_animation_backflash_car_timer",
-        &Game_controller::visible_animation_backflash_car_timer);
-  t.add("point_player_spawn_near_car", &Game_controller::point_player_spawn_near_car);
-  t.add("temp_drop_object", &Game_controller::temp_drop_object);
+  DV_FIELD(t, Game_controller, main_camera, dv::FieldFlag::required);
+  DV_FIELD(t, Game_controller, main_game_car, dv::FieldFlag::required);
+  DV_FIELD(t, Game_controller, main_game_player, dv::FieldFlag::required);
+  DV_FIELD(t, Game_controller, main_character_man);
+  DV_FIELD(t, Game_controller, main_character_woman);
+  DV_FIELD(t, Game_controller, minimap_car_icon, dv::FieldFlag::required);
+  DV_FIELD(t, Game_controller, minimap_car_backflash, dv::FieldFlag::required);
+  DV_FIELD(t, Game_controller, teleport_points, dv::FieldFlag::pick_list);
+  DV_FIELD(t, Game_controller, near_teleport_points);
+  DV_FIELD(t, Game_controller, button_find_teleport_car, dv::FieldFlag::required);
+  DV_FIELD(t, Game_controller, horn);
+  DV_FIELD(t, Game_controller, horn_2);
+  DV_FIELD(t, Game_controller, player_position);
+  DV_FIELD(t, Game_controller, player_rotation);
+  DV_FIELD(t, Game_controller, maincar_position);
+  DV_FIELD(t, Game_controller, maincar_rotation);
+  DV_FIELD(t, Game_controller, main_camera_rotation);
+  DV_FIELD(t, Game_controller, visible_button_teleport);
+  DV_FIELD(t, Game_controller, visible_button_telep_timer);
+  DV_FIELD(t, Game_controller, visible_animation_backflash_car);
+  DV_FIELD(t, Game_controller, visible_animation_backflash_car_timer);
+  DV_FIELD(t, Game_controller, point_player_spawn_near_car);
+  DV_FIELD(t, Game_controller, temp_drop_object);
   t.add("vehicle_camera", &Game_controller::vehicle_camera_);
 }

@@ -5,8 +5,8 @@
 #include "platform/fields.h"
 
 void LogotipLoad::bind(dv::BindingTable& b) {
-  b.method("LoadScene_event", &LogotipLoad::LoadScene_event);
-  b.method("DeleteObject_event", &LogotipLoad::DeleteObject_event);
+  DV_METHOD(b, LogotipLoad, LoadScene_event);
+  DV_METHOD(b, LogotipLoad, DeleteObject_event);
 }
 
 void LogotipLoad::on_start() {
@@ -35,17 +35,17 @@ void Logo_animation::on_update() {
     runtime().call(events[next_event_++].call);
 }
 
-void LogotipLoad::fields(dv::FieldTable& t) { t.add("text_load", &LogotipLoad::text_load); }
+void LogotipLoad::fields(dv::FieldTable& t) { DV_FIELD(t, LogotipLoad, text_load); }
 
 void Logo_animation::fields(dv::FieldTable& t) {
-  t.add("logo", &Logo_animation::logo);
-  t.add("caption", &Logo_animation::caption);
-  t.add("fade_in", &Logo_animation::fade_in);
-  t.add("hold", &Logo_animation::hold);
-  t.add("fade_out", &Logo_animation::fade_out);
-  t.add("events", &Logo_animation::events, [](dv::FieldTable& e) {
-    e.add("time", &Event::time);
-    e.add("call", &Event::call);
+  DV_FIELD(t, Logo_animation, logo);
+  DV_FIELD(t, Logo_animation, caption);
+  DV_FIELD(t, Logo_animation, fade_in);
+  DV_FIELD(t, Logo_animation, hold);
+  DV_FIELD(t, Logo_animation, fade_out);
+  DV_FIELD(t, Logo_animation, events, [](dv::FieldTable& e) {
+    DV_FIELD(e, Event, time);
+    DV_FIELD(e, Event, call);
   });
-  t.add("elapsed", &Logo_animation::elapsed);
+  DV_FIELD(t, Logo_animation, elapsed);
 }

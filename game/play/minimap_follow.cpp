@@ -5,13 +5,13 @@
 #include "game/play/shared_state.h"
 
 void Minimap_follow::fields(dv::FieldTable& t) {
-  t.add("map_camera", &Minimap_follow::map_camera, dv::FieldFlag::required);
-  t.add("main_camera", &Minimap_follow::main_camera, dv::FieldFlag::required);
-  t.add("main_game_car", &Minimap_follow::main_game_car);
-  t.add("characters", &Minimap_follow::characters);
-  t.add("player_icon", &Minimap_follow::player_icon);
-  t.add("camera_height", &Minimap_follow::camera_height);
-  t.add("icon_height", &Minimap_follow::icon_height);
+  DV_FIELD(t, Minimap_follow, map_camera, dv::FieldFlag::required);
+  DV_FIELD(t, Minimap_follow, main_camera, dv::FieldFlag::required);
+  DV_FIELD(t, Minimap_follow, main_game_car);
+  DV_FIELD(t, Minimap_follow, characters);
+  DV_FIELD(t, Minimap_follow, player_icon);
+  DV_FIELD(t, Minimap_follow, camera_height);
+  DV_FIELD(t, Minimap_follow, icon_height);
 }
 
 dv::Object* Minimap_follow::player() const {

@@ -46,5 +46,5 @@ void Prompts_trigger_controller::on_trigger_stay(dv::Collider& other) {
 }
 
 void Prompts_trigger_controller::fields(dv::FieldTable& t) {
-  t.add("prompt_nomber", &Prompts_trigger_controller::prompt_nomber);
+  DV_FIELD(t, Prompts_trigger_controller, prompt_nomber);
 }

@@ -38,18 +38,18 @@ constexpr std::array<MenuText, 11> kMenuTexts{{
 }  // namespace
 
 void Start_game::bind(dv::BindingTable& b) {
-  b.method("ButtonNewGame", &Start_game::ButtonNewGame);
-  b.method("ButtonNewGameYes", &Start_game::ButtonNewGameYes);
-  b.method("ButtonNewGameNo", &Start_game::ButtonNewGameNo);
-  b.method("ButtonContinueGame", &Start_game::ButtonContinueGame);
-  b.method("ButtonOtherGames", &Start_game::ButtonOtherGames);
-  b.method("ButtonChoose", &Start_game::ButtonChoose);
-  b.method("ButtonStartGame", &Start_game::ButtonStartGame);
-  b.method("ButtonNextAdvice", &Start_game::ButtonNextAdvice);
-  b.method("InputError", &Start_game::InputError);
-  b.routine("Move_camera_to_human", &Start_game::Move_camera_to_human);
-  b.routine("Animation_choose_man", &Start_game::Animation_choose_man);
-  b.routine("Animation_choose_woman", &Start_game::Animation_choose_woman);
+  DV_METHOD(b, Start_game, ButtonNewGame);
+  DV_METHOD(b, Start_game, ButtonNewGameYes);
+  DV_METHOD(b, Start_game, ButtonNewGameNo);
+  DV_METHOD(b, Start_game, ButtonContinueGame);
+  DV_METHOD(b, Start_game, ButtonOtherGames);
+  DV_METHOD(b, Start_game, ButtonChoose);
+  DV_METHOD(b, Start_game, ButtonStartGame);
+  DV_METHOD(b, Start_game, ButtonNextAdvice);
+  DV_METHOD(b, Start_game, InputError);
+  DV_ROUTINE(b, Start_game, Move_camera_to_human);
+  DV_ROUTINE(b, Start_game, Animation_choose_man);
+  DV_ROUTINE(b, Start_game, Animation_choose_woman);
 }
 
 const std::vector<std::string>* Start_game::advices() const {
@@ -151,49 +151,49 @@ void Start_game::on_update() {
 }
 
 void Start_game::fields(dv::FieldTable& t) {
-  t.add("Main_camera", &Start_game::Main_camera);
-  t.add("MainCharacter_man", &Start_game::MainCharacter_man);
-  t.add("MainCharacter_woman", &Start_game::MainCharacter_woman);
-  t.add("AnimController_man", &Start_game::AnimController_man);
-  t.add("AnimController_woman", &Start_game::AnimController_woman);
-  t.add("camera_default_point0", &Start_game::camera_default_point0);
-  t.add("camera_default_point1", &Start_game::camera_default_point1);
-  t.add("camera_choosemenu_point", &Start_game::camera_choosemenu_point);
-  t.add("camera_man_point", &Start_game::camera_man_point);
-  t.add("camera_woman_point", &Start_game::camera_woman_point);
-  t.add("UI_main_start", &Start_game::UI_main_start);
-  t.add("UI_choose_character", &Start_game::UI_choose_character);
-  t.add("UI_choose_character_name", &Start_game::UI_choose_character_name);
-  t.add("UI_newgame_ask", &Start_game::UI_newgame_ask);
-  t.add("text_newgame_ask", &Start_game::text_newgame_ask);
-  t.add("text_button_newgame_yes", &Start_game::text_button_newgame_yes);
-  t.add("text_button_newgame_no", &Start_game::text_button_newgame_no);
-  t.add("newgame_ask", &Start_game::newgame_ask);
-  t.add("input_error_text", &Start_game::input_error_text);
-  t.add("name_field", &Start_game::name_field);
-  t.add("text_game_name", &Start_game::text_game_name);
-  t.add("text_button_continue", &Start_game::text_button_continue);
-  t.add("text_button_newgame", &Start_game::text_button_newgame);
-  t.add("text_button_othergames", &Start_game::text_button_othergames);
-  t.add("text_advice", &Start_game::text_advice);
-  t.add("text_choose_character", &Start_game::text_choose_character);
-  t.add("text_error_name", &Start_game::text_error_name);
-  t.add("text_header_choose_name", &Start_game::text_header_choose_name);
-  t.add("text_button_name_select", &Start_game::text_button_name_select);
-  t.add("ru_advices", &Start_game::ru_advices, dv::FieldFlag::pick_list);
-  t.add("en_advices", &Start_game::en_advices, dv::FieldFlag::pick_list);
-  t.add("main_menu", &Start_game::main_menu);
-  t.add("choose_menu", &Start_game::choose_menu);
-  t.add("choose_menu_selected", &Start_game::choose_menu_selected);
-  t.add("choose_man", &Start_game::choose_man);
-  t.add("choose_woman", &Start_game::choose_woman);
-  t.add("player_name", &Start_game::player_name);
-  t.add("input_error", &Start_game::input_error);
-  t.add("input_error_timer", &Start_game::input_error_timer);
-  t.add("input_error_text_a", &Start_game::input_error_text_a);
-  t.add("cam_move_timer", &Start_game::cam_move_timer);
-  t.add("language_nomber", &Start_game::language_nomber);
-  t.add("advice_nomber", &Start_game::advice_nomber);
-  t.add("last_advice_nomber", &Start_game::last_advice_nomber);
-  t.add("othergames_url", &Start_game::othergames_url);
+  DV_FIELD(t, Start_game, Main_camera);
+  DV_FIELD(t, Start_game, MainCharacter_man);
+  DV_FIELD(t, Start_game, MainCharacter_woman);
+  DV_FIELD(t, Start_game, AnimController_man);
+  DV_FIELD(t, Start_game, AnimController_woman);
+  DV_FIELD(t, Start_game, camera_default_point0);
+  DV_FIELD(t, Start_game, camera_default_point1);
+  DV_FIELD(t, Start_game, camera_choosemenu_point);
+  DV_FIELD(t, Start_game, camera_man_point);
+  DV_FIELD(t, Start_game, camera_woman_point);
+  DV_FIELD(t, Start_game, UI_main_start);
+  DV_FIELD(t, Start_game, UI_choose_character);
+  DV_FIELD(t, Start_game, UI_choose_character_name);
+  DV_FIELD(t, Start_game, UI_newgame_ask);
+  DV_FIELD(t, Start_game, text_newgame_ask);
+  DV_FIELD(t, Start_game, text_button_newgame_yes);
+  DV_FIELD(t, Start_game, text_button_newgame_no);
+  DV_FIELD(t, Start_game, newgame_ask);
+  DV_FIELD(t, Start_game, input_error_text);
+  DV_FIELD(t, Start_game, name_field);
+  DV_FIELD(t, Start_game, text_game_name);
+  DV_FIELD(t, Start_game, text_button_continue);
+  DV_FIELD(t, Start_game, text_button_newgame);
+  DV_FIELD(t, Start_game, text_button_othergames);
+  DV_FIELD(t, Start_game, text_advice);
+  DV_FIELD(t, Start_game, text_choose_character);
+  DV_FIELD(t, Start_game, text_error_name);
+  DV_FIELD(t, Start_game, text_header_choose_name);
+  DV_FIELD(t, Start_game, text_button_name_select);
+  DV_FIELD(t, Start_game, ru_advices, dv::FieldFlag::pick_list);
+  DV_FIELD(t, Start_game, en_advices, dv::FieldFlag::pick_list);
+  DV_FIELD(t, Start_game, main_menu);
+  DV_FIELD(t, Start_game, choose_menu);
+  DV_FIELD(t, Start_game, choose_menu_selected);
+  DV_FIELD(t, Start_game, choose_man);
+  DV_FIELD(t, Start_game, choose_woman);
+  DV_FIELD(t, Start_game, player_name);
+  DV_FIELD(t, Start_game, input_error);
+  DV_FIELD(t, Start_game, input_error_timer);
+  DV_FIELD(t, Start_game, input_error_text_a);
+  DV_FIELD(t, Start_game, cam_move_timer);
+  DV_FIELD(t, Start_game, language_nomber);
+  DV_FIELD(t, Start_game, advice_nomber);
+  DV_FIELD(t, Start_game, last_advice_nomber);
+  DV_FIELD(t, Start_game, othergames_url);
 }

@@ -35,9 +35,9 @@ constexpr std::array<PromptStrings, 7> kPrompts{{
 }  // namespace
 
 void UIGame_promt::bind(dv::BindingTable& b) {
-  b.method("ChoosePrompt", &UIGame_promt::ChoosePrompt);
-  b.routine("promptActiveBegin", &UIGame_promt::promptActiveBegin);
-  b.routine("promptActiveTimeToDestroy", &UIGame_promt::promptActiveTimeToDestroy);
+  DV_METHOD(b, UIGame_promt, ChoosePrompt);
+  DV_ROUTINE(b, UIGame_promt, promptActiveBegin);
+  DV_ROUTINE(b, UIGame_promt, promptActiveTimeToDestroy);
 }
 
 void UIGame_promt::on_start() {
@@ -89,35 +89,33 @@ void UIGame_promt::ChoosePrompt() {
 }
 
 void UIGame_promt::fields(dv::FieldTable& t) {
-  t.add("garage_controller", &UIGame_promt::garage_controller);
-  t.add("prompt_window", &UIGame_promt::prompt_window);
-  t.add("prompt_name_text", &UIGame_promt::prompt_name_text);
-  t.add("prompt_content_text", &UIGame_promt::prompt_content_text);
-  t.add("prompt_startgame_ru_name", &UIGame_promt::prompt_startgame_ru_name);
-  t.add("prompt_startgame_en_name", &UIGame_promt::prompt_startgame_en_name);
-  t.add("prompt_startgame_ru_content", &UIGame_promt::prompt_startgame_ru_content);
-  t.add("prompt_startgame_en_content", &UIGame_promt::prompt_startgame_en_content);
-  t.add("prompt_first_nearcar_ru_name", &UIGame_promt::prompt_first_nearcar_ru_name);
-  t.add("prompt_first_nearcar_en_name", &UIGame_promt::prompt_first_nearcar_en_name);
-  t.add("prompt_first_nearcar_ru_content", &UIGame_promt::prompt_first_nearcar_ru_content);
-  t.add("prompt_first_nearcar_en_content", &UIGame_promt::prompt_first_nearcar_en_content);
-  t.add("prompt_sentence_buy_house_ru_name", &UIGame_promt::prompt_sentence_buy_house_ru_name);
-  t.add("prompt_sentence_buy_house_en_name", &UIGame_promt::prompt_sentence_buy_house_en_name);
-  t.add("prompt_sentence_buy_house_ru_content",
-        &UIGame_promt::prompt_sentence_buy_house_ru_content);
-  t.add("prompt_sentence_buy_house_en_content",
-        &UIGame_promt::prompt_sentence_buy_house_en_content);
-  t.add("prompt_lostmycar_ru_name", &UIGame_promt::prompt_lostmycar_ru_name);
-  t.add("prompt_lostmycar_en_name", &UIGame_promt::prompt_lostmycar_en_name);
-  t.add("prompt_lostmycar_ru_content", &UIGame_promt::prompt_lostmycar_ru_content);
-  t.add("prompt_lostmycar_en_content", &UIGame_promt::prompt_lostmycar_en_content);
-  t.add("prompt_purchasedhouse_ru_name", &UIGame_promt::prompt_purchasedhouse_ru_name);
-  t.add("prompt_purchasedhouse_en_name", &UIGame_promt::prompt_purchasedhouse_en_name);
-  t.add("prompt_purchasedhouse1_ru_content", &UIGame_promt::prompt_purchasedhouse1_ru_content);
-  t.add("prompt_purchasedhouse1_en_content", &UIGame_promt::prompt_purchasedhouse1_en_content);
-  t.add("prompt_purchasedhouse2_ru_content", &UIGame_promt::prompt_purchasedhouse2_ru_content);
-  t.add("prompt_purchasedhouse2_en_content", &UIGame_promt::prompt_purchasedhouse2_en_content);
-  t.add("prompt_purchasedhouse3_ru_content", &UIGame_promt::prompt_purchasedhouse3_ru_content);
-  t.add("prompt_purchasedhouse3_en_content", &UIGame_promt::prompt_purchasedhouse3_en_content);
-  t.add("prompt_visible", &UIGame_promt::prompt_visible);
+  DV_FIELD(t, UIGame_promt, garage_controller);
+  DV_FIELD(t, UIGame_promt, prompt_window);
+  DV_FIELD(t, UIGame_promt, prompt_name_text);
+  DV_FIELD(t, UIGame_promt, prompt_content_text);
+  DV_FIELD(t, UIGame_promt, prompt_startgame_ru_name);
+  DV_FIELD(t, UIGame_promt, prompt_startgame_en_name);
+  DV_FIELD(t, UIGame_promt, prompt_startgame_ru_content);
+  DV_FIELD(t, UIGame_promt, prompt_startgame_en_content);
+  DV_FIELD(t, UIGame_promt, prompt_first_nearcar_ru_name);
+  DV_FIELD(t, UIGame_promt, prompt_first_nearcar_en_name);
+  DV_FIELD(t, UIGame_promt, prompt_first_nearcar_ru_content);
+  DV_FIELD(t, UIGame_promt, prompt_first_nearcar_en_content);
+  DV_FIELD(t, UIGame_promt, prompt_sentence_buy_house_ru_name);
+  DV_FIELD(t, UIGame_promt, prompt_sentence_buy_house_en_name);
+  DV_FIELD(t, UIGame_promt, prompt_sentence_buy_house_ru_content);
+  DV_FIELD(t, UIGame_promt, prompt_sentence_buy_house_en_content);
+  DV_FIELD(t, UIGame_promt, prompt_lostmycar_ru_name);
+  DV_FIELD(t, UIGame_promt, prompt_lostmycar_en_name);
+  DV_FIELD(t, UIGame_promt, prompt_lostmycar_ru_content);
+  DV_FIELD(t, UIGame_promt, prompt_lostmycar_en_content);
+  DV_FIELD(t, UIGame_promt, prompt_purchasedhouse_ru_name);
+  DV_FIELD(t, UIGame_promt, prompt_purchasedhouse_en_name);
+  DV_FIELD(t, UIGame_promt, prompt_purchasedhouse1_ru_content);
+  DV_FIELD(t, UIGame_promt, prompt_purchasedhouse1_en_content);
+  DV_FIELD(t, UIGame_promt, prompt_purchasedhouse2_ru_content);
+  DV_FIELD(t, UIGame_promt, prompt_purchasedhouse2_en_content);
+  DV_FIELD(t, UIGame_promt, prompt_purchasedhouse3_ru_content);
+  DV_FIELD(t, UIGame_promt, prompt_purchasedhouse3_en_content);
+  DV_FIELD(t, UIGame_promt, prompt_visible);
 }

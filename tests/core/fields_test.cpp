@@ -27,13 +27,13 @@ class Keeper : public Behaviour {
   Ref<Object> needed;
   std::vector<int> picks{1};
   void fields(FieldTable& t) override {
-    t.add("inner", &Keeper::inner);
-    t.add("inner_recorder", &Keeper::inner_recorder);
-    t.add("outer", &Keeper::outer);
-    t.add("outer_text", &Keeper::outer_text);
-    t.add("list", &Keeper::list);
-    t.add("needed", &Keeper::needed, FieldFlag::required);
-    t.add("picks", &Keeper::picks, FieldFlag::pick_list);
+    DV_FIELD(t, Keeper, inner);
+    DV_FIELD(t, Keeper, inner_recorder);
+    DV_FIELD(t, Keeper, outer);
+    DV_FIELD(t, Keeper, outer_text);
+    DV_FIELD(t, Keeper, list);
+    DV_FIELD(t, Keeper, needed, FieldFlag::required);
+    DV_FIELD(t, Keeper, picks, FieldFlag::pick_list);
   }
 };
 

@@ -66,8 +66,8 @@ class Stepper : public Behaviour {
   }
   void Later() { note("delayed call"); }
   void bind(BindingTable& t) override {
-    t.routine("Wait", &Stepper::Wait);
-    t.method("Later", &Stepper::Later);
+    DV_ROUTINE(t, Stepper, Wait);
+    DV_METHOD(t, Stepper, Later);
   }
 };
 

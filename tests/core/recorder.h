@@ -26,10 +26,10 @@ class Recorder : public Behaviour {
   void Scale(float f) { note("scale " + std::to_string(f)); }
   void Flag(bool b) { note(b ? "flag on" : "flag off"); }
   void bind(BindingTable& t) override {
-    t.method("Ping", &Recorder::Ping);
-    t.method("Count", &Recorder::Count);
-    t.method("Scale", &Recorder::Scale);
-    t.method("Flag", &Recorder::Flag);
+    DV_METHOD(t, Recorder, Ping);
+    DV_METHOD(t, Recorder, Count);
+    DV_METHOD(t, Recorder, Scale);
+    DV_METHOD(t, Recorder, Flag);
   }
 };
 

@@ -37,10 +37,10 @@ class Looper : public Behaviour {
   }
   void Later() { steps.push_back("later"); }
   void bind(BindingTable& t) override {
-    t.routine("Loop", &Looper::Loop);
-    t.routine("Once", &Looper::Once);
-    t.routine("Immediate", &Looper::Immediate);
-    t.method("Later", &Looper::Later);
+    DV_ROUTINE(t, Looper, Loop);
+    DV_ROUTINE(t, Looper, Once);
+    DV_ROUTINE(t, Looper, Immediate);
+    DV_METHOD(t, Looper, Later);
   }
 };
 

@@ -154,8 +154,8 @@ struct Holder : Behaviour {
   Ref<Object> part;
   Ref<Object> outside;
   void fields(FieldTable& t) override {
-    t.add("part", &Holder::part);
-    t.add("outside", &Holder::outside);
+    DV_FIELD(t, Holder, part);
+    DV_FIELD(t, Holder, outside);
   }
 };
 

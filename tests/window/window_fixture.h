@@ -37,11 +37,11 @@ class Probe : public Behaviour {
   }
   void typed() { calls.push_back("type"); }
   void bind(BindingTable& t) override {
-    t.method("pressed", &Probe::pressed);
-    t.method("released", &Probe::released);
-    t.method("clicked", &Probe::clicked);
-    t.method("changed", &Probe::changed);
-    t.method("typed", &Probe::typed);
+    DV_METHOD(t, Probe, pressed);
+    DV_METHOD(t, Probe, released);
+    DV_METHOD(t, Probe, clicked);
+    DV_METHOD(t, Probe, changed);
+    DV_METHOD(t, Probe, typed);
   }
 };
 

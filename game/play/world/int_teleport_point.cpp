@@ -19,9 +19,7 @@ GarageFade* fade_of(const dv::Object* garage) {
 
 }  // namespace
 
-void Int_teleport_point::bind(dv::BindingTable& b) {
-  b.method("Teleport", &Int_teleport_point::Teleport);
-}
+void Int_teleport_point::bind(dv::BindingTable& b) { DV_METHOD(b, Int_teleport_point, Teleport); }
 
 void Int_teleport_point::on_start() {
   if (game_controller_object)
@@ -53,11 +51,11 @@ void Int_teleport_point::Teleport() {
 }
 
 void Int_teleport_point::fields(dv::FieldTable& t) {
-  t.add("teleport_to_int", &Int_teleport_point::teleport_to_int);
-  t.add("teleport_to_city", &Int_teleport_point::teleport_to_city);
-  t.add("game_controller_object", &Int_teleport_point::game_controller_object);
-  t.add("garage_controller_object", &Int_teleport_point::garage_controller_object);
-  t.add("int_lights", &Int_teleport_point::int_lights);
-  t.add("teleport_point", &Int_teleport_point::teleport_point);
-  t.add("main_player", &Int_teleport_point::main_player);
+  DV_FIELD(t, Int_teleport_point, teleport_to_int);
+  DV_FIELD(t, Int_teleport_point, teleport_to_city);
+  DV_FIELD(t, Int_teleport_point, game_controller_object);
+  DV_FIELD(t, Int_teleport_point, garage_controller_object);
+  DV_FIELD(t, Int_teleport_point, int_lights);
+  DV_FIELD(t, Int_teleport_point, teleport_point);
+  DV_FIELD(t, Int_teleport_point, main_player);
 }

@@ -7,4 +7,4 @@ void Layer_Distance::apply() {
   if (auto* camera = object().get<dv::Camera>()) camera->layer_cull_distances = distances;
 }
 
-void Layer_Distance::fields(dv::FieldTable& t) { t.add("distances", &Layer_Distance::distances); }
+void Layer_Distance::fields(dv::FieldTable& t) { DV_FIELD(t, Layer_Distance, distances); }

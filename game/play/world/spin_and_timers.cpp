@@ -15,9 +15,7 @@ void Parent_to_SceneObject::on_start() {
     object().set_parent(parent, true);
 }
 
-void DestroyTimeObject::bind(dv::BindingTable& b) {
-  b.method("Destroystart", &DestroyTimeObject::Destroystart);
-}
+void DestroyTimeObject::bind(dv::BindingTable& b) { DV_METHOD(b, DestroyTimeObject, Destroystart); }
 
 void DestroyTimeObject::on_start() { invoke("Destroystart", destroy_time); }
 
@@ -37,19 +35,17 @@ void blackout_display::on_update() {
 }
 
 void Miss_check_rotate::fields(dv::FieldTable& t) {
-  t.add("spin_speed", &Miss_check_rotate::spin_speed);
-  t.add("rotate_y", &Miss_check_rotate::rotate_y);
+  DV_FIELD(t, Miss_check_rotate, spin_speed);
+  DV_FIELD(t, Miss_check_rotate, rotate_y);
 }
 
 void Parent_to_SceneObject::fields(dv::FieldTable& t) {
-  t.add("Parent_name", &Parent_to_SceneObject::Parent_name);
+  DV_FIELD(t, Parent_to_SceneObject, Parent_name);
 }
 
-void DestroyTimeObject::fields(dv::FieldTable& t) {
-  t.add("destroy_time", &DestroyTimeObject::destroy_time);
-}
+void DestroyTimeObject::fields(dv::FieldTable& t) { DV_FIELD(t, DestroyTimeObject, destroy_time); }
 
 void blackout_display::fields(dv::FieldTable& t) {
-  t.add("_guiTexture", &blackout_display::_guiTexture);
-  t.add("globaltime", &blackout_display::globaltime);
+  DV_FIELD(t, blackout_display, _guiTexture);
+  DV_FIELD(t, blackout_display, globaltime);
 }

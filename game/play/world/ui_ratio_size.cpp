@@ -88,24 +88,24 @@ void UI_ratio_size_startmenu::on_start() {
 }
 
 void UI_ratio_size::fields(dv::FieldTable& t) {
-  t.add("Panel_upgrade_elements", &UI_ratio_size::Panel_upgrade_elements);
-  t.add("Panel_left_feature", &UI_ratio_size::Panel_left_feature);
-  t.add("Panel_buttons_group", &UI_ratio_size::Panel_buttons_group);
-  t.add("Panel_DOWN_mainpanel_garage", &UI_ratio_size::Panel_DOWN_mainpanel_garage);
-  t.add("int_shop_panel", &UI_ratio_size::int_shop_panel);
-  t.add("int_setting_panel", &UI_ratio_size::int_setting_panel);
-  t.add("UIgamePromt", &UI_ratio_size::UIgamePromt);
-  t.add("display_ratio", &UI_ratio_size::display_ratio);
-  t.add("screen_height", &UI_ratio_size::screen_height);
-  t.add("screen_width", &UI_ratio_size::screen_width);
-  t.add("ratio_type", &UI_ratio_size::ratio_type);
+  DV_FIELD(t, UI_ratio_size, Panel_upgrade_elements);
+  DV_FIELD(t, UI_ratio_size, Panel_left_feature);
+  DV_FIELD(t, UI_ratio_size, Panel_buttons_group);
+  DV_FIELD(t, UI_ratio_size, Panel_DOWN_mainpanel_garage);
+  DV_FIELD(t, UI_ratio_size, int_shop_panel);
+  DV_FIELD(t, UI_ratio_size, int_setting_panel);
+  DV_FIELD(t, UI_ratio_size, UIgamePromt);
+  DV_FIELD(t, UI_ratio_size, display_ratio);
+  DV_FIELD(t, UI_ratio_size, screen_height);
+  DV_FIELD(t, UI_ratio_size, screen_width);
+  DV_FIELD(t, UI_ratio_size, ratio_type);
 }
 
 void UI_ratio_size_startmenu::fields(dv::FieldTable& t) {
-  t.add("right_panel_main", &UI_ratio_size_startmenu::right_panel_main);
-  t.add("right_panel_advice", &UI_ratio_size_startmenu::right_panel_advice);
-  t.add("display_ratio", &UI_ratio_size_startmenu::display_ratio);
-  t.add("screen_height", &UI_ratio_size_startmenu::screen_height);
-  t.add("screen_width", &UI_ratio_size_startmenu::screen_width);
-  t.add("ratio_type", &UI_ratio_size_startmenu::ratio_type);
+  DV_FIELD(t, UI_ratio_size_startmenu, right_panel_main);
+  DV_FIELD(t, UI_ratio_size_startmenu, right_panel_advice);
+  DV_FIELD(t, UI_ratio_size_startmenu, display_ratio);
+  DV_FIELD(t, UI_ratio_size_startmenu, screen_height);
+  DV_FIELD(t, UI_ratio_size_startmenu, screen_width);
+  DV_FIELD(t, UI_ratio_size_startmenu, ratio_type);
 }
