@@ -185,20 +185,29 @@ class FieldTable {
 
   template <class C, class M>
   void add(std::string name, M C::*member, FieldFlag flags = FieldFlag::none) {
+    add_at<C, M>(std::move(name), [member](C& c) -> M& { return c.*member; }, flags);
+  }
+
+  // A field reached through `at` (the owner to the field) rather than a member pointer: a
+  // member of one record of an array of records.
+  template <class C, class M, class At>
+  void add_at(std::string name, At at, FieldFlag flags = FieldFlag::none) {
     using V = FieldValue<M>;
+    // The table only reads through a const owner, so the const_cast writes nothing.
+    auto get = [at](const void* o) -> const M& { return at(const_cast<C&>(*owner<C>(o))); };
     Field f;
     f.name = std::move(name);
     f.flags = flags;
     f.has_refs = V::has_refs;
-    f.json = [member](const void* o) { return V::json(owner<C>(o)->*member); };
+    f.json = [get](const void* o) { return V::json(get(o)); };
     if constexpr (V::has_refs) {
-      f.remap = [member](void* o, const Remap& r) { V::remap(owner<C>(o)->*member, r); };
-      f.each_target = [member](const void* o, const std::function<void(const void*)>& fn) {
-        V::each_target(owner<C>(o)->*member, fn);
+      f.remap = [at](void* o, const Remap& r) { V::remap(at(*owner<C>(o)), r); };
+      f.each_target = [get](const void* o, const std::function<void(const void*)>& fn) {
+        V::each_target(get(o), fn);
       };
     }
-    f.unmet = [member, flags](const void* o) -> const char* {
-      const M& v = owner<C>(o)->*member;
+    f.unmet = [get, flags](const void* o) -> const char* {
+      const M& v = get(o);
       (void)v;
       (void)flags;  // unused for kinds that are neither lists nor references
       if constexpr (requires(const M& x) { x.empty(); })
@@ -208,6 +217,47 @@ class FieldTable {
       return nullptr;
     };
     fields_.push_back(std::move(f));
+  }
+
+  // The fields of record `i` of an array of records, each registered under a name of its own
+  // ("Button_select_wheel3" for wheel set 3's button), so one loop registers every record.
+  template <class C, class R, std::size_t N>
+  class Record {
+   public:
+    using Item = R;
+    Record(FieldTable& t, std::array<R, N> C::*list, std::size_t i) : t_(t), list_(list), i_(i) {}
+    template <class M>
+    void add(std::string name, M R::*member, FieldFlag flags = FieldFlag::none) {
+      t_.add_at<C, M>(
+          std::move(name),
+          [list = list_, i = i_, member](C& c) -> M& { return (c.*list)[i].*member; }, flags);
+    }
+    // A member of a part of the record (a wheel set's price).
+    template <class P, class M>
+    void add(std::string name, P R::*part, M P::*member, FieldFlag flags = FieldFlag::none) {
+      t_.add_at<C, M>(
+          std::move(name),
+          [list = list_, i = i_, part, member](C& c) -> M& { return (c.*list)[i].*part.*member; },
+          flags);
+    }
+    // An entry of an array in the record (a wheel set's front-left wheel).
+    template <class E, std::size_t K>
+    void add(std::string name, std::array<E, K> R::*member, std::size_t k,
+             FieldFlag flags = FieldFlag::none) {
+      t_.add_at<C, E>(
+          std::move(name),
+          [list = list_, i = i_, member, k](C& c) -> E& { return ((c.*list)[i].*member)[k]; },
+          flags);
+    }
+
+   private:
+    FieldTable& t_;
+    std::array<R, N> C::*list_;
+    std::size_t i_;
+  };
+  template <class C, class R, std::size_t N>
+  Record<C, R, N> record(std::array<R, N> C::*list, std::size_t i) {
+    return Record<C, R, N>(*this, list, i);
   }
 
   // A list of plain structs whose own fields are listed by `element` (labels with their text

@@ -36,14 +36,19 @@ void write(const dv::Ref<dv::Text>& t, std::string s) {
 // A part drop: its picture in the drop panel and the lock it clears.
 struct PartDrop {
   std::shared_ptr<const dv::Picture> Garage_controller::*picture;
-  bool Upgrade_tuning::*lock;
+  Upgrade_tuning::Lock& (*lock)(Upgrade_tuning&);
 };
 constexpr std::array<PartDrop, 5> kPartDrops{{
-    {&Garage_controller::wheel03sprite, &Upgrade_tuning::unlock_wheel3},
-    {&Garage_controller::wheel04sprite, &Upgrade_tuning::unlock_wheel4},
-    {&Garage_controller::wheel05sprite, &Upgrade_tuning::unlock_wheel5},
-    {&Garage_controller::spoiler02sprite, &Upgrade_tuning::unlock_spoiler2},
-    {&Garage_controller::spoiler03sprite, &Upgrade_tuning::unlock_spoiler3},
+    {&Garage_controller::wheel03sprite,
+     [](Upgrade_tuning& t) -> Upgrade_tuning::Lock& { return t.wheel_sets[2].lock; }},
+    {&Garage_controller::wheel04sprite,
+     [](Upgrade_tuning& t) -> Upgrade_tuning::Lock& { return t.wheel_sets[3].lock; }},
+    {&Garage_controller::wheel05sprite,
+     [](Upgrade_tuning& t) -> Upgrade_tuning::Lock& { return t.wheel_sets[4].lock; }},
+    {&Garage_controller::spoiler02sprite,
+     [](Upgrade_tuning& t) -> Upgrade_tuning::Lock& { return t.spoilers[1].lock; }},
+    {&Garage_controller::spoiler03sprite,
+     [](Upgrade_tuning& t) -> Upgrade_tuning::Lock& { return t.spoilers[2].lock; }},
 }};
 
 constexpr float kFadeHold = 0.1f;       // seconds of full black before clearing
@@ -158,7 +163,7 @@ void Garage_controller::GiveDropToMe(int identifier) {
   const auto& drop = kPartDrops[static_cast<std::size_t>(identifier - 1)];
   if (auto* img = image_drop_panel.get()) img->picture = this->*drop.picture;
   panelDropActive = true;
-  if (auto* t = tuning()) t->*drop.lock = false;
+  if (auto* t = tuning()) drop.lock(*t).locked = false;
   keys::raise(store(), keys::unlock_save[static_cast<std::size_t>(identifier - 1)]);
 }
 

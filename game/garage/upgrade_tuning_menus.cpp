@@ -32,12 +32,11 @@ void Upgrade_tuning::refresh_all() {
 void Upgrade_tuning::open_tab(int tab) {
   auto chosen = static_cast<std::size_t>(tab);
   play(click_sound);
-  for (std::size_t i = 0; i < kTabs.size(); ++i) set_active(this->*kTabs[i].page, i == chosen);
-  for (std::size_t i = 0; i < kTabs.size(); ++i)
-    if (auto* icon = (this->*kTabs[i].icon).get())
-      icon->color = i == chosen ? kTabChosen : kTabOther;
-  for (std::size_t i = 0; i < kTabs.size(); ++i)
-    if (auto* caption = (this->*kTabs[i].caption).get())
+  for (std::size_t i = 0; i < tabs.size(); ++i) set_active(tabs[i].page, i == chosen);
+  for (std::size_t i = 0; i < tabs.size(); ++i)
+    if (auto* icon = tabs[i].icon.get()) icon->color = i == chosen ? kTabChosen : kTabOther;
+  for (std::size_t i = 0; i < tabs.size(); ++i)
+    if (auto* caption = tabs[i].caption.get())
       caption->color = i == chosen ? kTabChosen : kTabOther;
   refresh_all();
   rotator_reclam_shared::reclam_on_easy = true;
@@ -51,19 +50,18 @@ void Upgrade_tuning::button_select_menu_changespoiler() { open_tab(4); }
 
 // ---- Paying ---------------------------------------------------------------------------------
 
-bool Upgrade_tuning::pay_once(int index) {
-  const BoughtItem& item = kBoughtItems[static_cast<std::size_t>(index)];
-  if (this->*item.bought) {
+bool Upgrade_tuning::pay_once(Sale& sale, keys::FlagKey key) {
+  if (sale.purchased) {
     play(install_sound);
     return true;
   }
-  std::int32_t price = this->*item.cost;
+  std::int32_t price = sale.cost;
   if (!Wallet::spend_money(store(), price)) {
     if (auto* g = garage()) g->button_shop_enter();
     return false;
   }
-  this->*item.bought = true;
-  keys::raise(store(), item.key);
+  sale.purchased = true;
+  keys::raise(store(), key);
   play(purchased_sound);
   return true;
 }
@@ -85,21 +83,26 @@ void Upgrade_tuning::fit_wheels(int set) {
   refresh_all();
 }
 
+void Upgrade_tuning::buy_wheels(int set) {
+  auto i = static_cast<std::size_t>(set - 1);
+  if (pay_once(wheel_sets[i].sale, *kWheelRows[i].purchase)) fit_wheels(set);
+}
+
 void Upgrade_tuning::button_select_wheel_01() {
   play(install_sound);
   fit_wheels(1);
 }
 void Upgrade_tuning::button_select_wheel_02() {
-  if (pay_once(0)) fit_wheels(2);
+  buy_wheels(2);
 }
 void Upgrade_tuning::button_select_wheel_03() {
-  if (pay_once(1)) fit_wheels(3);
+  buy_wheels(3);
 }
 void Upgrade_tuning::button_select_wheel_04() {
-  if (pay_once(2)) fit_wheels(4);
+  buy_wheels(4);
 }
 void Upgrade_tuning::button_select_wheel_05() {
-  if (pay_once(3)) fit_wheels(5);
+  buy_wheels(5);
 }
 
 void Upgrade_tuning::fit_spoiler(int choice) {
@@ -110,18 +113,23 @@ void Upgrade_tuning::fit_spoiler(int choice) {
   refresh_all();
 }
 
+void Upgrade_tuning::buy_spoiler(int spoiler) {
+  auto i = static_cast<std::size_t>(spoiler - 1);
+  if (pay_once(spoilers[i].sale, *kSpoilerRows[i].purchase)) fit_spoiler(spoiler + 1);
+}
+
 void Upgrade_tuning::button_select_no_spoiler() {
   play(install_sound);
   fit_spoiler(1);
 }
 void Upgrade_tuning::button_select_spoiler_1() {
-  if (pay_once(kFirstSpoilerItem)) fit_spoiler(2);
+  buy_spoiler(1);
 }
 void Upgrade_tuning::button_select_spoiler_2() {
-  if (pay_once(kFirstSpoilerItem + 1)) fit_spoiler(3);
+  buy_spoiler(2);
 }
 void Upgrade_tuning::button_select_spoiler_3() {
-  if (pay_once(kFirstSpoilerItem + 2)) fit_spoiler(4);
+  buy_spoiler(3);
 }
 
 void Upgrade_tuning::button_select_color(int nomber_color) {

@@ -25,13 +25,13 @@ int price(const Config& c, const std::string& key) {
 }
 
 // The city car's wheels of one set, told apart by where they sit on the car.
-void assign_city_wheels(U& t, Object* group, std::array<Ref<Object> U::*, 4> fl_fr_bl_br) {
+void assign_city_wheels(std::array<Ref<Object>, 4>& fl_fr_bl_br, Object* group) {
   if (!group) return;
   for (Object* w : group->children()) {
     Vec3 p = w->local_position();
     bool left = p.x<0, front = p.z> 0;
     std::size_t i = (front ? 0 : 2) + (left ? 0 : 1);
-    t.*fl_fr_bl_br[i] = w;
+    fl_fr_bl_br[i] = w;
   }
 }
 
@@ -84,45 +84,31 @@ void build_city_garage(Scene& s, const Config& c, CityParts& parts) {
   share_material(*room.display_car.root, room.display_car.paint, t.car_body);
   share_material(*room.display_car.root, room.display_car.glass, t.car_glass);
 
-  const std::array<std::array<Ref<Object> U::*, 4>, 5> city_wheels{{
-      {&U::game_wheel_01_FL, &U::game_wheel_01_FR, &U::game_wheel_01_BL, &U::game_wheel_01_BR},
-      {&U::game_wheel_02_FL, &U::game_wheel_02_FR, &U::game_wheel_02_BL, &U::game_wheel_02_BR},
-      {&U::game_wheel_03_FL, &U::game_wheel_03_FR, &U::game_wheel_03_BL, &U::game_wheel_03_BR},
-      {&U::game_wheel_04_FL, &U::game_wheel_04_FR, &U::game_wheel_04_BL, &U::game_wheel_04_BR},
-      {&U::game_wheel_05_FL, &U::game_wheel_05_FR, &U::game_wheel_05_BL, &U::game_wheel_05_BR},
-  }};
-  const std::array<Ref<Object> U::*, 5> garage_groups{
-      &U::garage_group_wheels1, &U::garage_group_wheels2, &U::garage_group_wheels3,
-      &U::garage_group_wheels4, &U::garage_group_wheels5};
-  for (std::size_t k = 0; k < 5; ++k) {
+  static_assert(std::tuple_size_v<decltype(t.wheel_sets)> ==
+                std::tuple_size_v<decltype(parts.car.wheel_sets)>);
+  for (std::size_t k = 0; k < t.wheel_sets.size(); ++k) {
     // The tuning shows the city car's set wheel by wheel, so every group stays on, with set 1
     // fitted until it chooses: a stored choice outside 1 to 5 changes no wheel.
     if (Object* group = parts.car.wheel_sets[k]) {
       group->set_active(true);
       for (Object* wheel : group->children()) wheel->set_active(k == 0);
     }
-    assign_city_wheels(t, parts.car.wheel_sets[k], city_wheels[k]);
-    t.*garage_groups[k] = room.display_car.wheel_sets[k];
+    assign_city_wheels(t.wheel_sets[k].city_wheels, parts.car.wheel_sets[k]);
+    t.wheel_sets[k].garage_group = room.display_car.wheel_sets[k];
+    // Set 1 is free.
+    if (k >= 1) t.wheel_sets[k].sale.cost = price(c, "tuning.cost_wheel" + std::to_string(k + 1));
   }
-  const std::array<Ref<Object> U::*, 3> game_spoilers{&U::game_car_spoiler1, &U::game_car_spoiler2,
-                                                      &U::game_car_spoiler3};
-  const std::array<Ref<Object> U::*, 3> garage_spoilers{
-      &U::garage_car_spoiler1, &U::garage_car_spoiler2, &U::garage_car_spoiler3};
-  for (std::size_t k = 0; k < 3; ++k) {
-    t.*game_spoilers[k] = parts.car.spoilers[k];
-    t.*garage_spoilers[k] = room.display_car.spoilers[k];
+  static_assert(std::tuple_size_v<decltype(t.spoilers)> ==
+                std::tuple_size_v<decltype(parts.car.spoilers)>);
+  for (std::size_t k = 0; k < t.spoilers.size(); ++k) {
+    t.spoilers[k].game_spoiler = parts.car.spoilers[k];
+    t.spoilers[k].garage_spoiler = room.display_car.spoilers[k];
+    t.spoilers[k].sale.cost = price(c, "tuning.cost_spoiler" + std::to_string(k + 1));
   }
 
-  t.cost_wheel2 = price(c, "tuning.cost_wheel2");
-  t.cost_wheel3 = price(c, "tuning.cost_wheel3");
-  t.cost_wheel4 = price(c, "tuning.cost_wheel4");
-  t.cost_wheel5 = price(c, "tuning.cost_wheel5");
   t.cost_all_colors = price(c, "tuning.cost_all_colors");
   t.cost_all_tinted = price(c, "tuning.cost_all_tinted");
   t.cost_all_suspens = price(c, "tuning.cost_all_suspens");
-  t.cost_spoiler1 = price(c, "tuning.cost_spoiler1");
-  t.cost_spoiler2 = price(c, "tuning.cost_spoiler2");
-  t.cost_spoiler3 = price(c, "tuning.cost_spoiler3");
   t.select_text_eng = c.get_string("garage", "tuning.select_text_eng");
   t.select_text_rus = c.get_string("garage", "tuning.select_text_rus");
   t.click_sound = sounds.click;

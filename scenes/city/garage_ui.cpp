@@ -392,102 +392,73 @@ void build_tuning_panel(Ui& ui, Object& ui_garage, const Config& c, G& g, U& t) 
     Pic icon;
     const char* icon_name;
     const char* caption_name;
-    dv::Ref<Image> U::*icon_field;
-    dv::Ref<Text> U::*tuning_caption;
     dv::Ref<Text> G::*garage_caption;
   };
   const std::array<TabDef, 5> tabs{{
       {"button_select_menu_changewheels", Pic::tab_wheel, "icon_wheel_select", "text_changewheels",
-       &U::icon_wheel_select, &U::text_change_wheels, &G::text_changewheels},
+       &G::text_changewheels},
       {"button_select_menu_changecolors", Pic::tab_color, "icon_color_select", "text_changecolors",
-       &U::icon_color_select, &U::text_change_color, &G::text_changecolors},
+       &G::text_changecolors},
       {"button_select_menu_changetinted", Pic::tab_tint, "icon_tinted_select", "text_changetinted",
-       &U::icon_tinted_select, &U::text_change_tinted, &G::text_changetinted},
+       &G::text_changetinted},
       {"button_select_menu_changesuspens", Pic::tab_suspension, "icon_suspens_select",
-       "text_changesuspension", &U::icon_suspens_select, &U::text_change_suspens,
-       &G::text_changesuspension},
+       "text_changesuspension", &G::text_changesuspension},
       {"button_select_menu_changespoiler", Pic::tab_spoiler, "icon_spoiler_select",
-       "text_changespoiler", &U::icon_spoiler_select, &U::text_change_spoiler,
-       &G::text_changespoiler},
+       "text_changespoiler", &G::text_changespoiler},
   }};
   Object& bar = ui.panel(p, "tuning_tabs", {0, -95}, {1250, 66}, kPanel);
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     const TabDef& d = tabs[i];
     Button& b = ui.button(bar, d.method, {(static_cast<float>(i) - 2) * 246, 0}, {236, 56}, kGrey);
     ui.bind_tuning(b, d.method);
-    t.*d.icon_field = ui.image(b.object(), d.icon_name, {-90, 0}, {40, 40}, picture(d.icon));
+    t.tabs[i].icon = ui.image(b.object(), d.icon_name, {-90, 0}, {40, 40}, picture(d.icon));
     Text& cap = ui.text(b.object(), d.caption_name, {26, 0}, {180, 40}, 20);
-    t.*d.tuning_caption = cap;
+    t.tabs[i].caption = cap;
     g.*d.garage_caption = cap;
   }
 
   Object& pages = ui.panel(p, "tuning_pages", {0, -240}, {1250, 220}, kPanel);
-  auto page = [&](const char* name, dv::Ref<Object> U::*field) -> Object& {
-    Object& o = ui.panel(pages, name, {0, 0});
-    t.*field = &o;
+  const char* page_names[] = {"Panel_wheelpanels", "Panel_colorpanels", "Panel_tintedpanels",
+                              "Panel_suspenspanels", "Panel_spoilerpanels"};
+  auto page = [&](std::size_t tab) -> Object& {
+    Object& o = ui.panel(pages, page_names[tab], {0, 0});
+    t.tabs[tab].page = &o;
     return o;
   };
 
-  // Wheels.
-  Object& wheels = page("Panel_wheelpanels", &U::Panel_wheelpanels);
-  const std::array<dv::Ref<Object> U::*, 5> wheel_buttons{
-      &U::Button_select_wheel1, &U::Button_select_wheel2, &U::Button_select_wheel3,
-      &U::Button_select_wheel4, &U::Button_select_wheel5};
-  const std::array<dv::Ref<Object> U::*, 5> wheel_marks{
-      &U::Image_ok_corner_wheel1, &U::Image_ok_corner_wheel2, &U::Image_ok_corner_wheel3,
-      &U::Image_ok_corner_wheel4, &U::Image_ok_corner_wheel5};
-  const std::array<dv::Ref<Text> U::*, 5> wheel_captions{
-      &U::text_wheel1_select, &U::text_wheel2_select, &U::text_wheel3_select,
-      &U::text_wheel4_select, &U::text_wheel5_select};
-  const std::array<dv::Ref<Object> U::*, 4> wheel_price_panels{
-      &U::panel_cost_in_wheel2, &U::panel_cost_in_wheel3, &U::panel_cost_in_wheel4,
-      &U::panel_cost_in_wheel5};
-  const std::array<dv::Ref<Text> U::*, 4> wheel_prices{
-      &U::text_cost_moneys_wheel2, &U::text_cost_moneys_wheel3, &U::text_cost_moneys_wheel4,
-      &U::text_cost_moneys_wheel5};
-  const std::array<dv::Ref<Object> U::*, 3> wheel_locks{
-      &U::Image_block_corner_wheel3, &U::Image_block_corner_wheel4, &U::Image_block_corner_wheel5};
-  for (int k = 1; k <= 5; ++k) {
-    auto i = static_cast<std::size_t>(k - 1);
+  // Wheels. Sets from 2 are sold, sets from 3 locked until their drop is found.
+  Object& wheels = page(0);
+  const int wheel_count = static_cast<int>(t.wheel_sets.size());
+  for (int k = 1; k <= wheel_count; ++k) {
+    U::WheelSet& set = t.wheel_sets[static_cast<std::size_t>(k - 1)];
     std::string n = std::to_string(k);
-    Slot sl = slot(ui, wheels, "wheel" + n, slot_x(k - 1, 5), wheel_picture(k), kWhite,
+    Slot sl = slot(ui, wheels, "wheel" + n, slot_x(k - 1, wheel_count), wheel_picture(k), kWhite,
                    "Button_select_wheel" + n);
     ui.bind_tuning(*sl.button, "button_select_wheel_0" + n);
-    t.*wheel_buttons[i] = &sl.button->object();
-    t.*wheel_captions[i] = caption(ui, *sl.button, "text_wheel" + n + "_select");
+    set.button = &sl.button->object();
+    set.caption = caption(ui, *sl.button, "text_wheel" + n + "_select");
     if (k >= 2)
-      t.*wheel_price_panels[i - 1] =
-          &price_panel(ui, *sl.button, "panel_cost_in_wheel" + n, "text_cost_moneys_wheel" + n,
-                       t.*wheel_prices[i - 1]);
-    t.*wheel_marks[i] = &ok_mark(ui, *sl.card, "Image_ok_corner_wheel" + n);
-    if (k >= 3) t.*wheel_locks[i - 2] = &lock_mark(ui, *sl.card, "Image_block_corner_wheel" + n);
+      set.sale.price_panel = &price_panel(ui, *sl.button, "panel_cost_in_wheel" + n,
+                                          "text_cost_moneys_wheel" + n, set.sale.price_text);
+    set.fitted_mark = &ok_mark(ui, *sl.card, "Image_ok_corner_wheel" + n);
+    if (k >= 3) set.lock.lock_mark = &lock_mark(ui, *sl.card, "Image_block_corner_wheel" + n);
   }
 
   // Colours: four presets and the random colour.
-  Object& colors = page("Panel_colorpanels", &U::Panel_colorpanels);
-  const std::array<dv::Ref<Object> U::*, 4> color_buttons{
-      &U::Button_select_color1, &U::Button_select_color2, &U::Button_select_color3,
-      &U::Button_select_color4};
-  const std::array<dv::Ref<Object> U::*, 4> color_marks{
-      &U::Image_ok_corner_color1, &U::Image_ok_corner_color2, &U::Image_ok_corner_color3,
-      &U::Image_ok_corner_color4};
-  const std::array<dv::Ref<Text> U::*, 4> color_prices{
-      &U::text_cost_moneys_color1, &U::text_cost_moneys_color2, &U::text_cost_moneys_color3,
-      &U::text_cost_moneys_color4};
-  const std::array<Color U::*, 4> presets{&U::car_color_1, &U::car_color_2, &U::car_color_3,
-                                          &U::car_color_4};
+  Object& colors = page(1);
   for (int k = 1; k <= 4; ++k) {
     auto i = static_cast<std::size_t>(k - 1);
+    U::Option& o = t.color_presets[i];
     std::string n = std::to_string(k);
-    t.*presets[i] = c.get_color("garage", "tuning.car_color_" + n);
-    Slot sl = slot(ui, colors, "color" + n, slot_x(k - 1, 5), nullptr, t.*presets[i],
+    t.car_colors[i] = c.get_color("garage", "tuning.car_color_" + n);
+    Slot sl = slot(ui, colors, "color" + n, slot_x(k - 1, 5), nullptr, t.car_colors[i],
                    "Button_select_color" + n);
     ui.bind_tuning(*sl.button, "button_select_color", Arg{k});
-    t.*color_buttons[i] = &sl.button->object();
+    o.button = &sl.button->object();
     Object& price =
         ui.panel(sl.button->object(), "price_color" + n, {0, -64}, {140, 30}, {0, 0, 0, 0.45f});
-    t.*color_prices[i] = ui.amount(price, "text_cost_moneys_color" + n, {-4, 0}, Pic::money, 20);
-    t.*color_marks[i] = &ok_mark(ui, *sl.card, "Image_ok_corner_color" + n);
+    o.price_text = ui.amount(price, "text_cost_moneys_color" + n, {-4, 0}, Pic::money, 20);
+    o.fitted_mark = &ok_mark(ui, *sl.card, "Image_ok_corner_color" + n);
   }
   {
     Slot sl = slot(ui, colors, "colorrandom", slot_x(4, 5), picture(Pic::random_color), kWhite,
@@ -506,97 +477,67 @@ void build_tuning_panel(Ui& ui, Object& ui_garage, const Config& c, G& g, U& t) 
     std::shared_ptr<const Picture> pic;
     Color swatch;
     std::string label;
-    dv::Ref<Object> U::*button;
-    dv::Ref<Object> U::*mark;
-    dv::Ref<Text> U::*price;
   };
-  auto simple_page = [&](Object& pg, const std::string& method, const std::array<Simple, 3>& opts) {
+  auto simple_page = [&](Object& pg, const std::string& method, const std::array<Simple, 3>& opts,
+                         std::array<U::Option, 3>& fields) {
     for (int k = 0; k < 3; ++k) {
       const Simple& o = opts[static_cast<std::size_t>(k)];
+      U::Option& f = fields[static_cast<std::size_t>(k)];
       // A tint is seen against the sky.
       Color backing = o.pic ? Color{0, 0, 0, 0} : Color{0.72f, 0.86f, 0.97f, 1};
       Slot sl =
           slot(ui, pg, o.key, slot_x(k, 3), o.pic, o.swatch, "Button_select_" + o.key, backing);
       ui.bind_tuning(*sl.button, method, Arg{k + 1});
-      t.*o.button = &sl.button->object();
+      f.button = &sl.button->object();
       if (!o.label.empty())
         ui.text(*sl.card, "slot_" + o.key + "_label", {0, 14}, {100, 40}, 28, o.label);
       Object& price =
           ui.panel(sl.button->object(), "price_" + o.key, {0, -64}, {140, 30}, {0, 0, 0, 0.45f});
-      t.*o.price = ui.amount(price, "text_cost_moneys_" + o.key, {-4, 0}, Pic::money, 20);
-      t.*o.mark = &ok_mark(ui, *sl.card, "Image_ok_corner_" + o.key);
+      f.price_text = ui.amount(price, "text_cost_moneys_" + o.key, {-4, 0}, Pic::money, 20);
+      f.fitted_mark = &ok_mark(ui, *sl.card, "Image_ok_corner_" + o.key);
     }
   };
-  Object& tints = page("Panel_tintedpanels", &U::Panel_tintedpanels);
+  Object& tints = page(2);
   simple_page(tints, "button_select_tinted",
-              {{{"tinted0",
-                 nullptr,
-                 {0, 0, 0, 0.55f},
-                 "0 %",
-                 &U::Button_select_tinted0,
-                 &U::Image_ok_corner_tinted0,
-                 &U::text_cost_moneys_tinted0},
-                {"tinted50",
-                 nullptr,
-                 {0, 0, 0, 0.74f},
-                 "50 %",
-                 &U::Button_select_tinted50,
-                 &U::Image_ok_corner_tinted50,
-                 &U::text_cost_moneys_tinted50},
-                {"tinted90",
-                 nullptr,
-                 {0, 0, 0, 0.92f},
-                 "90 %",
-                 &U::Button_select_tinted90,
-                 &U::Image_ok_corner_tinted90,
-                 &U::text_cost_moneys_tinted90}}});
-  Object& susp = page("Panel_suspenspanels", &U::Panel_suspenspanels);
-  simple_page(
-      susp, "button_select_suspension",
-      {{{"suspens_neutral", picture(Pic::suspension_neutral), kWhite, "",
-         &U::Button_select_suspens_neutral, &U::Image_ok_corner_suspens_neutral,
-         &U::text_cost_moneys_suspens_neutral},
-        {"suspens_down", picture(Pic::suspension_down), kWhite, "", &U::Button_select_suspens_down,
-         &U::Image_ok_corner_suspens_down, &U::text_cost_moneys_suspens_down},
-        {"suspens_up", picture(Pic::suspension_up), kWhite, "", &U::Button_select_suspens_up,
-         &U::Image_ok_corner_suspens_up, &U::text_cost_moneys_suspens_up}}});
+              {{{"tinted0", nullptr, {0, 0, 0, 0.55f}, "0 %"},
+                {"tinted50", nullptr, {0, 0, 0, 0.74f}, "50 %"},
+                {"tinted90", nullptr, {0, 0, 0, 0.92f}, "90 %"}}},
+              t.tints);
+  Object& susp = page(3);
+  simple_page(susp, "button_select_suspension",
+              {{{"suspens_neutral", picture(Pic::suspension_neutral), kWhite, ""},
+                {"suspens_down", picture(Pic::suspension_down), kWhite, ""},
+                {"suspens_up", picture(Pic::suspension_up), kWhite, ""}}},
+              t.suspensions);
 
-  // Spoilers: none, then spoilers 1 to 3.
-  Object& spoilers = page("Panel_spoilerpanels", &U::Panel_spoilerpanels);
+  // Spoilers: none, then spoilers 1 to 3; spoilers from 2 are locked until their drop is found.
+  Object& spoilers = page(4);
+  const int spoiler_count = static_cast<int>(t.spoilers.size());
   {
-    Slot sl = slot(ui, spoilers, "nospoiler", slot_x(0, 4), picture(Pic::no_spoiler), kWhite,
-                   "Button_select_nospoiler");
+    Slot sl = slot(ui, spoilers, "nospoiler", slot_x(0, spoiler_count + 1),
+                   picture(Pic::no_spoiler), kWhite, "Button_select_nospoiler");
     ui.bind_tuning(*sl.button, "button_select_no_spoiler");
     t.Button_select_nospoiler = &sl.button->object();
     t.text_nospoiler_select = caption(ui, *sl.button, "text_nospoiler_select");
     t.Image_ok_corner_nospoiler = &ok_mark(ui, *sl.card, "Image_ok_corner_nospoiler");
   }
-  const std::array<dv::Ref<Object> U::*, 3> sp_buttons{
-      &U::Button_select_spoiler1, &U::Button_select_spoiler2, &U::Button_select_spoiler3};
-  const std::array<dv::Ref<Object> U::*, 3> sp_marks{
-      &U::Image_ok_corner_spoiler1, &U::Image_ok_corner_spoiler2, &U::Image_ok_corner_spoiler3};
-  const std::array<dv::Ref<Object> U::*, 3> sp_panels{
-      &U::panel_cost_in_spoiler1, &U::panel_cost_in_spoiler2, &U::panel_cost_in_spoiler3};
-  const std::array<dv::Ref<Text> U::*, 3> sp_prices{
-      &U::text_cost_moneys_spoiler1, &U::text_cost_moneys_spoiler2, &U::text_cost_moneys_spoiler3};
-  const std::array<dv::Ref<Text> U::*, 3> sp_captions{
-      &U::text_spoiler1_select, &U::text_spoiler2_select, &U::text_spoiler3_select};
-  for (int k = 1; k <= 3; ++k) {
-    auto i = static_cast<std::size_t>(k - 1);
+  for (int k = 1; k <= spoiler_count; ++k) {
+    U::Spoiler& sp = t.spoilers[static_cast<std::size_t>(k - 1)];
     std::string n = std::to_string(k);
-    Slot sl = slot(ui, spoilers, "spoiler" + n, slot_x(k, 4), spoiler_picture(k), kWhite,
-                   "Button_select_spoiler" + n);
+    Slot sl = slot(ui, spoilers, "spoiler" + n, slot_x(k, spoiler_count + 1), spoiler_picture(k),
+                   kWhite, "Button_select_spoiler" + n);
     ui.bind_tuning(*sl.button, "button_select_spoiler_" + n);
-    t.*sp_buttons[i] = &sl.button->object();
-    t.*sp_captions[i] = caption(ui, *sl.button, "text_spoiler" + n + "_select");
-    t.*sp_panels[i] = &price_panel(ui, *sl.button, "panel_cost_in_spoiler" + n,
-                                   "text_cost_moneys_spoiler" + n, t.*sp_prices[i]);
-    t.*sp_marks[i] = &ok_mark(ui, *sl.card, "Image_ok_corner_spoiler" + n);
+    sp.button = &sl.button->object();
+    sp.caption = caption(ui, *sl.button, "text_spoiler" + n + "_select");
+    sp.sale.price_panel = &price_panel(ui, *sl.button, "panel_cost_in_spoiler" + n,
+                                       "text_cost_moneys_spoiler" + n, sp.sale.price_text);
+    sp.fitted_mark = &ok_mark(ui, *sl.card, "Image_ok_corner_spoiler" + n);
   }
-  t.Image_block_corner_spoiler2 =
-      &lock_mark(ui, *t.Button_select_spoiler2->parent(), "Image_block_corner_spoiler2");
-  t.Image_block_corner_spoiler3 =
-      &lock_mark(ui, *t.Button_select_spoiler3->parent(), "Image_block_corner_spoiler3");
+  for (int k = 2; k <= spoiler_count; ++k) {
+    U::Spoiler& sp = t.spoilers[static_cast<std::size_t>(k - 1)];
+    sp.lock.lock_mark =
+        &lock_mark(ui, *sp.button->parent(), "Image_block_corner_spoiler" + std::to_string(k));
+  }
 }
 
 // ---- Shop and settings ------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -36,6 +37,64 @@ class Keeper : public Behaviour {
     DV_FIELD(t, Keeper, picks, FieldFlag::pick_list);
   }
 };
+
+// Keeps its handles in records, each field registered under a name of its own.
+class Shelf : public Behaviour {
+  DV_COMPONENT(Shelf)
+ public:
+  struct Part {
+    Ref<Object> target;
+  };
+  struct Slot {
+    Ref<Object> at;
+    std::array<Ref<Object>, 2> pair;
+    Part part;
+    int count = 0;
+  };
+  std::array<Slot, 2> slots;
+  void fields(FieldTable& t) override {
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      const std::string n = std::to_string(i + 1);
+      auto r = t.record(&Shelf::slots, i);
+      r.add("at" + n, &Slot::at);
+      r.add("pair" + n + "_a", &Slot::pair, 0);
+      r.add("pair" + n + "_b", &Slot::pair, 1);
+      r.add("target" + n, &Slot::part, &Part::target);
+      r.add("count" + n, &Slot::count);
+    }
+  }
+};
+
+TEST(Fields, RecordFieldsAreReadAndRemappedByTheirOwnNames) {
+  Harness h;
+  Object *tmpl = nullptr, *outside = nullptr;
+  h.build([&](Scene& s) {
+    outside = &s.create("outside");
+    tmpl = &s.create("tmpl");
+    tmpl->set_active(false);
+    auto& shelf = tmpl->add<Shelf>();
+    Object& a = s.create("a", tmpl);
+    shelf.slots[0] = {tmpl, {&a, outside}, {&a}, 3};
+    shelf.slots[1] = {outside, {outside, tmpl}, {tmpl}, 4};
+  });
+  EXPECT_EQ(h.rt.field_json(*tmpl, "pair1_b"), "\"outside\"");
+  EXPECT_EQ(h.rt.field_json(*tmpl, "target1"), "\"a\"");
+  EXPECT_EQ(h.rt.field_json(*tmpl, "count2"), "4");
+  EXPECT_FALSE(h.rt.field_json(*tmpl, "count3"));
+  Object& copy = h.scene().instantiate(*tmpl);
+  auto* shelf = copy.get<Shelf>();
+  ASSERT_NE(shelf, nullptr);
+  Object* a = copy.child("a");
+  const auto& s = shelf->slots;
+  EXPECT_EQ(s[0].at.get(), &copy);
+  EXPECT_EQ(s[0].pair[0].get(), a);
+  EXPECT_EQ(s[0].pair[1].get(), outside);
+  EXPECT_EQ(s[0].part.target.get(), a);
+  EXPECT_EQ(s[1].at.get(), outside);
+  EXPECT_EQ(s[1].pair[1].get(), &copy);
+  EXPECT_EQ(s[1].part.target.get(), &copy);
+  EXPECT_EQ(s[1].count, 4);
+}
 
 TEST(Fields, ATemplateCopyPointsInnerHandlesIntoTheCopyAndKeepsOuterOnes) {
   Harness h;

@@ -272,31 +272,35 @@ TEST(GarageScreens, LeavingKeepsThePanelsAndTheNextEntryResetsThem) {
 TEST(GarageDrops, EachDropUnlocksItsItem) {
   struct Case {
     int id;
-    bool Upgrade_tuning::*lock;
+    const char* lock;  // the lock's field
     const char* key;
   };
-  const Case cases[] = {{1, &Upgrade_tuning::unlock_wheel3, "unlock_wheel3_save"},
-                        {2, &Upgrade_tuning::unlock_wheel4, "unlock_wheel4_save"},
-                        {3, &Upgrade_tuning::unlock_wheel5, "unlock_wheel5_save"},
-                        {4, &Upgrade_tuning::unlock_spoiler2, "unlock_spoiler2_save"},
-                        {5, &Upgrade_tuning::unlock_spoiler3, "unlock_spoiler3_save"}};
+  const Case cases[] = {{1, "unlock_wheel3", "unlock_wheel3_save"},
+                        {2, "unlock_wheel4", "unlock_wheel4_save"},
+                        {3, "unlock_wheel5", "unlock_wheel5_save"},
+                        {4, "unlock_spoiler2", "unlock_spoiler2_save"},
+                        {5, "unlock_spoiler3", "unlock_spoiler3_save"}};
+  auto field = [](GarageWorld& w, const std::string& name) {
+    return w.h.rt.field_json(w.t->object(), name).value_or("absent");
+  };
   const std::shared_ptr<const Picture> pictures[] = {
       garage::wheel_picture(3), garage::wheel_picture(4), garage::wheel_picture(5),
       garage::spoiler_picture(2), garage::spoiler_picture(3)};
   for (const auto& c : cases) {
     GarageWorld w;
     w.start();
-    ASSERT_TRUE((*w.t).*c.lock);
+    ASSERT_EQ(field(w, c.lock), "true");
     w.g->GiveDropToMe(c.id);
-    EXPECT_FALSE((*w.t).*c.lock) << c.id;
+    EXPECT_EQ(field(w, c.lock), "false") << c.id;
     EXPECT_EQ(w.h.store().get_int(c.key), 1) << c.id;
     EXPECT_EQ(w.g->image_drop_panel->picture, pictures[c.id - 1]) << c.id;
     EXPECT_TRUE(w.g->panelDropActive);
     w.h.frames(1);
     EXPECT_TRUE(w.active("ui_panel_find_drop"));
     // Found is not bought.
-    EXPECT_FALSE(w.t->wheel3_purchased || w.t->wheel4_purchased || w.t->wheel5_purchased ||
-                 w.t->spoiler2_purchased || w.t->spoiler3_purchased);
+    for (const char* bought : {"wheel3_purchased", "wheel4_purchased", "wheel5_purchased",
+                               "spoiler2_purchased", "spoiler3_purchased"})
+      EXPECT_EQ(field(w, bought), "false") << c.id << " " << bought;
   }
 }
 
@@ -307,8 +311,9 @@ TEST(GarageDrops, IdentifiersOutsideOneToFiveDoNothing) {
     w.g->GiveDropToMe(id);
     EXPECT_FALSE(w.g->panelDropActive) << id;
     for (auto& k : keys::unlock_save) EXPECT_FALSE(w.h.store().has_key(k.name)) << id;
-    EXPECT_TRUE(w.t->unlock_wheel3 && w.t->unlock_wheel4 && w.t->unlock_wheel5 &&
-                w.t->unlock_spoiler2 && w.t->unlock_spoiler3);
+    for (const char* lock :
+         {"unlock_wheel3", "unlock_wheel4", "unlock_wheel5", "unlock_spoiler2", "unlock_spoiler3"})
+      EXPECT_EQ(w.h.rt.field_json(w.t->object(), lock), "true") << id << " " << lock;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -29,8 +30,7 @@ TEST(GarageScene, OneGarageObjectWithBothBehavioursAndAnAudioPlayer) {
   EXPECT_NE(go->get<Upgrade_tuning>(), nullptr);
   EXPECT_NE(go->get<AudioSource>(), nullptr);
   // The four physics wheels were found.
-  EXPECT_TRUE(w.t->game_car_wheel_FR_collider && w.t->game_car_wheel_FL_collider &&
-              w.t->game_car_wheel_BR_collider && w.t->game_car_wheel_BL_collider);
+  for (const auto& wheel : w.t->physics_wheels) EXPECT_TRUE(wheel);
   EXPECT_TRUE(w.h.errors().empty());
 }
 
@@ -44,10 +44,61 @@ TEST(GarageScene, WidgetNamesAreUniqueAndEveryButtonIsBound) {
     }
   }
   // The city car's wheel objects are the tuning's, by where they sit.
-  EXPECT_EQ(w.t->game_wheel_03_FL.get(), w.h.scene().find("main_game_car_wheels3_FL"));
-  EXPECT_EQ(w.t->game_wheel_05_BR.get(), w.h.scene().find("main_game_car_wheels5_BR"));
-  EXPECT_EQ(w.t->game_wheel_02_FR.get(), w.h.scene().find("main_game_car_wheels2_FR"));
-  EXPECT_EQ(w.t->game_wheel_01_BL.get(), w.h.scene().find("main_game_car_wheels1_BL"));
+  EXPECT_EQ(w.t->wheel_sets[2].city_wheels[0].get(), w.h.scene().find("main_game_car_wheels3_FL"));
+  EXPECT_EQ(w.t->wheel_sets[4].city_wheels[3].get(), w.h.scene().find("main_game_car_wheels5_BR"));
+  EXPECT_EQ(w.t->wheel_sets[1].city_wheels[1].get(), w.h.scene().find("main_game_car_wheels2_FR"));
+  EXPECT_EQ(w.t->wheel_sets[0].city_wheels[2].get(), w.h.scene().find("main_game_car_wheels1_BL"));
+}
+
+// The tuning and the garage keep their items in records, whose fields are registered by name in
+// loops: each name stands once, only the items that have a field get it, and the city sets every
+// reference.
+TEST(GarageScene, RecordFieldsKeepTheirNamesAndAreAllSet) {
+  GarageWorld w;
+  w.build();
+  for (Component* c : {static_cast<Component*>(w.g.get()), static_cast<Component*>(w.t.get())}) {
+    const FieldTable& table = w.h.rt.fields(*c);
+    std::set<std::string> seen;
+    for (const auto& f : table.fields()) {
+      EXPECT_TRUE(seen.insert(f.name).second) << f.name;
+      if (f.has_refs) EXPECT_NE(f.json(c), "null") << f.name;
+    }
+  }
+  struct Case {
+    const char* field;
+    const char* value;  // null: no such field
+  };
+  const Case cases[] = {
+      {"game_wheel_05_BR", "\"main_game_car_wheels5_BR\""},
+      {"Image_ok_corner_wheel1", "\"Image_ok_corner_wheel1\""},
+      {"text_cost_moneys_wheel2", "\"text_cost_moneys_wheel2\""},
+      {"Image_block_corner_wheel3", "\"Image_block_corner_wheel3\""},
+      {"Image_block_corner_spoiler2", "\"Image_block_corner_spoiler2\""},
+      {"text_spoiler3_select", "\"text_spoiler3_select\""},
+      {"Button_select_suspens_up", "\"Button_select_suspens_up\""},
+      {"text_cost_moneys_tinted90", "\"text_cost_moneys_tinted90\""},
+      {"Panel_wheelpanels", "\"Panel_wheelpanels\""},
+      {"icon_spoiler_select", "\"icon_spoiler_select\""},
+      {"text_change_wheels", "\"text_changewheels\""},
+      {"green_maxspeed_lvl_6", "\"green_maxspeed_lvl_6\""},
+      {"text_button_upgrade_speed_goldpart_cost", "\"text_button_upgrade_speed_goldpart_cost\""},
+      {"text_shop_slot3_prize_part_count", "\"text_shop_slot3_prize_part_count\""},
+      {"unlock_spoiler3", "true"},
+      {"wheel5_purchased", "false"},
+      {"cost_wheel1", nullptr},
+      {"wheel1_purchased", nullptr},
+      {"panel_cost_in_wheel1", nullptr},
+      {"Image_block_corner_wheel2", nullptr},
+      {"unlock_spoiler1", nullptr},
+      {"green_powerengine_lvl_7", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto v = w.h.rt.field_json(*w.parts.garage, c.field);
+    if (c.value)
+      EXPECT_EQ(v.value_or("absent"), c.value) << c.field;
+    else
+      EXPECT_FALSE(v) << c.field;
+  }
 }
 
 TEST(GarageScene, TheCitysControlsHideWhileTheGarageIsOpen) {
@@ -172,7 +223,7 @@ TEST(GarageScene, AWalkThroughTheScreensByTheirButtons) {
   EXPECT_TRUE(w.active("Panel_wheelpanels"));
   w.click("Button_select_wheel2");
   EXPECT_TRUE(w.active("Image_ok_corner_wheel2"));
-  EXPECT_EQ(w.text("text_money"), std::to_string(1100 - w.t->cost_wheel2));
+  EXPECT_EQ(w.text("text_money"), std::to_string(1100 - w.t->wheel_sets[1].sale.cost));
   w.click("button_tuning_exit_to_upgrademenu");
   w.click("button_upgrade_exit_to_maingarage");
   w.click("button_garage_exit");

@@ -145,8 +145,8 @@ TEST(TuningState, ARestartShowsABoughtItemAsOwned) {
     s.set_int("spoiler1_purchased_save", 1);
     s.set_int("wheel5_purchased_save", 1);
   });
-  EXPECT_TRUE(w.t->spoiler1_purchased);
-  EXPECT_TRUE(w.t->wheel5_purchased);
+  EXPECT_TRUE(w.t->spoilers[0].sale.purchased);
+  EXPECT_TRUE(w.t->wheel_sets[4].sale.purchased);
   EXPECT_FALSE(w.self_active("panel_cost_in_spoiler1"));
   EXPECT_EQ(w.text("text_spoiler1_select"), "select");
   EXPECT_EQ(w.text("text_spoiler2_select"), "");
@@ -226,12 +226,12 @@ struct TuningMenu : GarageWorld {
 TEST(TuningOptions, AWheelSetIsBoughtOnceThenFree) {
   TuningMenu w;
   w.open();
-  int price = w.t->cost_wheel2;
+  int price = w.t->wheel_sets[1].sale.cost;
   w.set_wallet(price, 0);
   w.clear_clips();
   w.click("Button_select_wheel2");
   EXPECT_EQ(w.money(), 0);
-  EXPECT_TRUE(w.t->wheel2_purchased);
+  EXPECT_TRUE(w.t->wheel_sets[1].sale.purchased);
   EXPECT_EQ(w.h.store().get_int("wheel2_purchased_save"), 1);
   EXPECT_EQ(w.saved_money(), 0);
   EXPECT_EQ(w.h.store().get_int("my_wheels_save"), 2);
@@ -287,12 +287,12 @@ TEST(TuningOptions, ALockedWheelSetIsBoughtOnlyAfterItsDropIsFound) {
   w.set_wallet(100000, 0);
   EXPECT_FALSE(w.self_active("Button_select_wheel3"));
   w.g->GiveDropToMe(1);
-  EXPECT_FALSE(w.t->wheel3_purchased);
+  EXPECT_FALSE(w.t->wheel_sets[2].sale.purchased);
   w.click("button_select_menu_changecolors");  // any refresh shows the unlock
   ASSERT_TRUE(w.self_active("Button_select_wheel3"));
   w.click("Button_select_wheel3");
-  EXPECT_TRUE(w.t->wheel3_purchased);
-  EXPECT_EQ(w.money(), 100000 - w.t->cost_wheel3);
+  EXPECT_TRUE(w.t->wheel_sets[2].sale.purchased);
+  EXPECT_EQ(w.money(), 100000 - w.t->wheel_sets[2].sale.cost);
   EXPECT_EQ(wheels_on(w, false), 3);
 }
 
@@ -325,7 +325,7 @@ TEST(TuningOptions, APresetColourIsMarkedAndPaid) {
   w.open();
   w.set_wallet(1000, 0);
   w.click("Button_select_color3");
-  expect_color(w.t->car_body->color, w.t->car_color_3);
+  expect_color(w.t->car_body->color, w.t->car_colors[2]);
   EXPECT_EQ(w.money(), 1000 - w.t->cost_all_colors);
   EXPECT_FALSE(w.self_active("Button_select_color3"));
   EXPECT_TRUE(w.self_active("Image_ok_corner_color3"));
@@ -383,7 +383,7 @@ TEST(TuningOptions, TintsAndSuspensionsArePaidAtEveryChange) {
 TEST(TuningOptions, SpoilersAreBoughtOnceAndTheNoneChoiceIsFree) {
   TuningMenu w;
   w.open();
-  w.set_wallet(w.t->cost_spoiler1, 0);
+  w.set_wallet(w.t->spoilers[0].sale.cost, 0);
   float car_y = w.obj("garage_car").position().y;
   w.clear_clips();
   w.click("Button_select_spoiler1");
