@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "game/city/houses.h"
+#include "game/garage/garage_rows.h"
 #include "game/garage/upgrade_tuning.h"
 #include "game/play/pref_keys.h"
 #include "game/play/wallet.h"
@@ -78,8 +79,8 @@ void Garage_controller::on_create() {
   }
   write(text_player_name, keys::read(s, keys::playername_save));
   Wallet::load(s);
-  power_engine_lvl = keys::read(s, keys::power_engine_lvl_save);
-  maxspeed_lvl = keys::read(s, keys::maxspeed_lvl_save);
+  upgrade_lines[kPowerLine].level = keys::read(s, keys::power_engine_lvl_save);
+  upgrade_lines[kSpeedLine].level = keys::read(s, keys::maxspeed_lvl_save);
   game_quality = keys::read(s, keys::GameQuality);
   sound_volume = keys::read(s, keys::GameSoundVolume);
   // The renderer starts at the saved level, not at its own default until the garage is opened.
@@ -186,14 +187,9 @@ using G = Garage_controller;
 }  // namespace
 
 // One of the three headers (title and picture) shown, the other two hidden.
-void Garage_controller::show_header(ObjectField shown) {
-  constexpr std::array<std::pair<ObjectField, ObjectField>, 3> kHeaders{{
-      {&G::my_garage_text, &G::my_garage_avatar},
-      {&G::shop_text, &G::shop_avatar},
-      {&G::setting_text, &G::setting_avatar},
-  }};
-  for (const auto& [title, _] : kHeaders) set_active(this->*title, title == shown);
-  for (const auto& [title, avatar] : kHeaders) set_active(this->*avatar, title == shown);
+void Garage_controller::show_header(std::size_t shown) {
+  for (std::size_t i = 0; i < headers.size(); ++i) set_active(headers[i].title, i == shown);
+  for (std::size_t i = 0; i < headers.size(); ++i) set_active(headers[i].avatar, i == shown);
 }
 
 void Garage_controller::button_shop_clicksound() { click(); }
@@ -213,7 +209,7 @@ void Garage_controller::button_garage_enter() {
                         {&G::ui_tuningpanel, false},
                         {&G::ui_shoppanel, false},
                         {&G::ui_settingpanel, false}});
-  show_header(&G::my_garage_text);
+  show_header(kGarageHeader);
 }
 
 void Garage_controller::button_garage_exit() {
@@ -275,25 +271,25 @@ void Garage_controller::button_tuning_exit_to_upgrademenu() {
 void Garage_controller::button_shop_enter() {
   click();
   set_active(ui_shoppanel, true);
-  show_header(&G::shop_text);
+  show_header(kShopHeader);
 }
 
 void Garage_controller::button_shop_exit() {
   click();
   set_active(ui_shoppanel, false);
-  show_header(&G::my_garage_text);
+  show_header(kGarageHeader);
 }
 
 void Garage_controller::button_setting_enter() {
   click();
   switch_panels(*this, {{&G::ui_settingpanel, true}, {&G::ui_shoppanel, false}});
-  show_header(&G::setting_text);
+  show_header(kSettingHeader);
 }
 
 void Garage_controller::button_setting_exit() {
   click();
   switch_panels(*this, {{&G::ui_settingpanel, false}, {&G::ui_shoppanel, false}});
-  show_header(&G::my_garage_text);
+  show_header(kGarageHeader);
 }
 
 // ---- The refresh ----------------------------------------------------------------------------
@@ -349,46 +345,12 @@ void Garage_controller::fields(dv::FieldTable& t) {
   DV_FIELD(t, Garage_controller, text_drop_unlock);
   DV_FIELD(t, Garage_controller, panelDropActive);
   DV_FIELD(t, Garage_controller, panelDropActive_timer);
-  DV_FIELD(t, Garage_controller, textobj_button_upgrade_power_maxlvl);
-  DV_FIELD(t, Garage_controller, buttonpanel_cost_powerupgrade);
-  DV_FIELD(t, Garage_controller, green_powerengine_lvl_1);
-  DV_FIELD(t, Garage_controller, green_powerengine_lvl_2);
-  DV_FIELD(t, Garage_controller, green_powerengine_lvl_3);
-  DV_FIELD(t, Garage_controller, green_powerengine_lvl_4);
-  DV_FIELD(t, Garage_controller, green_powerengine_lvl_5);
-  DV_FIELD(t, Garage_controller, green_powerengine_lvl_6);
-  DV_FIELD(t, Garage_controller, textobj_button_upgrade_speed_maxlvl);
-  DV_FIELD(t, Garage_controller, buttonpanel_cost_speedupgrade);
-  DV_FIELD(t, Garage_controller, green_maxspeed_lvl_1);
-  DV_FIELD(t, Garage_controller, green_maxspeed_lvl_2);
-  DV_FIELD(t, Garage_controller, green_maxspeed_lvl_3);
-  DV_FIELD(t, Garage_controller, green_maxspeed_lvl_4);
-  DV_FIELD(t, Garage_controller, green_maxspeed_lvl_5);
-  DV_FIELD(t, Garage_controller, green_maxspeed_lvl_6);
-  DV_FIELD(t, Garage_controller, feature_power_line);
-  DV_FIELD(t, Garage_controller, feature_speed_line);
-  DV_FIELD(t, Garage_controller, feature_control_line);
   DV_FIELD(t, Garage_controller, ui_settings_sound_slider);
-  DV_FIELD(t, Garage_controller, my_garage_text);
-  DV_FIELD(t, Garage_controller, shop_text);
-  DV_FIELD(t, Garage_controller, setting_text);
-  DV_FIELD(t, Garage_controller, my_garage_avatar);
-  DV_FIELD(t, Garage_controller, shop_avatar);
-  DV_FIELD(t, Garage_controller, setting_avatar);
   DV_FIELD(t, Garage_controller, avatar_image);
   DV_FIELD(t, Garage_controller, maingarage_image);
   DV_FIELD(t, Garage_controller, selector_garage_names);
-  DV_FIELD(t, Garage_controller, current_cost_money_upgrade_powerengine);
-  DV_FIELD(t, Garage_controller, current_cost_goldparts_upgrade_powerengine);
-  DV_FIELD(t, Garage_controller, current_cost_money_upgrade_maxspeed);
-  DV_FIELD(t, Garage_controller, current_cost_goldparts_upgrade_maxspeed);
   DV_FIELD(t, Garage_controller, shop_slot2_give_money);
-  DV_FIELD(t, Garage_controller, feature_power_float);
-  DV_FIELD(t, Garage_controller, feature_speed_float);
-  DV_FIELD(t, Garage_controller, feature_control_float);
   DV_FIELD(t, Garage_controller, sound_volume);
-  DV_FIELD(t, Garage_controller, power_engine_lvl);
-  DV_FIELD(t, Garage_controller, maxspeed_lvl);
   DV_FIELD(t, Garage_controller, main_car);
   DV_FIELD(t, Garage_controller, main_camera);
   DV_FIELD(t, Garage_controller, garage_camera);
@@ -406,30 +368,7 @@ void Garage_controller::fields(dv::FieldTable& t) {
   DV_FIELD(t, Garage_controller, text_button_menuupgrades);
   DV_FIELD(t, Garage_controller, text_button_menutuning);
   DV_FIELD(t, Garage_controller, text_button_menushop);
-  DV_FIELD(t, Garage_controller, text_feature_power);
-  DV_FIELD(t, Garage_controller, text_feature_power_float);
-  DV_FIELD(t, Garage_controller, text_feature_speed);
-  DV_FIELD(t, Garage_controller, text_feature_speed_float);
-  DV_FIELD(t, Garage_controller, text_feature_control);
-  DV_FIELD(t, Garage_controller, text_feature_control_float);
-  DV_FIELD(t, Garage_controller, text_upgrade_powerengine_name);
-  DV_FIELD(t, Garage_controller, text_upgrade_maxspeed_name);
   DV_FIELD(t, Garage_controller, text_upgrade_tuning_name);
-  DV_FIELD(t, Garage_controller, text_button_upgrade_power_money_cost);
-  DV_FIELD(t, Garage_controller, text_button_upgrade_power_goldpart_cost);
-  DV_FIELD(t, Garage_controller, text_button_upgrade_speed_money_cost);
-  DV_FIELD(t, Garage_controller, text_button_upgrade_speed_goldpart_cost);
-  DV_FIELD(t, Garage_controller, text_button_upgrade_power_maxlvl);
-  DV_FIELD(t, Garage_controller, text_button_upgrade_speed_maxlvl);
-  DV_FIELD(t, Garage_controller, text_shop_slot1_name);
-  DV_FIELD(t, Garage_controller, text_shop_slot1_prize_money_count);
-  DV_FIELD(t, Garage_controller, text_shop_slot1_button);
-  DV_FIELD(t, Garage_controller, text_shop_slot2_name);
-  DV_FIELD(t, Garage_controller, text_shop_slot2_prize_money_count);
-  DV_FIELD(t, Garage_controller, text_shop_slot2_button);
-  DV_FIELD(t, Garage_controller, text_shop_slot3_name);
-  DV_FIELD(t, Garage_controller, text_shop_slot3_prize_part_count);
-  DV_FIELD(t, Garage_controller, text_shop_slot3_button);
   DV_FIELD(t, Garage_controller, text_shop_button_back);
   DV_FIELD(t, Garage_controller, text_changewheels);
   DV_FIELD(t, Garage_controller, text_changecolors);
@@ -455,4 +394,46 @@ void Garage_controller::fields(dv::FieldTable& t) {
   DV_FIELD(t, Garage_controller, add_money_forPurchaseHouse2);
   DV_FIELD(t, Garage_controller, add_money_forPurchaseHouse3);
   DV_FIELD(t, Garage_controller, privacy_policy_url);
+  add_record_fields(t);
+}
+
+void Garage_controller::add_record_fields(dv::FieldTable& t) {
+  using namespace garage_rows;
+  for (std::size_t i = 0; i < upgrade_lines.size(); ++i) {
+    const UpgradeLineRow& row = kUpgradeLines[i];
+    const std::string stem = row.stem, short_stem = row.short_stem;
+    auto r = t.record(&G::upgrade_lines, i);
+    r.add(row.level_field, &UpgradeLine::level);
+    r.add("current_cost_money_upgrade_" + stem, &UpgradeLine::cost_money);
+    r.add("current_cost_goldparts_upgrade_" + stem, &UpgradeLine::cost_gold);
+    r.add("text_upgrade_" + stem + "_name", &UpgradeLine::name);
+    for (std::size_t k = 0; k < kMaxLevel; ++k)
+      r.add("green_" + stem + "_lvl_" + std::to_string(k + 1), &UpgradeLine::lamps, k);
+    r.add("buttonpanel_cost_" + short_stem + "upgrade", &UpgradeLine::cost_panel);
+    r.add("text_button_upgrade_" + short_stem + "_money_cost", &UpgradeLine::money_cost);
+    r.add("text_button_upgrade_" + short_stem + "_goldpart_cost", &UpgradeLine::gold_cost);
+    r.add("textobj_button_upgrade_" + short_stem + "_maxlvl", &UpgradeLine::maxlvl_label);
+    r.add("text_button_upgrade_" + short_stem + "_maxlvl", &UpgradeLine::maxlvl_text);
+  }
+  for (std::size_t i = 0; i < features.size(); ++i) {
+    const std::string key = kFeatures[i].key;
+    auto r = t.record(&G::features, i);
+    r.add("feature_" + key + "_float", &Feature::value);
+    r.add("feature_" + key + "_line", &Feature::line);
+    r.add("text_feature_" + key, &Feature::name);
+    r.add("text_feature_" + key + "_float", &Feature::value_text);
+  }
+  for (std::size_t i = 0; i < shop_slots.size(); ++i) {
+    const std::string slot = "text_shop_slot" + std::to_string(i + 1);
+    auto r = t.record(&G::shop_slots, i);
+    r.add(slot + "_name", &ShopSlot::name);
+    r.add(slot + "_prize_" + kShopSlots[i].prize + "_count", &ShopSlot::prize);
+    r.add(slot + "_button", &ShopSlot::button);
+  }
+  for (std::size_t i = 0; i < headers.size(); ++i) {
+    const std::string key = kHeaders[i];
+    auto r = t.record(&G::headers, i);
+    r.add(key + "_text", &Header::title);
+    r.add(key + "_avatar", &Header::avatar);
+  }
 }

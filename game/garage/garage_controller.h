@@ -4,6 +4,7 @@
 // text. One behaviour on the object "Garage_controller"; its methods live in files by duty:
 // garage_controller.cpp (life cycle, wallet, screens, fade, drops, income), _upgrades.cpp,
 // _exchange.cpp (exchange and settings) and _texts.cpp.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,28 +40,46 @@ class Garage_controller : public dv::Behaviour,
   dv::Ref<dv::Text> text_drop_unlock;
   bool panelDropActive = false;
   float panelDropActive_timer = 0;
-  dv::Ref<dv::Object> textobj_button_upgrade_power_maxlvl;
-  dv::Ref<dv::Object> buttonpanel_cost_powerupgrade;
-  dv::Ref<dv::Object> green_powerengine_lvl_1, green_powerengine_lvl_2, green_powerengine_lvl_3,
-      green_powerengine_lvl_4, green_powerengine_lvl_5, green_powerengine_lvl_6;
-  dv::Ref<dv::Object> textobj_button_upgrade_speed_maxlvl;
-  dv::Ref<dv::Object> buttonpanel_cost_speedupgrade;
-  dv::Ref<dv::Object> green_maxspeed_lvl_1, green_maxspeed_lvl_2, green_maxspeed_lvl_3,
-      green_maxspeed_lvl_4, green_maxspeed_lvl_5, green_maxspeed_lvl_6;
-  dv::Ref<dv::Object> feature_power_line, feature_speed_line, feature_control_line;
+  // Engine-power and top-speed levels bought, each up to this.
+  static constexpr std::int32_t kMaxLevel = 6;
+  // An upgrade line: its level, the next level's price and its widgets. The rows (names, texts)
+  // are in garage_rows.h, the levels' values in garage_controller_upgrades.cpp.
+  struct UpgradeLine {
+    std::int32_t level = 0;
+    std::int32_t cost_money = 0;  // of the next level, as the last refresh put it up
+    std::int32_t cost_gold = 0;
+    dv::Ref<dv::Text> name;                            // the line's name and its level
+    std::array<dv::Ref<dv::Object>, kMaxLevel> lamps;  // one lit a level
+    dv::Ref<dv::Object> cost_panel;                    // holds the buy button
+    dv::Ref<dv::Text> money_cost, gold_cost;
+    dv::Ref<dv::Object> maxlvl_label;  // in place of the price panel at the top level
+    dv::Ref<dv::Text> maxlvl_text;
+  };
+  static constexpr std::size_t kPowerLine = 0, kSpeedLine = 1;
+  std::array<UpgradeLine, 2> upgrade_lines;
+  // A feature bar, 0 to 10: power, speed, control.
+  struct Feature {
+    float value = 0;
+    dv::Ref<dv::Object> line;
+    dv::Ref<dv::Text> name;
+    dv::Ref<dv::Text> value_text;
+  };
+  static constexpr std::size_t kControlFeature = 2;
+  std::array<Feature, 3> features;
   dv::Ref<dv::Object> ui_settings_sound_slider;
-  dv::Ref<dv::Object> my_garage_text, shop_text, setting_text;
-  dv::Ref<dv::Object> my_garage_avatar, shop_avatar, setting_avatar;
+  // The garage's headers, one shown at a time: my garage, the shop, the settings.
+  struct Header {
+    dv::Ref<dv::Object> title;
+    dv::Ref<dv::Object> avatar;
+  };
+  static constexpr std::size_t kGarageHeader = 0, kShopHeader = 1, kSettingHeader = 2;
+  std::array<Header, 3> headers;
   dv::Ref<dv::Image> avatar_image;
   dv::Ref<dv::Image> maingarage_image;
   std::shared_ptr<const dv::Picture> avatar_man, avatar_woman;
   std::shared_ptr<const dv::Picture> maingarage_icon, upgrademenu_icon, tuningmenu_icon;
   // moneys, gold_parts: class-wide (Garage_controller_shared).
   std::int32_t selector_garage_names = 1;  // 1 main, 2 upgrades, 4 tuning
-  std::int32_t current_cost_money_upgrade_powerengine = 0;
-  std::int32_t current_cost_goldparts_upgrade_powerengine = 0;
-  std::int32_t current_cost_money_upgrade_maxspeed = 0;
-  std::int32_t current_cost_goldparts_upgrade_maxspeed = 0;
   std::int32_t shop_slot2_give_money = 0;
   // The exchange's sums, fixed by the game's rules; the shop's cards show them.
   static constexpr std::int32_t kPartSaleMoney = 500;   // paid for one gold part (slot 2)
@@ -68,12 +87,8 @@ class Garage_controller : public dv::Behaviour,
   static constexpr std::int32_t kPartsPerPurchase = 1;  // gold parts a purchase gives or takes
   // What a completed rewarded video pays (slot 1); the ad controller's operation pays it.
   static constexpr std::int32_t kRewardedVideoMoney = 400;
-  // Engine-power and top-speed levels bought, each up to this.
-  static constexpr std::int32_t kMaxLevel = 6;
-  float feature_power_float = 0, feature_speed_float = 0, feature_control_float = 0;
   float sound_volume = 0.7f;
   // game_quality: class-wide.
-  std::int32_t power_engine_lvl = 0, maxspeed_lvl = 0;
   dv::Ref<dv::Object> main_car;
   dv::Ref<dv::Object> main_camera;
   dv::Ref<dv::Object> garage_camera;
@@ -83,20 +98,19 @@ class Garage_controller : public dv::Behaviour,
   // The garage's labels, in the order of the texts table.
   dv::Ref<dv::Text> text_menugarage_name, text_menugarage_name_shop, text_menugarage_name_setting,
       text_button_back_to_game, text_button_back_to_maingarage, text_button_back_to_menuupgrades,
-      text_button_menuupgrades, text_button_menutuning, text_button_menushop, text_feature_power,
-      text_feature_power_float, text_feature_speed, text_feature_speed_float, text_feature_control,
-      text_feature_control_float, text_upgrade_powerengine_name, text_upgrade_maxspeed_name,
-      text_upgrade_tuning_name, text_button_upgrade_power_money_cost,
-      text_button_upgrade_power_goldpart_cost, text_button_upgrade_speed_money_cost,
-      text_button_upgrade_speed_goldpart_cost, text_button_upgrade_power_maxlvl,
-      text_button_upgrade_speed_maxlvl, text_shop_slot1_name, text_shop_slot1_prize_money_count,
-      text_shop_slot1_button, text_shop_slot2_name, text_shop_slot2_prize_money_count,
-      text_shop_slot2_button, text_shop_slot3_name, text_shop_slot3_prize_part_count,
-      text_shop_slot3_button, text_shop_button_back, text_changewheels, text_changecolors,
+      text_button_menuupgrades, text_button_menutuning, text_button_menushop,
+      text_upgrade_tuning_name, text_shop_button_back, text_changewheels, text_changecolors,
       text_changetinted, text_changesuspension, text_changespoiler, text_quality_graphic,
       text_button_quality_low, text_button_quality_high, text_language_game,
       text_button_language_en, text_button_language_ru, text_sound_volume, text_privacypolicy,
       text_button_settings_back;
+  // A card of the shop: its name, what it gives and its button's caption.
+  struct ShopSlot {
+    dv::Ref<dv::Text> name;
+    dv::Ref<dv::Text> prize;
+    dv::Ref<dv::Text> button;
+  };
+  std::array<ShopSlot, 3> shop_slots;
   dv::Ref<dv::Object> blackout_garage, blackout_game;
   bool BlackOutDisplay_action = false;
   float blackout_timer = 0;
@@ -156,10 +170,11 @@ class Garage_controller : public dv::Behaviour,
   Upgrade_tuning* tuning() const;
   void refresh();
   void click() { play_clip(click_sound); }
-  void show_header(dv::Ref<dv::Object> Garage_controller::*shown);
+  void show_header(std::size_t shown);
+  void add_record_fields(dv::FieldTable& t);
   // InsertAllText steps, by duty.
   void refresh_upgrades();  // steps 2 to 5: both lines, the prices, the feature bars
-  void buy_upgrade(int line);
+  void buy_upgrade(std::size_t line);
   void shade_setting_buttons();
   void apply_quality();
   void write_texts();

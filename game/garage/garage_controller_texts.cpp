@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/garage/garage_controller.h"
+#include "game/garage/garage_rows.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ struct Label {
 };
 
 // The labels the refresh writes in the language in force.
-constexpr std::array<Label, 33> kLabels{{
+constexpr std::array<Label, 25> kLabels{{
     {&G::text_menugarage_name_shop, "shop", "магазин"},
     {&G::text_menugarage_name_setting, "settings", "настройки"},
     {&G::text_button_back_to_game, "to game", "в игру"},
@@ -26,15 +27,7 @@ constexpr std::array<Label, 33> kLabels{{
     {&G::text_button_menuupgrades, "upgrades", "улучшения"},
     {&G::text_button_menutuning, "open", "открыть"},
     {&G::text_button_menushop, "shop", "магазин"},
-    {&G::text_feature_power, "power", "мощность"},
-    {&G::text_feature_speed, "speed", "скорость"},
-    {&G::text_feature_control, "control", "управление"},
     {&G::text_upgrade_tuning_name, "tuning", "тюнинг"},
-    {&G::text_button_upgrade_power_maxlvl, "max lvl", "макс. уровень"},
-    {&G::text_button_upgrade_speed_maxlvl, "max lvl", "макс. уровень"},
-    {&G::text_shop_slot1_name, "free", "бесплатно"},
-    {&G::text_shop_slot2_name, "exchange", "пункт обмена"},
-    {&G::text_shop_slot3_name, "exchange", "пункт обмена"},
     {&G::text_shop_button_back, "back", "назад"},
     {&G::text_changewheels, "change wheels", "изменить колеса"},
     {&G::text_changecolors, "change color", "изменить цвет"},
@@ -53,18 +46,6 @@ constexpr std::array<Label, 33> kLabels{{
     {&G::text_drop_unlock, "unlocked !", "разблокировано !"},
 }};
 
-// The upgrade lines' names, followed by the level in force and ")".
-struct LevelLabel {
-  TextField widget;
-  std::int32_t G::*level;
-  const char* english;
-  const char* russian;
-};
-constexpr std::array<LevelLabel, 2> kLevelLabels{{
-    {&G::text_upgrade_powerengine_name, &G::power_engine_lvl, "power (", "мощность ("},
-    {&G::text_upgrade_maxspeed_name, &G::maxspeed_lvl, "speed (", "скорость ("},
-}};
-
 // The garage screen's name and icon, by selector_garage_names.
 struct ScreenName {
   std::int32_t selector;
@@ -80,14 +61,13 @@ constexpr std::array<ScreenName, 3> kScreenNames{{
 
 // The exchange slots' button captions, the same in both languages: what each slot costs.
 struct Caption {
-  TextField widget;
   const char* text;     // a word, or
   std::int32_t amount;  // the sum, when there is no word
 };
 constexpr std::array<Caption, 3> kShopCaptions{{
-    {&G::text_shop_slot1_button, "смотреть", 0},
-    {&G::text_shop_slot2_button, nullptr, G::kPartsPerPurchase},
-    {&G::text_shop_slot3_button, nullptr, G::kGoldPartPrice},
+    {"смотреть", 0},
+    {nullptr, G::kPartsPerPurchase},
+    {nullptr, G::kGoldPartPrice},
 }};
 
 }  // namespace
@@ -103,10 +83,20 @@ void Garage_controller::write_texts() {
 
   for (const auto& label : kLabels)
     if (auto* t = (this->*label.widget).get()) t->text = russian ? label.russian : label.english;
-  for (const auto& label : kLevelLabels)
-    if (auto* t = (this->*label.widget).get())
-      t->text = std::string(russian ? label.russian : label.english) +
-                std::to_string(this->*label.level) + ")";
+  for (std::size_t i = 0; i < upgrade_lines.size(); ++i) {
+    const auto& row = garage_rows::kUpgradeLines[i];
+    const UpgradeLine& line = upgrade_lines[i];
+    if (auto* t = line.maxlvl_text.get())
+      t->text = russian ? garage_rows::kMaxLevelRussian : garage_rows::kMaxLevelEnglish;
+    if (auto* t = line.name.get())
+      t->text = std::string(russian ? row.russian : row.english) + std::to_string(line.level) + ")";
+  }
+  for (std::size_t i = 0; i < features.size(); ++i)
+    if (auto* t = features[i].name.get())
+      t->text = russian ? garage_rows::kFeatures[i].russian : garage_rows::kFeatures[i].english;
+  for (std::size_t i = 0; i < shop_slots.size(); ++i)
+    if (auto* t = shop_slots[i].name.get())
+      t->text = russian ? garage_rows::kShopSlots[i].russian : garage_rows::kShopSlots[i].english;
 
   for (const auto& screen : kScreenNames) {
     if (screen.selector != selector_garage_names) continue;
@@ -116,6 +106,8 @@ void Garage_controller::write_texts() {
 }
 
 void Garage_controller::write_shop_captions() {
-  for (const auto& c : kShopCaptions)
-    if (auto* t = (this->*c.widget).get()) t->text = c.text ? c.text : std::to_string(c.amount);
+  for (std::size_t i = 0; i < kShopCaptions.size(); ++i) {
+    const Caption& c = kShopCaptions[i];
+    if (auto* t = shop_slots[i].button.get()) t->text = c.text ? c.text : std::to_string(c.amount);
+  }
 }

@@ -14,7 +14,6 @@
 namespace {
 
 using G = Garage_controller;
-using ObjectField = dv::Ref<dv::Object> G::*;
 
 struct UpgradeLevel {
   float car_value;     // engine power or forward speed limit of the vehicle controller
@@ -22,7 +21,7 @@ struct UpgradeLevel {
   std::int32_t gold;
   float bar;  // the line's feature bar, 0 to 10
 };
-constexpr int kMaxLevel = Garage_controller::kMaxLevel;
+constexpr int kMaxLevel = G::kMaxLevel;
 using LevelTable = std::array<UpgradeLevel, kMaxLevel + 1>;
 
 constexpr LevelTable kPowerLevels{{
@@ -44,43 +43,16 @@ constexpr LevelTable kSpeedLevels{{
     {210, 0, 0, 10},
 }};
 
-// Everything one upgrade line touches.
-struct UpgradeLine {
-  std::int32_t G::*level;
+// What an upgrade line does beyond its record: its key, the car's value it sets and its levels.
+struct UpgradeLineRule {
   keys::IntKey key;
   float dv::VehicleController::*car_value;
-  std::int32_t G::*cost_money;
-  std::int32_t G::*cost_gold;
-  float G::*feature;
-  ObjectField maxlvl_label;
-  ObjectField cost_panel;
-  std::array<ObjectField, 6> lamps;
   const LevelTable* levels;
 };
 
-const std::array<UpgradeLine, 2> kLines{{
-    {&G::power_engine_lvl,
-     keys::power_engine_lvl_save,
-     &dv::VehicleController::engine_power,
-     &G::current_cost_money_upgrade_powerengine,
-     &G::current_cost_goldparts_upgrade_powerengine,
-     &G::feature_power_float,
-     &G::textobj_button_upgrade_power_maxlvl,
-     &G::buttonpanel_cost_powerupgrade,
-     {&G::green_powerengine_lvl_1, &G::green_powerengine_lvl_2, &G::green_powerengine_lvl_3,
-      &G::green_powerengine_lvl_4, &G::green_powerengine_lvl_5, &G::green_powerengine_lvl_6},
-     &kPowerLevels},
-    {&G::maxspeed_lvl,
-     keys::maxspeed_lvl_save,
-     &dv::VehicleController::max_forward_speed,
-     &G::current_cost_money_upgrade_maxspeed,
-     &G::current_cost_goldparts_upgrade_maxspeed,
-     &G::feature_speed_float,
-     &G::textobj_button_upgrade_speed_maxlvl,
-     &G::buttonpanel_cost_speedupgrade,
-     {&G::green_maxspeed_lvl_1, &G::green_maxspeed_lvl_2, &G::green_maxspeed_lvl_3,
-      &G::green_maxspeed_lvl_4, &G::green_maxspeed_lvl_5, &G::green_maxspeed_lvl_6},
-     &kSpeedLevels},
+const std::array<UpgradeLineRule, 2> kLines{{
+    {keys::power_engine_lvl_save, &dv::VehicleController::engine_power, &kPowerLevels},
+    {keys::maxspeed_lvl_save, &dv::VehicleController::max_forward_speed, &kSpeedLevels},
 }};
 
 void set_active(const dv::Ref<dv::Object>& o, bool on) {
@@ -107,55 +79,54 @@ void set_bar(const dv::Ref<dv::Object>& bar, float value) {
 void Garage_controller::refresh_upgrades() {
   dv::VehicleController* car =
       main_car ? package_component<dv::VehicleController>(*main_car) : nullptr;
-  for (const auto& line : kLines) {
-    std::int32_t& level = this->*line.level;
+  // Each line's feature bar is the feature of the same index.
+  static_assert(kPowerLine < kControlFeature && kSpeedLine < kControlFeature);
+  for (std::size_t i = 0; i < kLines.size(); ++i) {
+    const UpgradeLineRule& rule = kLines[i];
+    UpgradeLine& line = upgrade_lines[i];
+    std::int32_t& level = line.level;
     if (level >= 0 && level <= kMaxLevel) {
-      const UpgradeLevel& row = (*line.levels)[static_cast<std::size_t>(level)];
-      if (car) car->*line.car_value = row.car_value;
-      this->*line.cost_money = row.money;
-      this->*line.cost_gold = row.gold;
-      this->*line.feature = row.bar;
-      set_active(this->*line.maxlvl_label, level == kMaxLevel);
-      set_active(this->*line.cost_panel, level != kMaxLevel);
+      const UpgradeLevel& row = (*rule.levels)[static_cast<std::size_t>(level)];
+      if (car) car->*rule.car_value = row.car_value;
+      line.cost_money = row.money;
+      line.cost_gold = row.gold;
+      features[i].value = row.bar;
+      set_active(line.maxlvl_label, level == kMaxLevel);
+      set_active(line.cost_panel, level != kMaxLevel);
       for (int lamp = 1; lamp <= kMaxLevel; ++lamp)
-        set_active(this->*line.lamps[static_cast<std::size_t>(lamp - 1)], lamp <= level);
+        set_active(line.lamps[static_cast<std::size_t>(lamp - 1)], lamp <= level);
     }
     // A level out of range applies nothing in this pass and is brought back for the next.
     level = std::clamp(level, 0, kMaxLevel);
   }
 
-  write(text_button_upgrade_power_money_cost,
-        std::to_string(current_cost_money_upgrade_powerengine));
-  write(text_button_upgrade_power_goldpart_cost,
-        std::to_string(current_cost_goldparts_upgrade_powerengine));
-  write(text_button_upgrade_speed_money_cost, std::to_string(current_cost_money_upgrade_maxspeed));
-  write(text_button_upgrade_speed_goldpart_cost,
-        std::to_string(current_cost_goldparts_upgrade_maxspeed));
+  for (const UpgradeLine& line : upgrade_lines) {
+    write(line.money_cost, std::to_string(line.cost_money));
+    write(line.gold_cost, std::to_string(line.cost_gold));
+  }
 
-  float t = static_cast<float>(power_engine_lvl + maxspeed_lvl) / 12.0f;
-  feature_control_float = t < 0 ? 3.6f : 3.6f + 6.4f * std::min(t, 1.0f);
-  set_bar(feature_power_line, feature_power_float);
-  set_bar(feature_speed_line, feature_speed_float);
-  set_bar(feature_control_line, feature_control_float);
-  write(text_feature_power_float, one_decimal(feature_power_float));
-  write(text_feature_speed_float, one_decimal(feature_speed_float));
-  write(text_feature_control_float, one_decimal(feature_control_float));
+  float t =
+      static_cast<float>(upgrade_lines[kPowerLine].level + upgrade_lines[kSpeedLine].level) / 12.0f;
+  features[kControlFeature].value = t < 0 ? 3.6f : 3.6f + 6.4f * std::min(t, 1.0f);
+  for (const Feature& f : features) set_bar(f.line, f.value);
+  for (const Feature& f : features) write(f.value_text, one_decimal(f.value));
 }
 
-void Garage_controller::buy_upgrade(int index) {
-  const UpgradeLine& line = kLines[static_cast<std::size_t>(index)];
+void Garage_controller::buy_upgrade(std::size_t index) {
+  const UpgradeLineRule& rule = kLines[index];
+  UpgradeLine& line = upgrade_lines[index];
   click();
-  std::int32_t& level = this->*line.level;
+  std::int32_t& level = line.level;
   // There is nothing above the top level: its prices read 0, and a free "level 7" saved would make
   // the first refresh after every restart apply no value to the car at all.
   if (level >= kMaxLevel) return;
   // The price is the one the last refresh put up; the buy button sits in the price panel, which
   // the top level hides.
-  const std::int32_t money = this->*line.cost_money;
-  const std::int32_t gold = this->*line.cost_gold;
+  const std::int32_t money = line.cost_money;
+  const std::int32_t gold = line.cost_gold;
   if (Wallet::spend(store(), {money, gold})) {
     level += 1;
-    keys::write(store(), line.key, level);
+    keys::write(store(), rule.key, level);
     auto* t = tuning();
     if (t) t->InsertAllParametrs();
     InsertAllText();
@@ -166,5 +137,5 @@ void Garage_controller::buy_upgrade(int index) {
   }
 }
 
-void Garage_controller::button_upgrade_powerengine() { buy_upgrade(0); }
-void Garage_controller::button_upgrade_maxspeed() { buy_upgrade(1); }
+void Garage_controller::button_upgrade_powerengine() { buy_upgrade(kPowerLine); }
+void Garage_controller::button_upgrade_maxspeed() { buy_upgrade(kSpeedLine); }

@@ -117,7 +117,7 @@ void build_header(Ui& ui, Object& ui_garage, G& g) {
   Object& h = ui.panel(ui_garage, "garage_header", {0, 322}, {1280, 76}, kPanel);
 
   Object& mine = ui.panel(h, "my_garage_avatar", {-590, 0});
-  g.my_garage_avatar = &mine;
+  g.headers[G::kGarageHeader].avatar = &mine;
   g.avatar_image = ui.image(mine, "avatar_image", {0, 0}, {60, 60}, picture(Pic::avatar_man));
   g.text_player_name =
       ui.text(mine, "text_player_name", {118, 0}, {170, 36}, 24, "", TextAlign::left);
@@ -125,13 +125,13 @@ void build_header(Ui& ui, Object& ui_garage, G& g) {
   g.avatar_woman = picture(Pic::avatar_woman);
   Object& shop = ui.panel(h, "shop_avatar", {-590, 0});
   ui.image(shop, "shop_avatar_picture", {0, 0}, {56, 56}, picture(Pic::shop_picture));
-  g.shop_avatar = &shop;
+  g.headers[G::kShopHeader].avatar = &shop;
   Object& setting = ui.panel(h, "setting_avatar", {-590, 0});
   ui.image(setting, "setting_avatar_picture", {0, 0}, {56, 56}, picture(Pic::settings_picture));
-  g.setting_avatar = &setting;
+  g.headers[G::kSettingHeader].avatar = &setting;
 
   Object& title = ui.panel(h, "my_garage_text", {-240, 0});
-  g.my_garage_text = &title;
+  g.headers[G::kGarageHeader].title = &title;
   g.maingarage_image =
       ui.image(title, "maingarage_image", {-100, 0}, {46, 46}, picture(Pic::maingarage_icon));
   g.text_menugarage_name =
@@ -140,11 +140,11 @@ void build_header(Ui& ui, Object& ui_garage, G& g) {
   g.upgrademenu_icon = picture(Pic::upgrademenu_icon);
   g.tuningmenu_icon = picture(Pic::tuningmenu_icon);
   Object& shop_title = ui.panel(h, "shop_text", {-240, 0});
-  g.shop_text = &shop_title;
+  g.headers[G::kShopHeader].title = &shop_title;
   g.text_menugarage_name_shop =
       ui.text(shop_title, "text_menugarage_name_shop", {0, 0}, {300, 44}, 32);
   Object& setting_title = ui.panel(h, "setting_text", {-240, 0});
-  g.setting_text = &setting_title;
+  g.headers[G::kSettingHeader].title = &setting_title;
   g.text_menugarage_name_setting =
       ui.text(setting_title, "text_menugarage_name_setting", {0, 0}, {300, 44}, 32);
 
@@ -178,45 +178,34 @@ void build_feature_panel(Ui& ui, Object& ui_garage, G& g) {
     const char* value;
     const char* line;
     Color color;
-    dv::Ref<Text> G::*name_field;
-    dv::Ref<Text> G::*value_field;
-    dv::Ref<Object> G::*line_field;
   };
   const std::array<Row, 3> rows{{
       {"text_feature_power",
        "text_feature_power_float",
        "feature_power_line",
-       {0.95f, 0.45f, 0.2f, 1},
-       &G::text_feature_power,
-       &G::text_feature_power_float,
-       &G::feature_power_line},
+       {0.95f, 0.45f, 0.2f, 1}},
       {"text_feature_speed",
        "text_feature_speed_float",
        "feature_speed_line",
-       {0.25f, 0.7f, 0.95f, 1},
-       &G::text_feature_speed,
-       &G::text_feature_speed_float,
-       &G::feature_speed_line},
+       {0.25f, 0.7f, 0.95f, 1}},
       {"text_feature_control",
        "text_feature_control_float",
        "feature_control_line",
-       {0.4f, 0.85f, 0.35f, 1},
-       &G::text_feature_control,
-       &G::text_feature_control_float,
-       &G::feature_control_line},
+       {0.4f, 0.85f, 0.35f, 1}},
   }};
   constexpr float kBar = 270;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     float y = 80 - 80 * static_cast<float>(i);
     const Row& r = rows[i];
-    g.*r.name_field = ui.text(p, r.name, {-45, y + 18}, {200, 32}, 22, "", TextAlign::left);
-    g.*r.value_field = ui.text(p, r.value, {105, y + 18}, {80, 32}, 22, "", TextAlign::right);
+    G::Feature& f = g.features[i];
+    f.name = ui.text(p, r.name, {-45, y + 18}, {200, 32}, 22, "", TextAlign::left);
+    f.value_text = ui.text(p, r.value, {105, y + 18}, {80, 32}, 22, "", TextAlign::right);
     ui.image(p, std::string(r.line) + "_back", {0, y - 14}, {kBar, 14}, nullptr,
              {0.25f, 0.27f, 0.3f, 1});
     // Scaled from its left end, so the bar grows to the right.
     Object& line = ui.panel(p, r.line, {-kBar / 2, y - 14});
     ui.image(line, std::string(r.line) + "_fill", {kBar / 2, 0}, {kBar, 14}, nullptr, r.color);
-    g.*r.line_field = &line;
+    f.line = &line;
   }
 }
 
@@ -242,16 +231,8 @@ void build_upgrade_panel(Ui& ui, Object& ui_garage, G& g) {
   anchor(p, {1, 0});
   g.ui_upgradepanel = &p;
   struct Line {
-    const char* key;  // power or speed
     const char* buy_method;
     float y;
-    dv::Ref<Text> G::*name;
-    std::array<dv::Ref<Object> G::*, 6> lamps;
-    dv::Ref<Object> G::*cost_panel;
-    dv::Ref<Text> G::*money_cost;
-    dv::Ref<Text> G::*gold_cost;
-    dv::Ref<Object> G::*maxlvl_object;
-    dv::Ref<Text> G::*maxlvl_text;
     const char* lamp_name;
     const char* cost_panel_name;
     const char* money_name;
@@ -261,62 +242,36 @@ void build_upgrade_panel(Ui& ui, Object& ui_garage, G& g) {
     const char* name_name;
   };
   const std::array<Line, 2> lines{{
-      {"power",
-       "button_upgrade_powerengine",
-       140,
-       &G::text_upgrade_powerengine_name,
-       {&G::green_powerengine_lvl_1, &G::green_powerengine_lvl_2, &G::green_powerengine_lvl_3,
-        &G::green_powerengine_lvl_4, &G::green_powerengine_lvl_5, &G::green_powerengine_lvl_6},
-       &G::buttonpanel_cost_powerupgrade,
-       &G::text_button_upgrade_power_money_cost,
-       &G::text_button_upgrade_power_goldpart_cost,
-       &G::textobj_button_upgrade_power_maxlvl,
-       &G::text_button_upgrade_power_maxlvl,
-       "green_powerengine_lvl_",
-       "buttonpanel_cost_powerupgrade",
-       "text_button_upgrade_power_money_cost",
-       "text_button_upgrade_power_goldpart_cost",
-       "textobj_button_upgrade_power_maxlvl",
-       "text_button_upgrade_power_maxlvl",
+      {"button_upgrade_powerengine", 140, "green_powerengine_lvl_", "buttonpanel_cost_powerupgrade",
+       "text_button_upgrade_power_money_cost", "text_button_upgrade_power_goldpart_cost",
+       "textobj_button_upgrade_power_maxlvl", "text_button_upgrade_power_maxlvl",
        "text_upgrade_powerengine_name"},
-      {"speed",
-       "button_upgrade_maxspeed",
-       20,
-       &G::text_upgrade_maxspeed_name,
-       {&G::green_maxspeed_lvl_1, &G::green_maxspeed_lvl_2, &G::green_maxspeed_lvl_3,
-        &G::green_maxspeed_lvl_4, &G::green_maxspeed_lvl_5, &G::green_maxspeed_lvl_6},
-       &G::buttonpanel_cost_speedupgrade,
-       &G::text_button_upgrade_speed_money_cost,
-       &G::text_button_upgrade_speed_goldpart_cost,
-       &G::textobj_button_upgrade_speed_maxlvl,
-       &G::text_button_upgrade_speed_maxlvl,
-       "green_maxspeed_lvl_",
-       "buttonpanel_cost_speedupgrade",
-       "text_button_upgrade_speed_money_cost",
-       "text_button_upgrade_speed_goldpart_cost",
-       "textobj_button_upgrade_speed_maxlvl",
-       "text_button_upgrade_speed_maxlvl",
+      {"button_upgrade_maxspeed", 20, "green_maxspeed_lvl_", "buttonpanel_cost_speedupgrade",
+       "text_button_upgrade_speed_money_cost", "text_button_upgrade_speed_goldpart_cost",
+       "textobj_button_upgrade_speed_maxlvl", "text_button_upgrade_speed_maxlvl",
        "text_upgrade_maxspeed_name"},
   }};
-  for (const Line& l : lines) {
-    g.*l.name = ui.text(p, l.name_name, {-95, l.y + 30}, {240, 36}, 26, "", TextAlign::left);
-    for (int i = 1; i <= 6; ++i) {
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const Line& l = lines[k];
+    G::UpgradeLine& f = g.upgrade_lines[k];
+    f.name = ui.text(p, l.name_name, {-95, l.y + 30}, {240, 36}, 26, "", TextAlign::left);
+    for (int i = 1; i <= G::kMaxLevel; ++i) {
       Vec2 at{-190 + 34 * static_cast<float>(i - 1), l.y - 14};
       std::string n = l.lamp_name + std::to_string(i);
       ui.image(p, n + "_off", at, {28, 16}, nullptr, {0.25f, 0.27f, 0.3f, 1});
       Object& lamp = ui.image(p, n, at, {28, 16}, nullptr, {0.3f, 0.9f, 0.35f, 1}).object();
-      g.*l.lamps[static_cast<std::size_t>(i - 1)] = &lamp;
+      f.lamps[static_cast<std::size_t>(i - 1)] = &lamp;
     }
     // The buy button lives in the price panel, so it goes with the price at the top level.
     Object& cost = ui.panel(p, l.cost_panel_name, {130, l.y});
-    g.*l.cost_panel = &cost;
+    f.cost_panel = &cost;
     Button& buy = ui.garage_button(cost, l.buy_method, {0, 0}, {180, 84}, kGreen);
-    g.*l.money_cost = ui.amount(buy.object(), l.money_name, {-20, 18}, Pic::money, 22);
-    g.*l.gold_cost = ui.amount(buy.object(), l.gold_name, {-20, -18}, Pic::gold_part, 22);
+    f.money_cost = ui.amount(buy.object(), l.money_name, {-20, 18}, Pic::money, 22);
+    f.gold_cost = ui.amount(buy.object(), l.gold_name, {-20, -18}, Pic::gold_part, 22);
     Object& maxlvl = ui.panel(p, l.maxlvl_object_name, {130, l.y});
-    g.*l.maxlvl_object = &maxlvl;
-    g.*l.maxlvl_text = ui.text(maxlvl, l.maxlvl_text_name, {0, 0}, {210, 40}, 24, "",
-                               TextAlign::center, kGoldText);
+    f.maxlvl_label = &maxlvl;
+    f.maxlvl_text = ui.text(maxlvl, l.maxlvl_text_name, {0, 0}, {210, 40}, 24, "",
+                            TextAlign::center, kGoldText);
   }
   g.text_upgrade_tuning_name =
       ui.text(p, "text_upgrade_tuning_name", {-95, -110}, {240, 36}, 26, "", TextAlign::left);
@@ -553,28 +508,23 @@ void build_shop(Ui& ui, Object& ui_garage, G& g) {
     Pic prize_icon;
     const char* prize_name;
     std::int32_t gives;  // what the slot gives, as the exchange pays it
-    dv::Ref<Text> G::*name;
-    dv::Ref<Text> G::*prize;
-    dv::Ref<Text> G::*button_caption;
   };
   const std::array<Card, 3> cards{{
-      {"slot1", Pic::video, Pic::money, "text_shop_slot1_prize_money_count", G::kRewardedVideoMoney,
-       &G::text_shop_slot1_name, &G::text_shop_slot1_prize_money_count, &G::text_shop_slot1_button},
-      {"slot2", Pic::money, Pic::money, "text_shop_slot2_prize_money_count", G::kPartSaleMoney,
-       &G::text_shop_slot2_name, &G::text_shop_slot2_prize_money_count, &G::text_shop_slot2_button},
+      {"slot1", Pic::video, Pic::money, "text_shop_slot1_prize_money_count",
+       G::kRewardedVideoMoney},
+      {"slot2", Pic::money, Pic::money, "text_shop_slot2_prize_money_count", G::kPartSaleMoney},
       {"slot3", Pic::gold_part, Pic::gold_part, "text_shop_slot3_prize_part_count",
-       G::kPartsPerPurchase, &G::text_shop_slot3_name, &G::text_shop_slot3_prize_part_count,
-       &G::text_shop_slot3_button},
+       G::kPartsPerPurchase},
   }};
   for (std::size_t i = 0; i < cards.size(); ++i) {
     const Card& d = cards[i];
+    G::ShopSlot& f = g.shop_slots[i];
     std::string key = d.key;
     Object& card =
         ui.panel(p, "shop_" + key, {(static_cast<float>(i) - 1) * 320, 30}, {290, 400}, kCard);
-    g.*d.name = ui.text(card, "text_shop_" + key + "_name", {0, 165}, {270, 40}, 26);
+    f.name = ui.text(card, "text_shop_" + key + "_name", {0, 165}, {270, 40}, 26);
     ui.image(card, "shop_" + key + "_picture", {0, 75}, {110, 110}, picture(d.big));
-    g.*d.prize =
-        ui.amount(card, d.prize_name, {-10, -35}, d.prize_icon, 30, std::to_string(d.gives));
+    f.prize = ui.amount(card, d.prize_name, {-10, -35}, d.prize_icon, 30, std::to_string(d.gives));
     Button* b = nullptr;
     Pic pay_icon = Pic::video;
     switch (i) {
@@ -596,10 +546,9 @@ void build_shop(Ui& ui, Object& ui_garage, G& g) {
         break;
     }
     if (i == 0)
-      g.*d.button_caption = ui.text(b->object(), "text_shop_slot1_button", {0, 0}, {220, 44}, 26);
+      f.button = ui.text(b->object(), "text_shop_slot1_button", {0, 0}, {220, 44}, 26);
     else
-      g.*d.button_caption =
-          ui.amount(b->object(), "text_shop_" + key + "_button", {-10, 0}, pay_icon, 26);
+      f.button = ui.amount(b->object(), "text_shop_" + key + "_button", {-10, 0}, pay_icon, 26);
   }
   Button& back = ui.garage_button(p, "button_shop_exit", {0, -220}, {210, 52}, kGrey);
   g.text_shop_button_back = ui.text(back.object(), "text_shop_button_back", {0, 0}, {200, 40}, 24);

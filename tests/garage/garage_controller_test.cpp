@@ -14,8 +14,8 @@ TEST(GarageCreation, EmptyStoreGivesTheDefaults) {
   w.start();
   EXPECT_EQ(w.money(), 0);
   EXPECT_EQ(w.gold(), 0);
-  EXPECT_EQ(w.g->power_engine_lvl, 0);
-  EXPECT_EQ(w.g->maxspeed_lvl, 0);
+  EXPECT_EQ(w.g->upgrade_lines[0].level, 0);
+  EXPECT_EQ(w.g->upgrade_lines[1].level, 0);
   EXPECT_EQ(Garage_controller::game_quality, 1);
   EXPECT_FLOAT_EQ(w.g->sound_volume, 0.7f);
   EXPECT_FLOAT_EQ(w.h.audio().master_volume(), 0.7f);
@@ -35,8 +35,8 @@ TEST(GarageCreation, ReadsTheSavedGame) {
   });
   EXPECT_EQ(w.money(), 1234);
   EXPECT_EQ(w.gold(), 7);
-  EXPECT_EQ(w.g->power_engine_lvl, 3);
-  EXPECT_EQ(w.g->maxspeed_lvl, 5);
+  EXPECT_EQ(w.g->upgrade_lines[0].level, 3);
+  EXPECT_EQ(w.g->upgrade_lines[1].level, 5);
   EXPECT_EQ(Garage_controller::game_quality, 2);
   // The saved low quality holds from the first frame, before the garage is ever opened.
   EXPECT_EQ(w.h.renderer().quality(), 0);

@@ -61,7 +61,9 @@ TEST(GarageScene, RecordFieldsKeepTheirNamesAndAreAllSet) {
     std::set<std::string> seen;
     for (const auto& f : table.fields()) {
       EXPECT_TRUE(seen.insert(f.name).second) << f.name;
-      if (f.has_refs) EXPECT_NE(f.json(c), "null") << f.name;
+      if (f.has_refs) {
+        EXPECT_NE(f.json(c), "null") << f.name;
+      }
     }
   }
   struct Case {
@@ -94,10 +96,11 @@ TEST(GarageScene, RecordFieldsKeepTheirNamesAndAreAllSet) {
   };
   for (const auto& c : cases) {
     auto v = w.h.rt.field_json(*w.parts.garage, c.field);
-    if (c.value)
+    if (c.value) {
       EXPECT_EQ(v.value_or("absent"), c.value) << c.field;
-    else
+    } else {
       EXPECT_FALSE(v) << c.field;
+    }
   }
 }
 

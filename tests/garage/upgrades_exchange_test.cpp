@@ -29,10 +29,10 @@ TEST_P(GarageLevels, ALevelSetsTheCarThePricesTheLampsAndTheBars) {
   w.click("button_garage_enter");
   EXPECT_EQ(w.car->engine_power, r.power);
   EXPECT_EQ(w.car->max_forward_speed, r.speed);
-  EXPECT_EQ(w.g->current_cost_money_upgrade_powerengine, r.power_money);
-  EXPECT_EQ(w.g->current_cost_goldparts_upgrade_powerengine, r.power_gold);
-  EXPECT_EQ(w.g->current_cost_money_upgrade_maxspeed, r.speed_money);
-  EXPECT_EQ(w.g->current_cost_goldparts_upgrade_maxspeed, r.speed_gold);
+  EXPECT_EQ(w.g->upgrade_lines[0].cost_money, r.power_money);
+  EXPECT_EQ(w.g->upgrade_lines[0].cost_gold, r.power_gold);
+  EXPECT_EQ(w.g->upgrade_lines[1].cost_money, r.speed_money);
+  EXPECT_EQ(w.g->upgrade_lines[1].cost_gold, r.speed_gold);
   EXPECT_EQ(w.text("text_button_upgrade_power_money_cost"), std::to_string(r.power_money));
   EXPECT_EQ(w.text("text_button_upgrade_power_goldpart_cost"), std::to_string(r.power_gold));
   EXPECT_EQ(w.text("text_button_upgrade_speed_money_cost"), std::to_string(r.speed_money));
@@ -136,7 +136,7 @@ TEST(GarageUpgrades, ShortOfEitherAmountOpensTheShopAndTakesNothing) {
     w.click("button_upgrade_powerengine");
     EXPECT_EQ(w.money(), c.money);
     EXPECT_EQ(w.gold(), c.gold);
-    EXPECT_EQ(w.g->power_engine_lvl, 0);
+    EXPECT_EQ(w.g->upgrade_lines[0].level, 0);
     EXPECT_FALSE(w.h.store().has_key("power_engine_lvl_save"));
     EXPECT_FALSE(w.h.store().has_key("moneys_save"));
     EXPECT_TRUE(w.self_active("ui_shoppanel"));
@@ -159,7 +159,7 @@ TEST(GarageUpgrades, EachBuyPaysThePriceTheRefreshPutUp) {
                  Case{8000, 10, 6, 0, 0}}) {
     w.set_wallet(c.money, c.gold);
     w.click("button_upgrade_powerengine");
-    EXPECT_EQ(w.g->power_engine_lvl, c.level_after) << c.money;
+    EXPECT_EQ(w.g->upgrade_lines[0].level, c.level_after) << c.money;
     EXPECT_EQ(w.money(), c.money_after) << c.money;
     EXPECT_EQ(w.gold(), c.gold_after) << c.money;
   }
@@ -181,7 +181,7 @@ TEST(GarageUpgrades, NothingIsBoughtAboveTheTopLevel) {
   EXPECT_EQ(w.h.store().get_int("maxspeed_lvl_save"), 6) << "no free level 7 is saved";
   EXPECT_EQ(w.money(), 100);
   EXPECT_FALSE(rotator_reclam_shared::reclam_on_easy);
-  EXPECT_EQ(w.g->maxspeed_lvl, 6);
+  EXPECT_EQ(w.g->upgrade_lines[1].level, 6);
   EXPECT_EQ(w.text("text_upgrade_maxspeed_name"), "speed (6)");
 }
 
@@ -192,7 +192,7 @@ TEST(GarageUpgrades, ALevelOutOfRangeAppliesNothingThenComesBack) {
     w.car->engine_power = 77;
     w.click("button_garage_enter");
     EXPECT_EQ(w.car->engine_power, 77) << stored;
-    EXPECT_EQ(w.g->power_engine_lvl, stored > 0 ? 6 : 0);
+    EXPECT_EQ(w.g->upgrade_lines[0].level, stored > 0 ? 6 : 0);
     EXPECT_EQ(w.h.store().get_int("power_engine_lvl_save"), stored);
     w.click("button_upgrade_enter");
     EXPECT_EQ(w.car->engine_power, stored > 0 ? 185 : 60) << stored;
