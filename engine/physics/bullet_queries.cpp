@@ -21,33 +21,25 @@ struct QueryFilter {
   }
 };
 
-struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
-  RayCallback(const btVector3& from, const btVector3& to, const CastQuery& q)
-      : ClosestRayResultCallback(from, to), filter{q} {}
+// The closest hit of a ray or a sweep that the query lets through, and the triangle it fell on.
+template <class Closest, class Result>
+struct ClosestCallback : Closest {
+  ClosestCallback(const btVector3& from, const btVector3& to, const CastQuery& q)
+      : Closest(from, to), filter{q} {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return ClosestRayResultCallback::needsCollision(proxy) && filter.accepts(proxy);
+    return Closest::needsCollision(proxy) && filter.accepts(proxy);
   }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
+  btScalar addSingleResult(Result& r, bool normal_in_world) override {
     part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    return ClosestRayResultCallback::addSingleResult(r, normal_in_world);
+    return Closest::addSingleResult(r, normal_in_world);
   }
   QueryFilter filter;
   int part = -1;
 };
-
-struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
-  SweepCallback(const btVector3& from, const btVector3& to, const CastQuery& q)
-      : ClosestConvexResultCallback(from, to), filter{q} {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return ClosestConvexResultCallback::needsCollision(proxy) && filter.accepts(proxy);
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
-    part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    return ClosestConvexResultCallback::addSingleResult(r, normal_in_world);
-  }
-  QueryFilter filter;
-  int part = -1;
-};
+using RayCallback =
+    ClosestCallback<btCollisionWorld::ClosestRayResultCallback, btCollisionWorld::LocalRayResult>;
+using SweepCallback = ClosestCallback<btCollisionWorld::ClosestConvexResultCallback,
+                                      btCollisionWorld::LocalConvexResult>;
 
 void fill(RaycastHit* hit, const btCollisionObject* co, int part, const btVector3& point,
           const btVector3& normal, float distance) {
