@@ -51,16 +51,29 @@ void Game_controller::choose_character() {
   if (other) scene().destroy(*other);
 }
 
+namespace {
+
+struct SavedPlace {
+  Vec3 position;
+  float heading;
+};
+
+// A saved height gets a lift when read, so a body saved on the ground never starts inside it.
+SavedPlace read_place(const dv::PreferenceStore& s, keys::FloatKey x, keys::FloatKey y,
+                      keys::FloatKey z, keys::FloatKey heading) {
+  const float lifted_y =
+      s.has_key(y.name) ? s.get_float(y.name) + Game_controller::kReadLift : y.fallback;
+  return {{keys::read(s, x), lifted_y, keys::read(s, z)}, keys::read(s, heading)};
+}
+
+}  // namespace
+
 void Game_controller::restore_positions() {
   auto& s = store();
-  // Saved heights get a lift when read, so a body saved on the ground never starts inside it.
-  const float car_x = keys::read(s, keys::maincar_posX);
-  const float car_y = s.has_key(keys::maincar_posY.name)
-                          ? s.get_float(keys::maincar_posY.name) + kReadLift
-                          : keys::maincar_posY.fallback;
-  const float car_z = keys::read(s, keys::maincar_posZ);
-  const float car_heading = keys::read(s, keys::maincar_rotY);
-  maincar_position = {car_x, car_y, car_z};
+  const SavedPlace car =
+      read_place(s, keys::maincar_posX, keys::maincar_posY, keys::maincar_posZ, keys::maincar_rotY);
+  const float car_heading = car.heading;
+  maincar_position = car.position;
   maincar_rotation.y = car_heading;
   if (main_game_car) {
     main_game_car->set_local_position(maincar_position);
@@ -70,13 +83,10 @@ void Game_controller::restore_positions() {
   const std::int32_t in_car = keys::read(s, keys::player_incar);
   point_player_spawn_near_car = scene().find(dv::names::kPlayerSpawnNearCar);
 
-  const float x = keys::read(s, keys::player_posX);
-  const float y = s.has_key(keys::player_posY.name)
-                      ? s.get_float(keys::player_posY.name) + kReadLift
-                      : keys::player_posY.fallback;
-  const float z = keys::read(s, keys::player_posZ);
-  const float heading = keys::read(s, keys::player_rotY);
-  player_position = {x, y, z};
+  const SavedPlace player =
+      read_place(s, keys::player_posX, keys::player_posY, keys::player_posZ, keys::player_rotY);
+  const float heading = player.heading;
+  player_position = player.position;
   player_rotation.y = heading;
 
   if (main_game_car) free_place(*main_game_car, true);
@@ -89,7 +99,7 @@ void Game_controller::restore_positions() {
     main_game_player->set_local_euler_angles({0, car_heading, 0});
     lift = kSpawnPointLift;
   } else if (in_car == 0) {
-    main_game_player->set_local_position({x, y + kOnFootLift, z});
+    main_game_player->set_local_position(player.position + Vec3{0, kOnFootLift, 0});
     main_game_player->set_local_euler_angles({0, heading, 0});
     lift = s.has_key(keys::player_posY.name) ? kReadLift + kOnFootLift : kOnFootLift;
   }
