@@ -9,6 +9,13 @@
 
 namespace dv {
 
+// The colours the city's screens share: a button of one kind has one colour on every screen.
+namespace palette {
+inline constexpr Color kText{1, 1, 1, 1};
+inline constexpr Color kBlueButton{0.16f, 0.42f, 0.86f, 0.95f};  // go on, confirm, the store
+inline constexpr Color kGreenButton{0.16f, 0.6f, 0.3f, 0.95f};   // buy, rate
+}  // namespace palette
+
 std::shared_ptr<Material> make_material(std::string name, Color color, bool transparent = false);
 
 // A child object with a mesh, placed by local position and scale.

@@ -29,8 +29,8 @@ using namespace economy_scene;
 using namespace ranges;
 
 constexpr Color kCard{0.06f, 0.08f, 0.13f, 0.88f};
-constexpr Color kBuy{0.16f, 0.6f, 0.3f, 0.95f};
-constexpr Color kConfirm{0.16f, 0.42f, 0.86f, 0.95f};
+constexpr Color kBuy = palette::kGreenButton;
+constexpr Color kConfirm = palette::kBlueButton;
 
 // Where a person's panel and button sit on the game screen (layout pixels from the centre):
 // the panel low in the middle, clear of the stick and the pedals, the button under it.

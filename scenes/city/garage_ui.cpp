@@ -20,11 +20,11 @@ constexpr Color kSolidPanel{0.07f, 0.08f, 0.11f, 0.97f};
 // The settings' choice buttons: dark, so both greys of their captions read on them.
 constexpr Color kChoice{0.11f, 0.12f, 0.16f, 1};
 constexpr Color kCard{0.16f, 0.18f, 0.24f, 0.95f};
-constexpr Color kBlue{0.16f, 0.42f, 0.86f, 0.95f};
+constexpr Color kBlue = palette::kBlueButton;
 constexpr Color kGreen{0.16f, 0.62f, 0.3f, 0.95f};
 constexpr Color kGrey{0.26f, 0.28f, 0.33f, 0.95f};
 constexpr Color kOverlay{1, 1, 1, 0.06f};
-constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kWhite = palette::kText;
 constexpr Color kGoldText{1, 0.8f, 0.25f, 1};
 // Under the shop and the settings: opaque, so nothing of the screens beneath shows through.
 constexpr Color kBackdrop{0.03f, 0.035f, 0.05f, 0.96f};

@@ -25,10 +25,10 @@ constexpr const char* kFile = "terminal";
 
 constexpr Color kCard{0.05f, 0.07f, 0.12f, 0.9f};
 constexpr Color kScreen{0.08f, 0.16f, 0.3f, 0.94f};
-constexpr Color kRate{0.16f, 0.6f, 0.3f, 0.95f};
-constexpr Color kStore{0.16f, 0.42f, 0.86f, 0.95f};
+constexpr Color kRate = palette::kGreenButton;
+constexpr Color kStore = palette::kBlueButton;
 constexpr Color kNo{0.62f, 0.2f, 0.2f, 0.95f};
-constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kWhite = palette::kText;
 
 // The interface sits right of the middle of the game screen, so the person stays in view, clear
 // of the stick, the pedals, the jump button and the minimap: the person's words on top, the
