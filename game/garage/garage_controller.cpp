@@ -221,50 +221,45 @@ void Garage_controller::button_garage_exit() {
   switch_panels(*this, {{&G::ui_game, true}, {&G::ui_garage, false}});
 }
 
-void Garage_controller::button_upgrade_enter() {
+// A screen of the garage: the name it shows (selector_garage_names) and which panels are on.
+struct Garage_controller::Screen {
+  std::int32_t selector;
+  bool main, features, upgrades, tuning;
+};
+
+namespace {
+
+constexpr G::Screen kMainScreen{1, true, true, false, false};
+constexpr G::Screen kUpgradeScreen{2, false, true, true, false};
+constexpr G::Screen kTuningScreen{4, false, false, false, true};
+
+}  // namespace
+
+void Garage_controller::open_screen(const Screen& screen) {
   click();
-  selector_garage_names = 2;
+  selector_garage_names = screen.selector;
   refresh();
   BlackOutDisplay();
-  switch_panels(*this, {{&G::ui_mainpanel, false},
-                        {&G::ui_leftfeaturepanel, true},
-                        {&G::ui_upgradepanel, true},
-                        {&G::ui_tuningpanel, false}});
+  switch_panels(*this, {{&G::ui_mainpanel, screen.main},
+                        {&G::ui_leftfeaturepanel, screen.features},
+                        {&G::ui_upgradepanel, screen.upgrades},
+                        {&G::ui_tuningpanel, screen.tuning}});
 }
 
+void Garage_controller::button_upgrade_enter() { open_screen(kUpgradeScreen); }
+
 void Garage_controller::button_upgrade_exit_to_maingarage() {
-  click();
-  selector_garage_names = 1;
-  refresh();
-  BlackOutDisplay();
-  switch_panels(*this, {{&G::ui_mainpanel, true},
-                        {&G::ui_leftfeaturepanel, true},
-                        {&G::ui_upgradepanel, false},
-                        {&G::ui_tuningpanel, false}});
+  open_screen(kMainScreen);
   rotator_reclam_shared::reclam_on_easy = true;
 }
 
 void Garage_controller::button_tuning_enter() {
-  click();
-  selector_garage_names = 4;
-  refresh();
-  BlackOutDisplay();
-  switch_panels(*this, {{&G::ui_mainpanel, false},
-                        {&G::ui_leftfeaturepanel, false},
-                        {&G::ui_upgradepanel, false},
-                        {&G::ui_tuningpanel, true}});
+  open_screen(kTuningScreen);
   if (auto* t = tuning()) t->button_select_menu_changewheels();
 }
 
 void Garage_controller::button_tuning_exit_to_upgrademenu() {
-  click();
-  selector_garage_names = 2;
-  refresh();
-  BlackOutDisplay();
-  switch_panels(*this, {{&G::ui_mainpanel, false},
-                        {&G::ui_leftfeaturepanel, true},
-                        {&G::ui_upgradepanel, true},
-                        {&G::ui_tuningpanel, false}});
+  open_screen(kUpgradeScreen);
   rotator_reclam_shared::reclam_on_easy = true;
 }
 

@@ -163,6 +163,9 @@ class Garage_controller : public dv::Behaviour,
   void ChangeVol();
   void button_privacy_policy();
 
+  // A garage screen, in garage_controller.cpp.
+  struct Screen;
+
   // Plays a clip on the garage object's audio player (shared with Upgrade_tuning).
   void play_clip(const std::shared_ptr<const dv::AudioClip>& clip);
 
@@ -171,6 +174,7 @@ class Garage_controller : public dv::Behaviour,
   void refresh();
   void click() { play_clip(click_sound); }
   void show_header(std::size_t shown);
+  void open_screen(const Screen& screen);
   void add_record_fields(dv::FieldTable& t);
   // InsertAllText steps, by duty.
   void refresh_upgrades();  // steps 2 to 5: both lines, the prices, the feature bars
