@@ -5,6 +5,7 @@
 #include "game/ads/reclam_contr_en.h"
 #include "game/ads/reclam_contr_ru.h"
 #include "game/ads/reclam_controller_rewarded.h"
+#include "game/ads/video_listeners.h"
 #include "game/garage/garage_controller.h"
 #include "game/play/pref_keys.h"
 #include "game/play/wallet.h"
@@ -57,21 +58,11 @@ void reclam_controller::initialize_video() {
 }
 
 void reclam_controller::load_video() {
-  dv::VideoAdsNetwork::LoadListener l;
-  l.receiver = *this;
-  l.loaded = [this](std::string p) { on_video_loaded(p); };
-  l.failed = [this](std::string p, std::string e, std::string m) { on_video_load_failed(p, e, m); };
-  runtime().ads().video().load(_video, std::move(l));
+  runtime().ads().video().load(_video, video_load_listener(*this));
 }
 
 void reclam_controller::show_video() {
-  dv::VideoAdsNetwork::ShowListener l;
-  l.receiver = *this;
-  l.failed = [this](std::string p, std::string e, std::string m) { on_video_show_failed(p, e, m); };
-  l.started = [this](std::string p) { on_video_show_started(p); };
-  l.clicked = [this](std::string p) { on_video_show_clicked(p); };
-  l.complete = [this](std::string p, dv::ShowCompletion s) { on_video_show_complete(p, s); };
-  runtime().ads().video().show(_video, std::move(l));
+  runtime().ads().video().show(_video, video_show_listener(*this));
 }
 
 void reclam_controller::on_video_initialized() { log().info("The video network is ready."); }

@@ -1,6 +1,7 @@
 #include "game/ads/reclam_controller_rewarded.h"
 
 #include "game/ads/reclam_controller.h"
+#include "game/ads/video_listeners.h"
 #include "platform/log.h"
 
 void reclam_controller_rewarded::bind(dv::BindingTable& b) {
@@ -21,21 +22,11 @@ void reclam_controller_rewarded::First_Load_Rewarded_AD() {
 }
 
 void reclam_controller_rewarded::Load_Rewarded_AD() {
-  dv::VideoAdsNetwork::LoadListener l;
-  l.receiver = *this;
-  l.loaded = [this](std::string p) { on_video_loaded(p); };
-  l.failed = [this](std::string p, std::string e, std::string m) { on_video_load_failed(p, e, m); };
-  runtime().ads().video().load(_rewardedVideo, std::move(l));
+  runtime().ads().video().load(_rewardedVideo, video_load_listener(*this));
 }
 
 void reclam_controller_rewarded::Show_Rewarded_AD() {
-  dv::VideoAdsNetwork::ShowListener l;
-  l.receiver = *this;
-  l.failed = [this](std::string p, std::string e, std::string m) { on_video_show_failed(p, e, m); };
-  l.started = [this](std::string p) { on_video_show_started(p); };
-  l.clicked = [this](std::string p) { on_video_show_clicked(p); };
-  l.complete = [this](std::string p, dv::ShowCompletion s) { on_video_show_complete(p, s); };
-  runtime().ads().video().show(_rewardedVideo, std::move(l));
+  runtime().ads().video().show(_rewardedVideo, video_show_listener(*this));
 }
 
 void reclam_controller_rewarded::on_video_loaded(const std::string& placement) {
