@@ -410,9 +410,7 @@ void build_tuning_panel(Ui& ui, Object& ui_garage, const Config& c, G& g, U& t) 
                    "Button_select_color" + n);
     ui.bind_tuning(*sl.button, "button_select_color", Arg{k});
     o.button = &sl.button->object();
-    Object& price =
-        ui.panel(sl.button->object(), "price_color" + n, {0, -64}, {140, 30}, {0, 0, 0, 0.45f});
-    o.price_text = ui.amount(price, "text_cost_moneys_color" + n, {-4, 0}, Pic::money, 20);
+    price_panel(ui, *sl.button, "price_color" + n, "text_cost_moneys_color" + n, o.price_text);
     o.fitted_mark = &ok_mark(ui, *sl.card, "Image_ok_corner_color" + n);
   }
   {
@@ -420,10 +418,8 @@ void build_tuning_panel(Ui& ui, Object& ui_garage, const Config& c, G& g, U& t) 
                    "Button_select_colorrandom");
     ui.bind_tuning(*sl.button, "button_select_color", Arg{5});
     t.Button_select_colorrandom = &sl.button->object();
-    Object& price =
-        ui.panel(sl.button->object(), "price_colorrandom", {0, -64}, {140, 30}, {0, 0, 0, 0.45f});
-    t.text_cost_moneys_colorrandom =
-        ui.amount(price, "text_cost_moneys_colorrandom", {-4, 0}, Pic::money, 20);
+    price_panel(ui, *sl.button, "price_colorrandom", "text_cost_moneys_colorrandom",
+                t.text_cost_moneys_colorrandom);
   }
 
   // Three options with a button, a mark and a price each (tints, suspensions).
@@ -446,9 +442,7 @@ void build_tuning_panel(Ui& ui, Object& ui_garage, const Config& c, G& g, U& t) 
       f.button = &sl.button->object();
       if (!o.label.empty())
         ui.text(*sl.card, "slot_" + o.key + "_label", {0, 14}, {100, 40}, 28, o.label);
-      Object& price =
-          ui.panel(sl.button->object(), "price_" + o.key, {0, -64}, {140, 30}, {0, 0, 0, 0.45f});
-      f.price_text = ui.amount(price, "text_cost_moneys_" + o.key, {-4, 0}, Pic::money, 20);
+      price_panel(ui, *sl.button, "price_" + o.key, "text_cost_moneys_" + o.key, f.price_text);
       f.fitted_mark = &ok_mark(ui, *sl.card, "Image_ok_corner_" + o.key);
     }
   };
