@@ -162,9 +162,10 @@ class VehicleController : public Component {
 };
 
 // On the player's car: the vehicle system drives it on its intent (the on-screen controls') with
-// the keyboard and gamepads on top: W or Up and S or Down, else the vertical axis, replace the
-// pedals; Left and Right, else the horizontal axis, replace the steering; Space adds the hand
-// brake and Left Shift the boost. The intent itself is left as its driver wrote it.
+// the keyboard and gamepads on top: the forward and back actions (W or Up, S or Down), else the
+// vertical axis, replace the pedals; left and right (A or Left, D or Right), else the horizontal
+// axis, replace the steering; the jump action (Space) adds the hand brake and the walk action
+// (Left Shift) the boost. The intent itself is left as its driver wrote it.
 class KeyboardDriver : public Component {
   DV_COMPONENT(KeyboardDriver)
 };

@@ -71,10 +71,9 @@ void CameraView::fields(FieldTable& t) {
 }
 
 void KeyShortcuts::fields(FieldTable& t) {
-  t.add("keys", &KeyShortcuts::keys);
+  t.add("actions", &KeyShortcuts::actions);
   t.add("buttons", &KeyShortcuts::buttons);
   t.add("help", &KeyShortcuts::help);
-  t.add("help_key", &KeyShortcuts::help_key);
   t.add("held", &KeyShortcuts::held_);
 }
 

@@ -159,13 +159,15 @@ void bind_controls(const Controls& ui, const Config& c, Object& game_control,
   // movement keys and Space drive and walk through the packages themselves.
   Scene& s = ui.canvas->scene();
   auto& keys = ui.canvas->add<KeyShortcuts>();
-  const std::pair<Key, Button*> shortcuts[] = {
-      {Key::e, ui.get_in}, {Key::e, ui.get_out},  {Key::c, ui.camera_switch},
-      {Key::h, ui.horn},   {Key::f, ui.find_car}, {Key::o, ui.open_parts},
+  const std::pair<Action, Button*> shortcuts[] = {
+      {Action::enter_exit, ui.get_in},     {Action::enter_exit, ui.get_out},
+      {Action::camera_view, ui.camera_switch}, {Action::horn, ui.horn},
+      {Action::find_car, ui.find_car},     {Action::open_part, ui.open_parts},
   };
-  for (const auto& [key, button] : shortcuts) keys.add(key, *button);
+  for (const auto& [action, button] : shortcuts) keys.add(action, *button);
   for (const char* name : {"button_garage_enter", "button_garage_exit"})
-    if (Object* o = s.find(name); o && o->get<Button>()) keys.add(Key::g, *o->get<Button>());
+    if (Object* o = s.find(name); o && o->get<Button>()) keys.add(Action::garage, *o->get<Button>());
+
   build_help(s, *ui.canvas, keys);
 }
 
