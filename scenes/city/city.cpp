@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "game/play/control_labels.h"
+#include "game/play/pause_menu.h"
 #include "game/play/game_control.h"
 #include "game/play/game_controller.h"
 #include "game/play/minimap_follow.h"
@@ -172,7 +173,10 @@ void build_city(Scene& s, const Config& c) {
   g.openDoor = car.open_door;
   g.closeDoor = car.close_door;
   parts.game_control = &control;
+  ui.pause = &build_pause_menu(s, ui.canvas->child("ui_game"), parts);
   bind_controls(ui, c, control, play);
+  if (auto* menu = s.find_component<Pause_menu>())
+    if (Object* help = s.find("help_keys_text")) menu->help_text = help->get<Text>();
   {
     // The controls' own labels, in the language in force.
     auto& labels = ui.canvas->add<Control_labels>();
@@ -180,7 +184,7 @@ void build_city(Scene& s, const Config& c) {
     for (const char* name :
          {"button_jump", "button_find_teleport_car", "button_horn", "button_accel_forward",
           "button_accel_back", "button_hand_brake", "button_shift", "button_camera_switch",
-          "getOutVehicle", "help_keys"}) {
+          "getOutVehicle"}) {
       Object* label = s.find(std::string(name) + "_text");
       auto pair = c.get_strings(kCityFile, std::string("labels.") + name, {2, 2});
       if (!label || !label->get<Text>())

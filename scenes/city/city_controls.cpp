@@ -167,7 +167,10 @@ void bind_controls(const Controls& ui, const Config& c, Object& game_control,
   for (const auto& [action, button] : shortcuts) keys.add(action, *button);
   for (const char* name : {"button_garage_enter", "button_garage_exit"})
     if (Object* o = s.find(name); o && o->get<Button>()) keys.add(Action::garage, *o->get<Button>());
-
+  // Escape leaves the garage as its "to game" button does; on the game screen it pauses.
+  if (Object* o = s.find("button_garage_exit"); o && o->get<Button>())
+    keys.add(Action::pause, *o->get<Button>());
+  if (ui.pause) keys.add(Action::pause, *ui.pause);
   build_help(s, *ui.canvas, keys);
 }
 
