@@ -170,27 +170,43 @@ class KeyboardDriver : public Component {
   DV_COMPONENT(KeyboardDriver)
 };
 
-// On the main camera: follows its target from behind and above. The vehicle system places it
-// behind the target the first frame it runs, and moves it after every frame's calls.
+// On the main camera: orbits its target, looking at its head. The vehicle system places it
+// straight behind the target the first frame it runs and moves it after every frame's calls:
+// the look (the mouse with its right button held, a pad's right stick) turns it round the
+// target and up or down within the pitch limits; otherwise it keeps its bearing, so walking
+// sideways does not swing it, and once the look has rested `recenter_delay` seconds it eases
+// back behind a target that walks.
 class PlayerCamera : public Component {
   DV_COMPONENT(PlayerCamera)
  public:
   Ref<Object> target;
-  float distance = 4.5f;
-  float height = 2.2f;
+  float distance = 4.5f;  // behind the target, along the ground, at the starting pitch
+  float height = 2.2f;    // above the target's feet, at the starting pitch
   float look_height = 1.4f;
-  float smoothing = 8;  // how fast it catches up, per second
+  float min_pitch = -15, max_pitch = 65;  // degrees below and above the head it may look from
+  float recenter_delay = 1.0f;
+  float recenter_rate = 1.5f;  // how fast it eases back behind, per second
+  // Where it stands round the target, degrees: the bearing from the target to it (0 along +z,
+  // 90 along +x) and its height angle over the head.
+  float yaw = 0, pitch = 0;
   void fields(FieldTable& t) override {
     t.add("target", &PlayerCamera::target);
     t.add("distance", &PlayerCamera::distance);
     t.add("height", &PlayerCamera::height);
     t.add("look_height", &PlayerCamera::look_height);
-    t.add("smoothing", &PlayerCamera::smoothing);
+    t.add("min_pitch", &PlayerCamera::min_pitch);
+    t.add("max_pitch", &PlayerCamera::max_pitch);
+    t.add("recenter_delay", &PlayerCamera::recenter_delay);
+    t.add("recenter_rate", &PlayerCamera::recenter_rate);
+    t.add("yaw", &PlayerCamera::yaw);
+    t.add("pitch", &PlayerCamera::pitch);
   }
 };
 
 // Follows the car while driving. View 0 is the default follow view; view k is views[k - 1].
-// The vehicle system moves it after every frame's calls while it is enabled.
+// The vehicle system moves it after every frame's calls while it is enabled. At view 0 the look
+// turns it round the car and up or down within the pitch limits; once the look has rested
+// `recenter_delay` seconds it eases back behind a car that moves.
 class VehicleCamera : public Component {
   DV_COMPONENT(VehicleCamera)
  public:
@@ -201,6 +217,11 @@ class VehicleCamera : public Component {
   Ref<Object> camera;       // the camera object it moves; its own object when unset
   float distance = 6, height = 2.4f, look_height = 1.0f;
   float smoothing = 6;
+  float min_pitch = -5, max_pitch = 60;  // degrees over the look point
+  float recenter_delay = 1.5f;
+  float recenter_rate = 2;
+  // The look's turn from the view behind the car, degrees.
+  float yaw_offset = 0, pitch_offset = 0;
   void fields(FieldTable& t) override {
     t.add("target", &VehicleCamera::target);
     t.add("views", &VehicleCamera::views);
@@ -211,6 +232,12 @@ class VehicleCamera : public Component {
     t.add("height", &VehicleCamera::height);
     t.add("look_height", &VehicleCamera::look_height);
     t.add("smoothing", &VehicleCamera::smoothing);
+    t.add("min_pitch", &VehicleCamera::min_pitch);
+    t.add("max_pitch", &VehicleCamera::max_pitch);
+    t.add("recenter_delay", &VehicleCamera::recenter_delay);
+    t.add("recenter_rate", &VehicleCamera::recenter_rate);
+    t.add("yaw_offset", &VehicleCamera::yaw_offset);
+    t.add("pitch_offset", &VehicleCamera::pitch_offset);
   }
 };
 

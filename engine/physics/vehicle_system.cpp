@@ -48,7 +48,7 @@ void VehicleSystem::component_added(Component& c) {
   else if (auto* pc = dynamic_cast<PlayerCamera*>(&c))
     player_cameras_.push_back({pc});
   else if (auto* vcam = dynamic_cast<VehicleCamera*>(&c))
-    vehicle_cameras_.push_back(vcam);
+    vehicle_cameras_.push_back({vcam});
   else if (auto* m = dynamic_cast<VehicleManager*>(&c))
     new_managers_.push_back(m);
 }
@@ -56,7 +56,7 @@ void VehicleSystem::component_added(Component& c) {
 void VehicleSystem::component_removed(Component& c) {
   std::erase_if(cars_, [&](const Car& car) { return car.vc == &c; });
   std::erase_if(player_cameras_, [&](const Follower& f) { return f.cam == &c; });
-  std::erase(vehicle_cameras_, &c);
+  std::erase_if(vehicle_cameras_, [&](const Looker& l) { return l.cam == &c; });
   std::erase(new_managers_, &c);
 }
 
