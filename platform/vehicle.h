@@ -259,7 +259,8 @@ class VehicleManager : public Component {
   }
 };
 
-// On the player's character: the car's trigger volumes, seating and unseating.
+// On the player's character: the car's trigger volumes, seating and unseating. While the get-in
+// button shows, the child `names::kHandleMarker` of the handle volume it stands in is shown.
 class CarEntry : public Behaviour {
   DV_COMPONENT(CarEntry)
  public:
@@ -284,8 +285,10 @@ class CarEntry : public Behaviour {
   Vec3 exit_place(Object& car) const;
   void in_volume(Collider& other);
   void seat_character(bool in);
+  void mark_handle(bool on);
   bool seated_ = false;
   bool in_handle_ = false;
+  Ref<Object> handle_;  // the handle volume it stands in
   bool was_kinematic_ = false;
   std::vector<Ref<Component>> switched_off_;  // what seating switched off, to switch on again
 };
