@@ -34,12 +34,12 @@ Button& plain(Scene& s, const std::string& name, Object* parent, Vec2 pos, Vec2 
 
 constexpr Vec2 kBottomLeft{-1, -1}, kBottomRight{1, -1}, kBottom{0, -1};
 
-// The keys and what they do, listed by the help panel (F1); the labels table of city.toml has
-// its texts.
+// The keys and what they do, listed by the help panel (F1); the pause menu writes its text from
+// the bindings in force.
 void build_help(Scene& s, Object& canvas, KeyShortcuts& keys) {
   Object& help =
-      add_panel(s, "help_keys", &canvas, {0, 10}, {860, 470}, {0.04f, 0.05f, 0.08f, 0.94f});
-  add_text(s, "help_keys_text", &help, {0, 0}, "", 22, {1, 1, 1, 1}, {800, 440}).align =
+      add_panel(s, "help_keys", &canvas, {0, 10}, {920, 540}, {0.04f, 0.05f, 0.08f, 0.94f});
+  add_text(s, "help_keys_text", &help, {0, 0}, "", 25, {1, 1, 1, 1}, {870, 510}).align =
       TextAlign::left;
   help.set_active(false);
   keys.help = &help;
