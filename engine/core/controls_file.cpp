@@ -32,9 +32,7 @@ ControlsFile::ControlsFile(Runtime& runtime, std::filesystem::path data_dir)
   written_look_ = in.look;
 }
 
-ControlsFile::~ControlsFile() {
-  registration_.reset();
-}
+ControlsFile::~ControlsFile() { registration_.reset(); }
 
 void ControlsFile::overlay_frame(float) {
   const Input& in = runtime_.input();
@@ -60,7 +58,8 @@ void ControlsFile::write() {
   }
   std::error_code ec;
   std::filesystem::rename(tmp, file(), ec);
-  if (ec) runtime_.log().error("controls: " + file().string() + " cannot be written: " + ec.message());
+  if (ec)
+    runtime_.log().error("controls: " + file().string() + " cannot be written: " + ec.message());
 }
 
 }  // namespace dv

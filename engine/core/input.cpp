@@ -1,10 +1,10 @@
 // The actions' bindings, the names of keys and buttons, and the controls file's text.
+#include "platform/input.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-
-#include "platform/input.h"
 
 namespace dv {
 
@@ -150,8 +150,8 @@ void KeyBindings::reset() {
 }
 
 bool KeyBindings::reserved(Key k) {
-  return k == Key::up || k == Key::down || k == Key::left || k == Key::right ||
-         k == Key::escape || k == Key::f11 || k == Key::count;
+  return k == Key::up || k == Key::down || k == Key::left || k == Key::right || k == Key::escape ||
+         k == Key::f11 || k == Key::count;
 }
 
 std::optional<Action> KeyBindings::action_on(Key k) const {

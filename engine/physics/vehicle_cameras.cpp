@@ -181,10 +181,9 @@ void VehicleSystem::follow(Physics& physics, const Input& in, Looker& l, float d
   }
   const Vec3 look_at = car->position() + kUp * vc.look_height;
   const float radius = std::hypot(vc.distance, rise);
-  const Vec3 want =
-      look_at + orbit_direction(bearing(-flat_forward(*car)) + vc.yaw_offset,
-                                base_pitch + vc.pitch_offset) *
-                    radius;
+  const Vec3 want = look_at + orbit_direction(bearing(-flat_forward(*car)) + vc.yaw_offset,
+                                              base_pitch + vc.pitch_offset) *
+                                  radius;
   Vec3 at = outside_body(*car, lerp(cam->position(), want, catch_up(vc.smoothing, dt)));
   cam->set_position(pulled_in(physics, roof_pivot(*car), at, car));
   cam->look_at(look_at);

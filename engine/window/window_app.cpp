@@ -106,7 +106,9 @@ bool WindowApp::start(const WindowOptions& o, std::string* error) {
   renderer_->set_before_drawing([this] { show(); });
   renderer_->set_fullscreen_control(
       [this] { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; },
-      [this](bool on) { SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); });
+      [this](bool on) {
+        SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      });
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
   renderer_->set_screen_size(dw, dh);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 #include "game/play/language.h"
 #include "game/play/shared_state.h"
@@ -63,8 +62,9 @@ std::string Pause_menu::help_for(const dv::KeyBindings& b, float language) {
   // The four moves share a line, with the arrows and the left stick that always move too.
   auto pair = [&](Action a) { return key_caption(b.key(a)); };
   out += pair(Action::forward) + " " + pair(Action::left) + " " + pair(Action::back) + " " +
-         pair(Action::right) + (ru ? " или стрелки (левый стик): идти, ехать\n"
-                                   : " or the arrows (left stick): walk, drive\n");
+         pair(Action::right) +
+         (ru ? " или стрелки (левый стик): идти, ехать\n"
+             : " or the arrows (left stick): walk, drive\n");
   for (int i = static_cast<int>(Action::jump); i < static_cast<int>(Action::count); ++i) {
     const auto a = static_cast<Action>(i);
     out += key_caption(b.key(a)) + " (" + pad_caption(b.pad(a)) + "): " + action_name(a, language) +
@@ -255,8 +255,8 @@ void Pause_menu::Volume() {
 
 void Pause_menu::Sensitivity() {
   if (dv::Slider* s = sensitivity_slider.get())
-    runtime().input().look.sensitivity = std::clamp(
-        s->value(), dv::LookSettings::kMinSensitivity, dv::LookSettings::kMaxSensitivity);
+    runtime().input().look.sensitivity = std::clamp(s->value(), dv::LookSettings::kMinSensitivity,
+                                                    dv::LookSettings::kMaxSensitivity);
 }
 
 void Pause_menu::ToggleInvert() {

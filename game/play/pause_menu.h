@@ -28,7 +28,7 @@ class Pause_menu : public dv::Behaviour {
     dv::Ref<dv::Text> key_text;
     dv::Ref<dv::Text> pad_text;
   };
-  dv::Ref<dv::Object> menu;        // shown while paused: the dimming and the pages
+  dv::Ref<dv::Object> menu;  // shown while paused: the dimming and the pages
   dv::Ref<dv::Object> main_page;
   dv::Ref<dv::Object> keys_page;
   dv::Ref<dv::Object> garage_controller;  // its settings, and the language number

@@ -7,10 +7,10 @@
 #include <cstdio>
 
 #include "game/play/control_labels.h"
-#include "game/play/pause_menu.h"
 #include "game/play/game_control.h"
 #include "game/play/game_controller.h"
 #include "game/play/minimap_follow.h"
+#include "game/play/pause_menu.h"
 #include "game/play/pref_keys.h"
 #include "platform/scene_names.h"
 #include "scenes/build_util.h"
@@ -181,10 +181,9 @@ void build_city(Scene& s, const Config& c) {
     // The controls' own labels, in the language in force.
     auto& labels = ui.canvas->add<Control_labels>();
     labels.garage_controller = parts.garage;
-    for (const char* name :
-         {"button_jump", "button_find_teleport_car", "button_horn", "button_accel_forward",
-          "button_accel_back", "button_hand_brake", "button_shift", "button_camera_switch",
-          "getOutVehicle"}) {
+    for (const char* name : {"button_jump", "button_find_teleport_car", "button_horn",
+                             "button_accel_forward", "button_accel_back", "button_hand_brake",
+                             "button_shift", "button_camera_switch", "getOutVehicle"}) {
       Object* label = s.find(std::string(name) + "_text");
       auto pair = c.get_strings(kCityFile, std::string("labels.") + name, {2, 2});
       if (!label || !label->get<Text>())

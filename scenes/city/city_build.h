@@ -1,7 +1,6 @@
 #pragma once
 // The city core's pieces, one file each; build_city (city.cpp) calls them in the order the
 // game's creation calls need.
-#include "scenes/city/city_parts.h"
 #include <functional>
 #include <memory>
 #include <string>

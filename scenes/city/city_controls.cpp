@@ -160,13 +160,14 @@ void bind_controls(const Controls& ui, const Config& c, Object& game_control,
   Scene& s = ui.canvas->scene();
   auto& keys = ui.canvas->add<KeyShortcuts>();
   const std::pair<Action, Button*> shortcuts[] = {
-      {Action::enter_exit, ui.get_in},     {Action::enter_exit, ui.get_out},
+      {Action::enter_exit, ui.get_in},         {Action::enter_exit, ui.get_out},
       {Action::camera_view, ui.camera_switch}, {Action::horn, ui.horn},
-      {Action::find_car, ui.find_car},     {Action::open_part, ui.open_parts},
+      {Action::find_car, ui.find_car},         {Action::open_part, ui.open_parts},
   };
   for (const auto& [action, button] : shortcuts) keys.add(action, *button);
   for (const char* name : {"button_garage_enter", "button_garage_exit"})
-    if (Object* o = s.find(name); o && o->get<Button>()) keys.add(Action::garage, *o->get<Button>());
+    if (Object* o = s.find(name); o && o->get<Button>())
+      keys.add(Action::garage, *o->get<Button>());
   // Escape leaves the garage as its "to game" button does; on the game screen it pauses.
   if (Object* o = s.find("button_garage_exit"); o && o->get<Button>())
     keys.add(Action::pause, *o->get<Button>());

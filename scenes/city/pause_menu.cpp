@@ -3,6 +3,7 @@
 // action's key and gamepad button, and the defaults). Layout pixels at 1280x720 from the
 // screen's centre, on a canvas of its own above the game's and below an ad's.
 #include "game/play/pause_menu.h"
+
 #include "scenes/build_util.h"
 #include "scenes/city/city_build.h"
 #include "scenes/city/city_parts.h"
@@ -39,8 +40,8 @@ struct Builder {
   }
   // A button with a caption in both languages.
   Text& captioned(Object& parent, const std::string& name, Vec2 pos, Vec2 size,
-                  const std::string& method, const std::string& english,
-                  const std::string& russian, Arg arg = {}, Color color = kButton) {
+                  const std::string& method, const std::string& english, const std::string& russian,
+                  Arg arg = {}, Color color = kButton) {
     Button& b = button(parent, name, pos, size, method, arg, color);
     return label(b.object(), name + "_text", {0, 0}, size, 24, english, russian);
   }
@@ -77,28 +78,27 @@ void build_main_page(Builder& b, Object& page) {
   b.menu.text_quality_low = &b.label(
       b.button(page, "pause_quality_low", {-60, 25}, {200, 50}, "Quality", 2).object(),
       "pause_quality_low_text", {0, 0}, {200, 50}, 24, "low", "низкая", TextAlign::center, kGrey);
-  b.menu.text_quality_high = &b.label(
-      b.button(page, "pause_quality_high", {160, 25}, {200, 50}, "Quality", 1).object(),
-      "pause_quality_high_text", {0, 0}, {200, 50}, 24, "high", "высокая", TextAlign::center,
-      kGrey);
+  b.menu.text_quality_high =
+      &b.label(b.button(page, "pause_quality_high", {160, 25}, {200, 50}, "Quality", 1).object(),
+               "pause_quality_high_text", {0, 0}, {200, 50}, 24, "high", "высокая",
+               TextAlign::center, kGrey);
 
-  b.label(page, "pause_language", {-300, -35}, {200, 40}, 26, "language", "язык",
-          TextAlign::right);
+  b.label(page, "pause_language", {-300, -35}, {200, 40}, 26, "language", "язык", TextAlign::right);
   // Each language's button bears its own name.
-  b.menu.text_language_en = &b.label(
-      b.button(page, "pause_language_en", {-60, -35}, {200, 50}, "Language", 0).object(),
-      "pause_language_en_text", {0, 0}, {200, 50}, 24, "English", "English", TextAlign::center,
-      kGrey);
-  b.menu.text_language_ru = &b.label(
-      b.button(page, "pause_language_ru", {160, -35}, {200, 50}, "Language", 1).object(),
-      "pause_language_ru_text", {0, 0}, {200, 50}, 24, "Русский", "Русский", TextAlign::center,
-      kGrey);
+  b.menu.text_language_en =
+      &b.label(b.button(page, "pause_language_en", {-60, -35}, {200, 50}, "Language", 0).object(),
+               "pause_language_en_text", {0, 0}, {200, 50}, 24, "English", "English",
+               TextAlign::center, kGrey);
+  b.menu.text_language_ru =
+      &b.label(b.button(page, "pause_language_ru", {160, -35}, {200, 50}, "Language", 1).object(),
+               "pause_language_ru_text", {0, 0}, {200, 50}, 24, "Русский", "Русский",
+               TextAlign::center, kGrey);
 
   b.label(page, "pause_look", {-300, -95}, {200, 40}, 26, "mouse look", "обзор мышью",
           TextAlign::right);
-  b.menu.sensitivity_slider = &b.slider(page, "pause_sensitivity", {40, -95},
-                                        LookSettings::kMinSensitivity,
-                                        LookSettings::kMaxSensitivity, "Sensitivity");
+  b.menu.sensitivity_slider =
+      &b.slider(page, "pause_sensitivity", {40, -95}, LookSettings::kMinSensitivity,
+                LookSettings::kMaxSensitivity, "Sensitivity");
   b.menu.text_invert =
       &b.written(page, "pause_invert", {-110, -155}, {300, 50}, "ToggleInvert", {}, 22);
   b.menu.text_fullscreen =
@@ -124,19 +124,16 @@ void build_keys_page(Builder& b, Object& page) {
     b.label(page, "pause_action_" + id, {-235, y}, {420, 28}, 19, Pause_menu::action_name(a, 0),
             Pause_menu::action_name(a, 1), TextAlign::right);
     Pause_menu::Row row;
-    row.key_text =
-        &b.written(page, "pause_key_" + id, {90, y}, {200, 28}, "ChooseKey", i, 19);
-    row.pad_text =
-        &b.written(page, "pause_pad_" + id, {300, y}, {200, 28}, "ChoosePad", i, 19);
+    row.key_text = &b.written(page, "pause_key_" + id, {90, y}, {200, 28}, "ChooseKey", i, 19);
+    row.pad_text = &b.written(page, "pause_pad_" + id, {300, y}, {200, 28}, "ChoosePad", i, 19);
     b.menu.rows.push_back(row);
   }
   const float bottom = kTop - kStep * static_cast<float>(Action::count);
   b.menu.text_status = &add_text(b.s, "pause_keys_status", &page, {0, bottom - 4}, "", 20,
                                  {1, 0.8f, 0.2f, 1}, {900, 30});
-  b.captioned(page, "pause_keys_defaults", {-130, bottom - 48}, {240, 50}, "Defaults",
-              "defaults", "по умолчанию");
-  b.captioned(page, "pause_keys_back", {130, bottom - 48}, {240, 50}, "HideKeys", "back",
-              "назад");
+  b.captioned(page, "pause_keys_defaults", {-130, bottom - 48}, {240, 50}, "Defaults", "defaults",
+              "по умолчанию");
+  b.captioned(page, "pause_keys_back", {130, bottom - 48}, {240, 50}, "HideKeys", "back", "назад");
 }
 
 }  // namespace

@@ -54,8 +54,7 @@ TEST(ControlsFileTest, AChangeSurvivesARestart) {
     EXPECT_FALSE(std::filesystem::exists(f.file())) << "nothing to keep yet";
     auto& in = first.h.input();
     ASSERT_EQ(in.bindings.set_key(Action::jump, Key::j).change, KeyBindings::Change::taken);
-    ASSERT_EQ(in.bindings.set_pad(Action::horn, PadButton::y).change,
-              KeyBindings::Change::swapped);
+    ASSERT_EQ(in.bindings.set_pad(Action::horn, PadButton::y).change, KeyBindings::Change::swapped);
     in.look = {.sensitivity = 0.6f, .invert = true};
     first.h.rt.set_paused(true);  // written in a paused frame as well (the menu holds the game)
     first.h.frames(1);

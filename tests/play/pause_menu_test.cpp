@@ -1,10 +1,11 @@
 // The pause menu in the real city: Escape opens it and the game's time stands still beneath it,
 // the garage's Escape goes back to the game, quit saves, its settings are the garage's, and keys
 // change, swap or are refused.
+#include "game/play/pause_menu.h"
+
 #include <gtest/gtest.h>
 
 #include "game/garage/garage_controller.h"
-#include "game/play/pause_menu.h"
 #include "game/play/shared_state.h"
 #include "game/play/wallet.h"
 #include "platform/character.h"
@@ -153,9 +154,9 @@ TEST_F(PauseMenuTest, KeysChangeSwapAndAreRefused) {
   struct Case {
     Action action;
     Key key;
-    Key want;              // the action's key after the press
-    Action other;          // an action that took the old key, if any
-    const char* status;    // the start of the status line
+    Key want;            // the action's key after the press
+    Action other;        // an action that took the old key, if any
+    const char* status;  // the start of the status line
   };
   const Case cases[] = {
       {Action::jump, Key::k, Key::k, Action::count, ""},
