@@ -6,6 +6,7 @@
 
 #include "engine/ads/simulated_ads.h"
 #include "engine/core/animation_system.h"
+#include "engine/core/controls_file.h"
 #include "engine/core/null_backends.h"
 #include "engine/store/sqlite_store.h"
 #include "engine/web/curl_web.h"
@@ -82,6 +83,7 @@ CurlWebSettings web_settings(const Config& c) {
 struct Session::Backends {
   std::unique_ptr<SqliteStore> store;
   std::unique_ptr<AnimationSystem> animation;
+  std::unique_ptr<ControlsFile> controls;
   std::unique_ptr<DesktopReview> review;
 #ifdef DV_HAS_DEVICE
   std::unique_ptr<DesktopDevice> device;
@@ -138,6 +140,7 @@ bool Session::open(std::string* error) {
   runtime_ = std::make_unique<Runtime>(s);
   Runtime& rt = *runtime_;
   b.animation = std::make_unique<AnimationSystem>(rt);
+  b.controls = std::make_unique<ControlsFile>(rt, dir);  // the player's keys, beside the store
   // Scripts run on stand-ins that show no ads and reach no network, so they repeat exactly;
   // play, and scripts that ask, get the simulated networks and the real web.
   CurlWebSettings web = web_settings(config_);

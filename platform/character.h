@@ -75,8 +75,9 @@ class CharacterMotor : public Behaviour {
 };
 
 // Moves by the on-screen joystick or the input's axes (keys, pad), whichever is pushed further;
-// jumps on Space or the game's one jump request (the on-screen button), which it takes and sets
-// back to false; Left Ctrl crouches and Left Shift walks.
+// jumps on the jump action (Space) or the game's one jump request (the on-screen button), which it
+// takes and sets back to false; the crouch action (Left Ctrl) crouches and the walk action (Left
+// Shift) walks.
 class CharacterUserControl : public Behaviour {
   DV_COMPONENT(CharacterUserControl)
  public:

@@ -40,6 +40,9 @@ class Behaviour : public Component {
   virtual void on_update() { idle_ |= kIdleUpdate; }       // every frame
   virtual void on_fixed_update() { idle_ |= kIdleFixed; }  // every physics step
   virtual void on_late_update() { idle_ |= kIdleLate; }    // after all frame calls
+  // Every frame while the game's time stands still (a menu or an ad over it), in place of the
+  // calls above: what covers the game takes its keys here.
+  virtual void on_paused_update() { idle_ |= kIdlePaused; }
   virtual void on_trigger_enter(Collider&) {}
   virtual void on_trigger_stay(Collider&) {}
   virtual void on_trigger_exit(Collider&) {}
@@ -71,7 +74,7 @@ class Behaviour : public Component {
   bool created_ = false;
   bool started_ = false;
   bool queued_start_ = false;
-  static constexpr std::uint8_t kIdleUpdate = 1, kIdleFixed = 2, kIdleLate = 4;
+  static constexpr std::uint8_t kIdleUpdate = 1, kIdleFixed = 2, kIdleLate = 4, kIdlePaused = 8;
   std::uint8_t idle_ = 0;  // the every-frame calls this class leaves empty
   std::size_t slot_ = 0;   // index in the runtime's creation-order list
   std::vector<std::uint64_t> routine_ids_;
@@ -170,11 +173,12 @@ class Runtime : public GameRuntime {
   void run_seconds(double s);
   // Clock time of every frame so far, paused ones included.
   Ticks clock_now() const { return clock_now_; }
-  // While paused (a full-screen ad covers the game) game time stands still: no service results,
-  // first-frame, physics, frame, timer or after-frame work; the systems' overlay work, the render
-  // and the commit go on, and the UI takes clicks as ever. A pending scene load still happens.
+  // While paused (a full-screen ad covers the game, or the game holds itself for a menu) game
+  // time stands still: no service results, first-frame, physics, frame, timer or after-frame
+  // work; the behaviours' paused calls, the systems' overlay work, the render and the commit go
+  // on, and the UI takes clicks as ever. A pending scene load still happens.
   void set_paused(bool on) { paused_ = on; }
-  bool paused() const { return paused_; }
+  bool paused() const { return paused_ || held_for_menu(); }
   // Fixed step (headless, tests) or the real clock (the window).
   void set_fixed_step(Ticks step) { fixed_step_ = step; }
   void use_real_clock(bool on) { real_clock_ = on; }

@@ -77,6 +77,9 @@ class GameRuntime {
   std::int64_t frame_count() const { return frame_count_; }
   void set_target_frame_rate(int fps) { target_frame_rate_ = fps; }
   int target_frame_rate() const { return target_frame_rate_; }
+  // A menu over the game (the pause menu) stops the game's time, as a full-screen ad does.
+  void hold_for_menu(bool on) { menu_hold_ = on; }
+  bool held_for_menu() const { return menu_hold_; }
   void request_quit() { quit_requested_ = true; }
   bool quit_requested() const { return quit_requested_; }
 
@@ -100,6 +103,7 @@ class GameRuntime {
   std::int64_t frame_count_ = 0;
   int target_frame_rate_ = 60;
   bool quit_requested_ = false;
+  bool menu_hold_ = false;
 };
 
 }  // namespace dv

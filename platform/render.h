@@ -105,6 +105,12 @@ class Renderer {
   virtual int screen_height() const = 0;
   // Saves the last drawn frame as PNG; false when nothing can be drawn here.
   virtual bool screenshot(const std::string& path) = 0;
+  // The window filling the screen, where there is a window to fill it.
+  virtual bool fullscreen() const { return fullscreen_; }
+  virtual void set_fullscreen(bool on) { fullscreen_ = on; }
+
+ private:
+  bool fullscreen_ = false;
 };
 
 }  // namespace dv

@@ -18,6 +18,8 @@ inline constexpr std::string_view kGarage = "Garage_controller";
 inline constexpr std::string_view kPromptWindow = "UI_game_prompt";
 // On the player's car: where the player is put when teleported to it.
 inline constexpr std::string_view kPlayerSpawnNearCar = "carpoint_player_spawn";
+// Under each of the car's handle volumes: the glow shown while getting in is offered there.
+inline constexpr std::string_view kHandleMarker = "handle_marker";
 // The rating terminal's darkening of the screen's edges.
 inline constexpr std::string_view kDarkEffect = "Effect_darkUI";
 

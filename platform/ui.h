@@ -186,27 +186,27 @@ class CameraView : public Widget {
   Ref<Camera> camera;
 };
 
-// Keys that work the on-screen buttons. While a button is shown and can be pressed, its key
-// presses it and letting the key go releases it (a click), so a key does exactly what the
-// button does; a key pressed and let go within one frame clicks. A button hidden while its key
-// is held is released away from it (no click). Keys for the help panel toggle it; Escape hides
-// it. Each entry of `keys` goes with the entry of `buttons` at the same place.
+// Keys that work the on-screen buttons. While a button is shown and can be pressed, its
+// action's key (or pad button) presses it and letting go releases it (a click), so a key does
+// exactly what the button does; a key pressed and let go within one frame clicks. A button
+// hidden while its key is held is released away from it (no click). The help action toggles the
+// help panel; the pause action (Escape) hides it, and that press goes to no button. Each entry
+// of `actions` goes with the entry of `buttons` at the same place.
 class KeyShortcuts : public Behaviour {
   DV_COMPONENT(KeyShortcuts)
  public:
   void fields(FieldTable& t) override;
   void bind(BindingTable& b) override;
   void on_update() override;
-  void add(Key key, Button& button) {
-    keys.push_back(key);
+  void add(Action action, Button& button) {
+    actions.push_back(action);
     buttons.emplace_back(button);
   }
   // Shows or hides the help panel (bound to an on-screen help button too).
   void ToggleHelp();
-  std::vector<Key> keys;
+  std::vector<Action> actions;
   std::vector<Ref<Button>> buttons;
   Ref<Object> help;
-  Key help_key = Key::f1;
 
  private:
   std::vector<Ref<Button>> held_;  // pressed by a key that is still down

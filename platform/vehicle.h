@@ -162,34 +162,51 @@ class VehicleController : public Component {
 };
 
 // On the player's car: the vehicle system drives it on its intent (the on-screen controls') with
-// the keyboard and gamepads on top: W or Up and S or Down, else the vertical axis, replace the
-// pedals; Left and Right, else the horizontal axis, replace the steering; Space adds the hand
-// brake and Left Shift the boost. The intent itself is left as its driver wrote it.
+// the keyboard and gamepads on top: the forward and back actions (W or Up, S or Down), else the
+// vertical axis, replace the pedals; left and right (A or Left, D or Right), else the horizontal
+// axis, replace the steering; the jump action (Space) adds the hand brake and the walk action
+// (Left Shift) the boost. The intent itself is left as its driver wrote it.
 class KeyboardDriver : public Component {
   DV_COMPONENT(KeyboardDriver)
 };
 
-// On the main camera: follows its target from behind and above. The vehicle system places it
-// behind the target the first frame it runs, and moves it after every frame's calls.
+// On the main camera: orbits its target, looking at its head. The vehicle system places it
+// straight behind the target the first frame it runs and moves it after every frame's calls:
+// the look (the mouse with its right button held, a pad's right stick) turns it round the
+// target and up or down within the pitch limits; otherwise it keeps its bearing, so walking
+// sideways does not swing it, and once the look has rested `recenter_delay` seconds it eases
+// back behind a target that walks.
 class PlayerCamera : public Component {
   DV_COMPONENT(PlayerCamera)
  public:
   Ref<Object> target;
-  float distance = 4.5f;
-  float height = 2.2f;
+  float distance = 4.5f;  // behind the target, along the ground, at the starting pitch
+  float height = 2.2f;    // above the target's feet, at the starting pitch
   float look_height = 1.4f;
-  float smoothing = 8;  // how fast it catches up, per second
+  float min_pitch = -15, max_pitch = 65;  // degrees below and above the head it may look from
+  float recenter_delay = 1.0f;
+  float recenter_rate = 1.5f;  // how fast it eases back behind, per second
+  // Where it stands round the target, degrees: the bearing from the target to it (0 along +z,
+  // 90 along +x) and its height angle over the head.
+  float yaw = 0, pitch = 0;
   void fields(FieldTable& t) override {
     DV_FIELD(t, PlayerCamera, target);
     DV_FIELD(t, PlayerCamera, distance);
     DV_FIELD(t, PlayerCamera, height);
     DV_FIELD(t, PlayerCamera, look_height);
-    DV_FIELD(t, PlayerCamera, smoothing);
+    DV_FIELD(t, PlayerCamera, min_pitch);
+    DV_FIELD(t, PlayerCamera, max_pitch);
+    DV_FIELD(t, PlayerCamera, recenter_delay);
+    DV_FIELD(t, PlayerCamera, recenter_rate);
+    DV_FIELD(t, PlayerCamera, yaw);
+    DV_FIELD(t, PlayerCamera, pitch);
   }
 };
 
 // Follows the car while driving. View 0 is the default follow view; view k is views[k - 1].
-// The vehicle system moves it after every frame's calls while it is enabled.
+// The vehicle system moves it after every frame's calls while it is enabled. At view 0 the look
+// turns it round the car and up or down within the pitch limits; once the look has rested
+// `recenter_delay` seconds it eases back behind a car that moves.
 class VehicleCamera : public Component {
   DV_COMPONENT(VehicleCamera)
  public:
@@ -200,6 +217,11 @@ class VehicleCamera : public Component {
   Ref<Object> camera;       // the camera object it moves; its own object when unset
   float distance = 6, height = 2.4f, look_height = 1.0f;
   float smoothing = 6;
+  float min_pitch = -5, max_pitch = 60;  // degrees over the look point
+  float recenter_delay = 1.5f;
+  float recenter_rate = 2;
+  // The look's turn from the view behind the car, degrees.
+  float yaw_offset = 0, pitch_offset = 0;
   void fields(FieldTable& t) override {
     DV_FIELD(t, VehicleCamera, target);
     DV_FIELD(t, VehicleCamera, views);
@@ -210,6 +232,12 @@ class VehicleCamera : public Component {
     DV_FIELD(t, VehicleCamera, height);
     DV_FIELD(t, VehicleCamera, look_height);
     DV_FIELD(t, VehicleCamera, smoothing);
+    DV_FIELD(t, VehicleCamera, min_pitch);
+    DV_FIELD(t, VehicleCamera, max_pitch);
+    DV_FIELD(t, VehicleCamera, recenter_delay);
+    DV_FIELD(t, VehicleCamera, recenter_rate);
+    DV_FIELD(t, VehicleCamera, yaw_offset);
+    DV_FIELD(t, VehicleCamera, pitch_offset);
   }
 };
 
@@ -231,7 +259,8 @@ class VehicleManager : public Component {
   }
 };
 
-// On the player's character: the car's trigger volumes, seating and unseating.
+// On the player's character: the car's trigger volumes, seating and unseating. While the get-in
+// button shows, the child `names::kHandleMarker` of the handle volume it stands in is shown.
 class CarEntry : public Behaviour {
   DV_COMPONENT(CarEntry)
  public:
@@ -256,8 +285,10 @@ class CarEntry : public Behaviour {
   Vec3 exit_place(Object& car) const;
   void in_volume(Collider& other);
   void seat_character(bool in);
+  void mark_handle(bool on);
   bool seated_ = false;
   bool in_handle_ = false;
+  Ref<Object> handle_;  // the handle volume it stands in
   bool was_kinematic_ = false;
   std::vector<Ref<Component>> switched_off_;  // what seating switched off, to switch on again
 };

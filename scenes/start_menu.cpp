@@ -9,6 +9,7 @@
 
 #include "game/city/money_spawn_point.h"
 #include "game/garage/garage_controller.h"
+#include "game/play/quit_question.h"
 #include "game/play/start_game.h"
 #include "game/play/world/ui_ratio_size.h"
 #include "platform/animation.h"
@@ -295,6 +296,28 @@ void build_start_menu(Scene& s, const Config& c) {
   bind_click(b_select, menu, "Start_game", "ButtonStartGame");
   // Enter in the name field submits it as the button does.
   field.on_submit.push_back({Ref<Object>(&menu), "Start_game", "ButtonStartGame", {}});
+
+  // Escape asks before the game closes; a canvas of its own, over the menu's.
+  Object& quit_canvas = add_canvas(s, "UI_quit_question", 10);
+  Object& quit_panel = add_panel(s, "quit_question", &quit_canvas, {0, 0},
+                                 {8 * kUiWidth, 8 * kUiHeight}, {0, 0, 0, 0.55f});
+  Object& quit_box = add_panel(s, "quit_question_box", &quit_panel, {0, 0}, {520, 220},
+                               {0.06f, 0.07f, 0.1f, 0.96f});
+  auto& quit = quit_canvas.add<Quit_question>();
+  quit.panel = &quit_panel;
+  quit.text_question =
+      &add_text(s, "text_quit_question", &quit_box, {0, 50}, "", 32, {1, 1, 1, 1}, {480, 50});
+  Button& yes = add_button(s, "button_quit_yes", &quit_box, {-120, -45}, {200, 60}, "",
+                           {0.55f, 0.16f, 0.14f, 1});
+  quit.text_yes =
+      &add_text(s, "text_quit_yes", &yes.object(), {0, 0}, "", 26, {1, 1, 1, 1}, {200, 60});
+  Button& no = add_button(s, "button_quit_no", &quit_box, {120, -45}, {200, 60}, "",
+                          {0.2f, 0.24f, 0.32f, 1});
+  quit.text_no =
+      &add_text(s, "text_quit_no", &no.object(), {0, 0}, "", 26, {1, 1, 1, 1}, {200, 60});
+  quit_panel.set_active(false);
+  bind_click(yes, quit_canvas, "Quit_question", "Yes");
+  bind_click(no, quit_canvas, "Quit_question", "No");
 }
 
 }  // namespace dv

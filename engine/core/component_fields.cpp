@@ -71,10 +71,9 @@ void CameraView::fields(FieldTable& t) {
 }
 
 void KeyShortcuts::fields(FieldTable& t) {
-  DV_FIELD(t, KeyShortcuts, keys);
+  DV_FIELD(t, KeyShortcuts, actions);
   DV_FIELD(t, KeyShortcuts, buttons);
   DV_FIELD(t, KeyShortcuts, help);
-  DV_FIELD(t, KeyShortcuts, help_key);
   t.add("held", &KeyShortcuts::held_);
 }
 

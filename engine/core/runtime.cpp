@@ -196,6 +196,7 @@ void Runtime::check_scene(int index) { build_scene(index); }
 
 void Runtime::build_scene(int index) {
   pending_scene_.reset();
+  menu_hold_ = false;  // the menu that held the game went with its scene
   if (scene_) {
     for (auto* s : systems_) s->scene_unloading(*scene_);
     timers_.clear();
@@ -457,7 +458,7 @@ void Runtime::frame(Ticks step) {
   StepTimes& t = step_times_;
   t = {};
   const float clock_step = static_cast<float>(seconds_from_ticks(step));
-  if (paused_) {
+  if (paused()) {
     delta_time_ = 0;
     // A load asked from outside the game (the automation) still happens; the new scene's
     // systems hear of it and end what covered the old one.
@@ -466,6 +467,7 @@ void Runtime::frame(Ticks step) {
         run_removals();
         load_pending_scene();
       });
+    each_behaviour(Behaviour::kIdlePaused, [](Behaviour& b) { b.on_paused_update(); });
   } else {
     run_game_steps(step);
   }

@@ -88,23 +88,25 @@ void KeyShortcuts::ToggleHelp() {
 
 void KeyShortcuts::on_update() {
   const Input& in = runtime().input();
-  if (help && in.pressed(help_key))
+  // One button a press: with a key on two buttons (get in, get out) the first shown wins, and
+  // what it does cannot set off the other in the same frame.
+  std::bitset<static_cast<int>(Action::count)> used;
+  if (help && in.pressed(Action::help)) {
     ToggleHelp();
-  else if (help && help->active_self() && in.pressed(Key::escape))
+  } else if (help && help->active_self() && in.pressed(Action::pause)) {
     help->set_active(false);
+    used.set(static_cast<int>(Action::pause));
+  }
 
-  // One button a key press: with a key on two buttons (get in, get out) the first shown wins,
-  // and what it does cannot set off the other in the same frame.
-  std::bitset<static_cast<int>(Key::count)> used;
-  const std::size_t n = std::min(keys.size(), buttons.size());
+  const std::size_t n = std::min(actions.size(), buttons.size());
   for (std::size_t i = 0; i < n; ++i) {
     Button* b = buttons[i].get();
     if (!b) continue;
-    const Key k = keys[i];
+    const Action a = actions[i];
     auto held = std::find_if(held_.begin(), held_.end(), [&](auto& r) { return r.get() == b; });
     if (held != held_.end()) {
-      used.set(static_cast<int>(k));
-      if (b->shown() && in.held(k)) continue;
+      used.set(static_cast<int>(a));
+      if (b->shown() && in.held(a)) continue;
       held_.erase(held);
       if (b->shown())
         b->release();
@@ -112,9 +114,9 @@ void KeyShortcuts::on_update() {
         b->release_outside();
       continue;
     }
-    if (used[static_cast<int>(k)] || !in.pressed(k) || !b->shown() || !b->interactable) continue;
-    used.set(static_cast<int>(k));
-    if (in.held(k)) {
+    if (used[static_cast<int>(a)] || !in.pressed(a) || !b->shown() || !b->interactable) continue;
+    used.set(static_cast<int>(a));
+    if (in.held(a)) {
       b->press();
       held_.emplace_back(*b);
     } else {

@@ -7,6 +7,7 @@
 #include "platform/fields.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "platform/scene_names.h"
 #include "platform/vehicle.h"
 
 namespace dv {
@@ -50,6 +51,8 @@ void CarEntry::in_volume(Collider& other) {
   if (!link || seated_ || !is_car_volume(other)) return;
   int value = volume_value(other.object().tag());
   if (value == kHandle) {
+    if (handle_.get() != &other.object()) mark_handle(false);
+    handle_ = Ref<Object>(other.object());
     in_handle_ = true;
     link->set_opencar_trigger_control(kHandle);
     show(link->get_in_vehicle_button(), true);
@@ -68,12 +71,27 @@ void CarEntry::on_trigger_exit(Collider& other) {
   if (handle) {
     in_handle_ = false;
     show(link->get_in_vehicle_button(), false);
+    mark_handle(false);
   }
+}
+
+// Shown while getting in is offered at that handle: the button shows and no one is seated.
+void CarEntry::mark_handle(bool on) {
+  if (Object* h = handle_.get())
+    if (Object* m = h->child(names::kHandleMarker); m && m->active_self() != on) m->set_active(on);
+  if (!on) handle_ = {};
 }
 
 void CarEntry::on_update() {
   CarEntryLink* link = runtime().car_entry_link();
   if (!link) return;
+  if (handle_) {
+    const Object* button = link->get_in_vehicle_button();
+    const bool offered = in_handle_ && !seated_ && button && button->active_in_hierarchy();
+    if (Object* h = handle_.get())
+      if (Object* m = h->child(names::kHandleMarker); m && m->active_self() != offered)
+        m->set_active(offered);
+  }
   if (!seated_ && in_handle_ && link->driving())
     seat_character(true);
   else if (seated_ && !link->driving())
@@ -112,6 +130,7 @@ void CarEntry::seat_character(bool in) {
     seated_ = true;
     // Seated is away from every volume: nothing is offered at the car while driving.
     in_handle_ = false;
+    mark_handle(false);
     if (link) {
       link->set_opencar_trigger_control(0);
       show(link->get_in_vehicle_button(), false);
@@ -160,6 +179,7 @@ void CarEntry::fields(FieldTable& t) {
   DV_FIELD(t, CarEntry, seat);
   DV_FIELD(t, CarEntry, exit_point);
   t.add("switched_off", &CarEntry::switched_off_);
+  t.add("handle", &CarEntry::handle_);
 }
 
 }  // namespace dv

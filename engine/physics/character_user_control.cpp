@@ -13,11 +13,11 @@ void CharacterUserControl::on_update() {
   if (!motor || !motor->enabled()) return;
   const Input& in = runtime().input();
 
-  // The stick or the keys, whichever says more; the on-screen jump's request or Space.
+  // The stick or the keys, whichever says more; the on-screen jump's request or the jump key.
   // The movement keys themselves count, so a key held by any input source walks, axes or not.
-  auto key = [&](Key a, Key b) { return in.held(a) || in.held(b) ? 1.0f : 0.0f; };
-  float h = key(Key::d, Key::right) - key(Key::a, Key::left);
-  float v = key(Key::w, Key::up) - key(Key::s, Key::down);
+  auto key = [&](Action a) { return in.held(a) ? 1.0f : 0.0f; };
+  float h = key(Action::right) - key(Action::left);
+  float v = key(Action::forward) - key(Action::back);
   if (h == 0) h = in.horizontal;
   if (v == 0) v = in.vertical;
   const Vec2 stick = in.joystick;
@@ -26,9 +26,9 @@ void CharacterUserControl::on_update() {
     v = stick.y;
   }
   const bool requested = jump_request && std::exchange(*jump_request, false);
-  const bool jump = requested || in.pressed(Key::space);
-  const bool crouch = in.held(Key::left_ctrl);
-  const bool walk = in.held(Key::left_shift);
+  const bool jump = requested || in.pressed(Action::jump);
+  const bool crouch = in.held(Action::crouch);
+  const bool walk = in.held(Action::walk);
 
   Vec3 fwd{0, 0, 1};
   if (Object* cam = camera.get()) {

@@ -1,5 +1,6 @@
 // The vehicle system's cameras: the player camera, the vehicle camera and the manager that
 // switches between them.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics/vehicle_system.h"
@@ -59,13 +60,11 @@ Vec3 outside_body(const Object& car, Vec3 p) {
 void VehicleSystem::late_frame(float dt) {
   set_up_managers();
   Physics& physics = runtime_.physics();
-  for (Follower& f : player_cameras_) {
-    if (!f.cam->active_and_enabled()) continue;
-    follow(physics, *f.cam, !f.placed, dt);
-    f.placed = true;
-  }
-  for (VehicleCamera* cam : vehicle_cameras_)
-    if (cam->active_and_enabled()) follow(physics, *cam, dt);
+  const Input& in = runtime_.input();
+  for (Follower& f : player_cameras_)
+    if (f.cam->active_and_enabled()) follow(physics, in, f, dt);
+  for (Looker& l : vehicle_cameras_)
+    if (l.cam->active_and_enabled()) follow(physics, in, l, dt);
 }
 
 // The scene usually sets both cameras; the game starts on foot.
@@ -81,25 +80,72 @@ void VehicleSystem::set_up_managers() {
   std::erase_if(new_managers_, [](VehicleManager* m) { return m->active_and_enabled(); });
 }
 
-// Keeps its bearing from the target and its distance, so walking sideways does not swing it. The
-// first time it stands straight behind the target.
-void VehicleSystem::follow(Physics& physics, PlayerCamera& pc, bool snap, float dt) {
+namespace {
+
+// This frame's turn by the look, degrees: right and down positive (up when inverted).
+struct LookTurn {
+  float yaw = 0, pitch = 0;
+  bool moved = false;
+};
+LookTurn look_turn(const Input& in) {
+  const float k = in.look.sensitivity;
+  return {in.look_x * k, in.look_y * k * (in.look.invert ? -1.0f : 1.0f),
+          in.look_x != 0 || in.look_y != 0};
+}
+
+// From a bearing (0 along +z, 90 along +x) and a height angle, degrees.
+Vec3 orbit_direction(float yaw, float pitch) {
+  const float y = yaw * kDegToRad, p = pitch * kDegToRad;
+  return {std::sin(y) * std::cos(p), std::sin(p), std::cos(y) * std::cos(p)};
+}
+float bearing(Vec3 d) { return std::atan2(d.x, d.z) / kDegToRad; }
+// The nearer way round from one bearing to another, by a share of the way.
+float turn_towards(float from, float to, float share) {
+  const float d = std::remainder(to - from, 360.0f);
+  return from + d * share;
+}
+// Horizontal metres a second a target must move to count as walking.
+constexpr float kWalking = 0.5f;
+
+}  // namespace
+
+void VehicleSystem::follow(Physics& physics, const Input& in, Follower& f, float dt) {
+  PlayerCamera& pc = *f.cam;
   Object* t = pc.target.get();
   if (!t) return;
   Object& cam = pc.object();
-  if (snap) cam.set_position(t->position() - flat_forward(*t) * pc.distance + kUp * pc.height);
-  Vec3 away = cam.position() - t->position();
-  away.y = 0;
-  if (away.length() < 1e-3f) away = -flat_forward(*t);
-  Vec3 want = t->position() + away.normalized() * pc.distance + kUp * pc.height;
-  Vec3 at = snap ? want : lerp(cam.position(), want, catch_up(pc.smoothing, dt));
-  // Seen from the head: a wall or the car behind the player pulls the camera in.
+  const float rise = pc.height - pc.look_height;
+  if (!f.placed) {
+    // Straight behind, at the height the settings give.
+    pc.yaw = bearing(-flat_forward(*t));
+    pc.pitch = std::atan2(rise, pc.distance) / kDegToRad;
+    f.last_target = t->position();
+    f.placed = true;
+  }
+  const LookTurn turn = look_turn(in);
+  if (turn.moved) {
+    pc.yaw += turn.yaw;
+    pc.pitch += turn.pitch;
+    f.since_look = 0;
+  } else {
+    f.since_look += dt;
+  }
+  pc.yaw = std::remainder(pc.yaw, 360.0f);
+  pc.pitch = std::clamp(pc.pitch, pc.min_pitch, pc.max_pitch);
+  Vec3 moved = t->position() - f.last_target;
+  moved.y = 0;
+  f.last_target = t->position();
+  if (f.since_look >= pc.recenter_delay && dt > 0 && moved.length() > kWalking * dt)
+    pc.yaw = turn_towards(pc.yaw, bearing(-flat_forward(*t)), catch_up(pc.recenter_rate, dt));
   const Vec3 head = t->position() + kUp * pc.look_height;
-  cam.set_position(pulled_in(physics, head, at, t));
+  const float radius = std::hypot(pc.distance, rise);
+  // Seen from the head: a wall or the car behind the player pulls the camera in.
+  cam.set_position(pulled_in(physics, head, head + orbit_direction(pc.yaw, pc.pitch) * radius, t));
   cam.look_at(head);
 }
 
-void VehicleSystem::follow(Physics& physics, VehicleCamera& vc, float dt) {
+void VehicleSystem::follow(Physics& physics, const Input& in, Looker& l, float dt) {
+  VehicleCamera& vc = *l.cam;
   if (Object* glass = vc.front_glass.get()) glass->set_active(vc.view_index != 1);
   Object* car = vc.target.get();
   if (!car) return;
@@ -111,12 +157,36 @@ void VehicleSystem::follow(Physics& physics, VehicleCamera& vc, float dt) {
       return;
     }
   }
-  // View 0, and any index with no view behind it: follow from behind, round the body and in
-  // front of the walls as seen from above the roof.
-  Vec3 want = car->position() - flat_forward(*car) * vc.distance + kUp * vc.height;
+  // View 0, and any index with no view behind it: follow from behind, turned by the look, round
+  // the body and in front of the walls as seen from above the roof.
+  const float rise = vc.height - vc.look_height;
+  const float base_pitch = std::atan2(rise, vc.distance) / kDegToRad;
+  const LookTurn turn = look_turn(in);
+  if (turn.moved) {
+    vc.yaw_offset = std::remainder(vc.yaw_offset + turn.yaw, 360.0f);
+    vc.pitch_offset += turn.pitch;
+    l.since_look = 0;
+  } else {
+    l.since_look += dt;
+  }
+  vc.pitch_offset =
+      std::clamp(vc.pitch_offset, vc.min_pitch - base_pitch, vc.max_pitch - base_pitch);
+  Vec3 moved = car->position() - l.last_target;
+  moved.y = 0;
+  l.last_target = car->position();
+  if (l.since_look >= vc.recenter_delay && dt > 0 && moved.length() > kWalking * dt) {
+    const float keep = 1 - catch_up(vc.recenter_rate, dt);
+    vc.yaw_offset *= keep;
+    vc.pitch_offset *= keep;
+  }
+  const Vec3 look_at = car->position() + kUp * vc.look_height;
+  const float radius = std::hypot(vc.distance, rise);
+  const Vec3 want = look_at + orbit_direction(bearing(-flat_forward(*car)) + vc.yaw_offset,
+                                              base_pitch + vc.pitch_offset) *
+                                  radius;
   Vec3 at = outside_body(*car, lerp(cam->position(), want, catch_up(vc.smoothing, dt)));
   cam->set_position(pulled_in(physics, roof_pivot(*car), at, car));
-  cam->look_at(car->position() + kUp * vc.look_height);
+  cam->look_at(look_at);
 }
 
 }  // namespace dv

@@ -48,7 +48,7 @@ void VehicleSystem::component_added(Component& c) {
   else if (auto* pc = dynamic_cast<PlayerCamera*>(&c))
     player_cameras_.push_back({pc});
   else if (auto* vcam = dynamic_cast<VehicleCamera*>(&c))
-    vehicle_cameras_.push_back(vcam);
+    vehicle_cameras_.push_back({vcam});
   else if (auto* m = dynamic_cast<VehicleManager*>(&c))
     new_managers_.push_back(m);
 }
@@ -56,7 +56,7 @@ void VehicleSystem::component_added(Component& c) {
 void VehicleSystem::component_removed(Component& c) {
   std::erase_if(cars_, [&](const Car& car) { return car.vc == &c; });
   std::erase_if(player_cameras_, [&](const Follower& f) { return f.cam == &c; });
-  std::erase(vehicle_cameras_, &c);
+  std::erase_if(vehicle_cameras_, [&](const Looker& l) { return l.cam == &c; });
   std::erase(new_managers_, &c);
 }
 
@@ -120,9 +120,9 @@ void VehicleSystem::set_up(VehicleController& vc) {
 
 DriveIntent VehicleSystem::with_keys(const DriveIntent& base) const {
   const Input& in = runtime_.input();
-  auto key = [&](Key a, Key b) { return in.held(a) || in.held(b) ? 1.0f : 0.0f; };
-  float t = key(Key::w, Key::up) - key(Key::s, Key::down);
-  float s = (in.held(Key::right) ? 1.0f : 0.0f) - (in.held(Key::left) ? 1.0f : 0.0f);
+  auto key = [&](Action a) { return in.held(a) ? 1.0f : 0.0f; };
+  float t = key(Action::forward) - key(Action::back);
+  float s = key(Action::right) - key(Action::left);
   if (t == 0) t = in.vertical;
   if (s == 0) s = in.horizontal;
   // What the keys or a pad say wins; where they say nothing the on-screen controls drive.
@@ -132,8 +132,8 @@ DriveIntent VehicleSystem::with_keys(const DriveIntent& base) const {
     out.reverse = 0;
   }
   if (s != 0) out.steer = s;
-  out.handbrake = base.handbrake || in.held(Key::space);
-  out.shift = base.shift || in.held(Key::left_shift);
+  out.handbrake = base.handbrake || in.held(Action::jump);
+  out.shift = base.shift || in.held(Action::walk);
   return out;
 }
 

@@ -46,17 +46,26 @@ class VehicleSystem : public System {
   DriveIntent with_keys(const DriveIntent& base) const;
   void drive(VehicleController& vc, const DriveIntent& intent, float dt) const;
   void set_up_managers();
-  static void follow(Physics& physics, PlayerCamera& cam, bool snap, float dt);
-  static void follow(Physics& physics, VehicleCamera& cam, float dt);
+  struct Follower;
+  struct Looker;
+  static void follow(Physics& physics, const Input& in, Follower& f, float dt);
+  static void follow(Physics& physics, const Input& in, Looker& l, float dt);
 
   Runtime& runtime_;
   std::vector<Car> cars_;  // each list in the order the components were added
   struct Follower {
     PlayerCamera* cam;
     bool placed = false;
+    float since_look = 1e9f;  // seconds since the look last moved it
+    Vec3 last_target{};
+  };
+  struct Looker {
+    VehicleCamera* cam;
+    float since_look = 1e9f;
+    Vec3 last_target{};
   };
   std::vector<Follower> player_cameras_;
-  std::vector<VehicleCamera*> vehicle_cameras_;
+  std::vector<Looker> vehicle_cameras_;
   std::vector<VehicleManager*> new_managers_;  // not yet set up
   SystemRegistration registration_;  // last, so it ends first
 };

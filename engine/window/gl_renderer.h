@@ -41,6 +41,15 @@ class GlRenderer : public Renderer, public System {
   int screen_width() const override { return width_; }
   int screen_height() const override { return height_; }
   bool screenshot(const std::string& path) override;
+  bool fullscreen() const override { return fullscreen_get_ ? fullscreen_get_() : false; }
+  void set_fullscreen(bool on) override {
+    if (fullscreen_set_) fullscreen_set_(on);
+  }
+  // The window's full screen, which the window owns.
+  void set_fullscreen_control(std::function<bool()> get, std::function<void(bool)> set) {
+    fullscreen_get_ = std::move(get);
+    fullscreen_set_ = std::move(set);
+  }
 
   // System
   void component_added(Component& c) override;
@@ -232,6 +241,8 @@ class GlRenderer : public Renderer, public System {
   std::size_t instances_bytes_ = 0, particle_bytes_ = 0;
   Stats stats_;
   std::function<void()> before_drawing_;
+  std::function<bool()> fullscreen_get_;
+  std::function<void(bool)> fullscreen_set_;
 };
 
 }  // namespace dv

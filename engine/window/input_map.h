@@ -1,10 +1,8 @@
 #pragma once
 // Keyboard and gamepads into dv::Input. Keys go by their place on the keyboard (scancodes), so
-// W A S D are where they should be on any layout. A gamepad fills the same fields: the left
-// stick (or the pad) the movement axes, the right stick the look, buttons the keys:
-// A space (jump, hand brake), B left_ctrl (crouch), X e (get in or out), Y f (find the car),
-// LB h (horn), RB o (open the offered part), back c (camera view), start g (garage),
-// guide f1 (help), left trigger left_shift (walk, boost).
+// W A S D are where they should be on any layout. A gamepad fills its buttons (the triggers
+// count as buttons), the left stick the movement axes and the right stick the look; the
+// actions read them through the bindings in force.
 #include <SDL.h>
 
 #include <bitset>
@@ -25,19 +23,17 @@ class Gamepads {
   Gamepads& operator=(const Gamepads&) = delete;
   // Opens and closes pads as SDL reports them.
   void handle_event(const SDL_Event& e);
-  using Keys = std::bitset<static_cast<int>(Key::count)>;
-  // Buttons into keys, then the axes from the keys and the sticks (the larger wins), on top of
-  // what the keyboard holds.
-  void apply(Input& input, const Keys& keyboard, float dt_seconds);
-  bool holds(Key k) const { return held_[static_cast<int>(k)]; }
+  // The buttons, then the axes from the actions and the sticks (the larger wins), and the right
+  // stick's look.
+  void apply(Input& input, float dt_seconds);
   std::size_t count() const { return pads_.size(); }
 
  private:
   std::vector<SDL_GameController*> pads_;
-  Keys held_;  // keys the pads hold
+  std::bitset<static_cast<int>(PadButton::count)> held_;  // buttons the pads hold
 };
 
-// The movement axes from the held keys: D or right minus A or left; W or up minus S or down.
+// The movement axes from the held actions: right minus left, forward minus back.
 void keyboard_axes(Input& input);
 
 }  // namespace dv

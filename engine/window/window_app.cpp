@@ -20,7 +20,7 @@ struct WindowApp::Parts {
   std::unique_ptr<OpenAlAudio> openal;
   NullAudio silent;
   Gamepads pads;
-  Gamepads::Keys keyboard;
+  bool looking = false;  // the right mouse button is held: the mouse turns the camera
   std::vector<SystemRegistration> systems;
 };
 
@@ -104,6 +104,11 @@ bool WindowApp::start(const WindowOptions& o, std::string* error) {
   if (!parts_->renderer) return false;
   renderer_ = parts_->renderer.get();
   renderer_->set_before_drawing([this] { show(); });
+  renderer_->set_fullscreen_control(
+      [this] { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; },
+      [this](bool on) {
+        SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      });
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
   renderer_->set_screen_size(dw, dh);
@@ -156,7 +161,6 @@ void WindowApp::toggle_fullscreen() {
 
 void WindowApp::handle(const SDL_Event& e) {
   Input& in = runtime_.input();
-  auto& keyboard = parts_->keyboard;
   ui_->process_event(e);
   switch (e.type) {
     case SDL_QUIT:
@@ -167,27 +171,19 @@ void WindowApp::handle(const SDL_Event& e) {
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         // Keys let go while another window has the keyboard would stay held for ever.
         for (int k = 0; k < static_cast<int>(Key::count); ++k)
-          if (keyboard[k] && !parts_->pads.holds(static_cast<Key>(k)))
-            in.set_held(static_cast<Key>(k), false);
-        keyboard.reset();
+          in.set_held(static_cast<Key>(k), false);
+        parts_->looking = false;
       }
       break;
     case SDL_KEYDOWN: {
       if (e.key.repeat) break;
       if (e.key.keysym.scancode == SDL_SCANCODE_F11) toggle_fullscreen();
       auto k = key_for_scancode(e.key.keysym.scancode);
-      if (k && !ui_->typing()) {  // typing a name moves no one
-        keyboard.set(static_cast<int>(*k));
-        in.set_held(*k, true);
-      }
+      if (k && !ui_->typing()) in.set_held(*k, true);  // typing a name moves no one
       break;
     }
     case SDL_KEYUP: {
-      auto k = key_for_scancode(e.key.keysym.scancode);
-      if (k && keyboard[static_cast<int>(*k)]) {
-        keyboard.reset(static_cast<int>(*k));
-        if (!parts_->pads.holds(*k)) in.set_held(*k, false);
-      }
+      if (auto k = key_for_scancode(e.key.keysym.scancode)) in.set_held(*k, false);
       break;
     }
     case SDL_MOUSEMOTION:
@@ -195,13 +191,20 @@ void WindowApp::handle(const SDL_Event& e) {
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // the finger events stand for it
       in.mouse_x += static_cast<float>(e.motion.xrel);
       in.mouse_y += static_cast<float>(e.motion.yrel);
+      if (parts_->looking) {
+        in.look_x += static_cast<float>(e.motion.xrel);
+        in.look_y += static_cast<float>(e.motion.yrel);
+      }
       ui_->pointer_move(UiSystem::kMouse, static_cast<float>(e.motion.x),
                         static_cast<float>(e.motion.y));
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      if (e.button.button != SDL_BUTTON_LEFT) break;
       bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      // The right button held turns the camera with the mouse; the left one works the UI.
+      if (e.button.button == SDL_BUTTON_RIGHT && e.button.which != SDL_TOUCH_MOUSEID)
+        parts_->looking = down;
+      if (e.button.button != SDL_BUTTON_LEFT) break;
       auto x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
       ui_->imgui_mouse(x, y, down ? 1 : -1);
       if (e.button.which == SDL_TOUCH_MOUSEID) break;
@@ -246,7 +249,7 @@ bool WindowApp::pump_events() {
   last_pump_ = now;
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(e);
-  parts_->pads.apply(in, parts_->keyboard, std::min(dt, 0.25f));
+  parts_->pads.apply(in, std::min(dt, 0.25f));
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
   renderer_->set_screen_size(dw, dh);

@@ -10,6 +10,7 @@
 #include "game/play/game_control.h"
 #include "game/play/game_controller.h"
 #include "game/play/minimap_follow.h"
+#include "game/play/pause_menu.h"
 #include "game/play/pref_keys.h"
 #include "platform/scene_names.h"
 #include "scenes/build_util.h"
@@ -172,15 +173,17 @@ void build_city(Scene& s, const Config& c) {
   g.openDoor = car.open_door;
   g.closeDoor = car.close_door;
   parts.game_control = &control;
+  ui.pause = &build_pause_menu(s, ui.canvas->child("ui_game"), parts);
   bind_controls(ui, c, control, play);
+  if (auto* menu = s.find_component<Pause_menu>())
+    if (Object* help = s.find("help_keys_text")) menu->help_text = help->get<Text>();
   {
     // The controls' own labels, in the language in force.
     auto& labels = ui.canvas->add<Control_labels>();
     labels.garage_controller = parts.garage;
-    for (const char* name :
-         {"button_jump", "button_find_teleport_car", "button_horn", "button_accel_forward",
-          "button_accel_back", "button_hand_brake", "button_shift", "button_camera_switch",
-          "getOutVehicle", "help_keys"}) {
+    for (const char* name : {"button_jump", "button_find_teleport_car", "button_horn",
+                             "button_accel_forward", "button_accel_back", "button_hand_brake",
+                             "button_shift", "button_camera_switch", "getOutVehicle"}) {
       Object* label = s.find(std::string(name) + "_text");
       auto pair = c.get_strings(kCityFile, std::string("labels.") + name, {2, 2});
       if (!label || !label->get<Text>())

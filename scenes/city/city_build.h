@@ -111,6 +111,7 @@ struct Controls {
   Button* get_out = nullptr;     // "getOutVehicle"
   Button* open_parts = nullptr;  // "button_open_carElements"
   Button* find_car = nullptr;    // "button_find_teleport_car"
+  Button* pause = nullptr;       // "button_pause", which opens the pause menu
   Text* openbut_text = nullptr;
   Text* button_incar_text = nullptr;
   Text* speed_text = nullptr;
@@ -118,6 +119,8 @@ struct Controls {
 Controls build_controls(Scene& s, const Config& c);
 void bind_controls(const Controls& ui, const Config& c, Object& game_control,
                    Object& game_controller);
+// The pause menu on a canvas of its own, and the button on the game screen that opens it.
+Button& build_pause_menu(Scene& s, Object* game_screen, const CityParts& parts);
 // Where on the game screen the minimap's camera draws.
 void build_minimap_view(Scene& s, const Config& c, Object& ui_game, Object& minimap_camera);
 

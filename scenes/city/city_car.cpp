@@ -28,6 +28,29 @@ Object& volume(Scene& s, const Placement& p, Object* parent, const std::string& 
   return v;
 }
 
+// A glow on the body at the handle, shown by the car-entry logic while getting in is offered
+// there, so the player sees which handle the "drive" button means.
+void handle_marker(Scene& s, Object& volume, Vec3 at) {
+  constexpr float kBodySide = 0.93f;  // the body's side, from the car's middle
+  // `at` is the volume's place on the car: the volume is placed only once it is made.
+  const float inward = at.x > 0 ? at.x - kBodySide : at.x + kBodySide;
+  static const auto glow = [] {
+    auto m = make_material("handle_glow", {1, 0.85f, 0.3f, 0.45f}, true);
+    m->unlit = true;
+    return m;
+  }();
+  static const auto core = [] {
+    auto m = make_material("handle_core", {1, 0.95f, 0.7f, 1});
+    m->unlit = true;
+    return m;
+  }();
+  Object& marker = s.create(std::string(names::kHandleMarker), &volume);
+  marker.set_local_position({-inward, 0.1f, 0});
+  add_shape(s, "handle_marker_glow", &marker, small_sphere_mesh(), glow, {}, {0.34f, 0.34f, 0.34f});
+  add_shape(s, "handle_marker_core", &marker, small_sphere_mesh(), core, {}, {0.12f, 0.12f, 0.12f});
+  marker.set_active(false);
+}
+
 }  // namespace
 
 void add_car_shell(Object& car) {
@@ -62,7 +85,9 @@ Car build_car(Scene& s, const Config& c, const Placement& spot) {
        }},
       {"handle_volume",
        [](Scene& sc, const Placement& p, Object* parent) -> Object& {
-         return volume(sc, p, parent, GameControl::kHandleTag);
+         Object& v = volume(sc, p, parent, GameControl::kHandleTag);
+         handle_marker(sc, v, p.position);
+         return v;
        }},
       {"point", make_point},
   };

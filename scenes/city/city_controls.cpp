@@ -34,12 +34,12 @@ Button& plain(Scene& s, const std::string& name, Object* parent, Vec2 pos, Vec2 
 
 constexpr Vec2 kBottomLeft{-1, -1}, kBottomRight{1, -1}, kBottom{0, -1};
 
-// The keys and what they do, listed by the help panel (F1); the labels table of city.toml has
-// its texts.
+// The keys and what they do, listed by the help panel (F1); the pause menu writes its text from
+// the bindings in force.
 void build_help(Scene& s, Object& canvas, KeyShortcuts& keys) {
   Object& help =
-      add_panel(s, "help_keys", &canvas, {0, 10}, {860, 470}, {0.04f, 0.05f, 0.08f, 0.94f});
-  add_text(s, "help_keys_text", &help, {0, 0}, "", 22, {1, 1, 1, 1}, {800, 440}).align =
+      add_panel(s, "help_keys", &canvas, {0, 10}, {920, 540}, {0.04f, 0.05f, 0.08f, 0.94f});
+  add_text(s, "help_keys_text", &help, {0, 0}, "", 25, {1, 1, 1, 1}, {870, 510}).align =
       TextAlign::left;
   help.set_active(false);
   keys.help = &help;
@@ -159,13 +159,19 @@ void bind_controls(const Controls& ui, const Config& c, Object& game_control,
   // movement keys and Space drive and walk through the packages themselves.
   Scene& s = ui.canvas->scene();
   auto& keys = ui.canvas->add<KeyShortcuts>();
-  const std::pair<Key, Button*> shortcuts[] = {
-      {Key::e, ui.get_in}, {Key::e, ui.get_out},  {Key::c, ui.camera_switch},
-      {Key::h, ui.horn},   {Key::f, ui.find_car}, {Key::o, ui.open_parts},
+  const std::pair<Action, Button*> shortcuts[] = {
+      {Action::enter_exit, ui.get_in},         {Action::enter_exit, ui.get_out},
+      {Action::camera_view, ui.camera_switch}, {Action::horn, ui.horn},
+      {Action::find_car, ui.find_car},         {Action::open_part, ui.open_parts},
   };
-  for (const auto& [key, button] : shortcuts) keys.add(key, *button);
+  for (const auto& [action, button] : shortcuts) keys.add(action, *button);
   for (const char* name : {"button_garage_enter", "button_garage_exit"})
-    if (Object* o = s.find(name); o && o->get<Button>()) keys.add(Key::g, *o->get<Button>());
+    if (Object* o = s.find(name); o && o->get<Button>())
+      keys.add(Action::garage, *o->get<Button>());
+  // Escape leaves the garage as its "to game" button does; on the game screen it pauses.
+  if (Object* o = s.find("button_garage_exit"); o && o->get<Button>())
+    keys.add(Action::pause, *o->get<Button>());
+  if (ui.pause) keys.add(Action::pause, *ui.pause);
   build_help(s, *ui.canvas, keys);
 }
 

@@ -31,8 +31,8 @@ class KeyShortcutsTest : public ::testing::Test {
       get_in = &button("get_in", "Count", 1);
       get_out = &button("get_out", "Count", 2);
       keys = &canvas.add<KeyShortcuts>();
-      keys->add(Key::e, *get_in);
-      keys->add(Key::e, *get_out);
+      keys->add(Action::enter_exit, *get_in);
+      keys->add(Action::enter_exit, *get_out);
       help = &s.create("help", &canvas);
       help->set_active(false);
       keys->help = help;

@@ -467,5 +467,29 @@ TEST_F(Advice, AnEmptyListStopsTheBuildNamingIt) {
   }
 }
 
+// Escape asks before the game closes, in the menu's language; Escape again or "no" stays, "yes"
+// quits as the application does.
+TEST_F(StartMenu, EscapeAsksBeforeQuitting) {
+  open("Russian");
+  auto tap = [&] {
+    h.input().set_held(Key::escape, true);
+    h.input().set_held(Key::escape, false);
+    h.frames(1);
+    h.input().new_frame();
+  };
+  tap();
+  EXPECT_TRUE(obj("quit_question").active_self());
+  EXPECT_EQ(text("text_quit_question"), "Выйти из игры?");
+  tap();
+  EXPECT_FALSE(obj("quit_question").active_self());
+  tap();
+  click("button_quit_no");
+  EXPECT_FALSE(obj("quit_question").active_self());
+  EXPECT_FALSE(h.rt.quit_requested());
+  tap();
+  click("button_quit_yes");
+  EXPECT_TRUE(h.rt.quit_requested());
+}
+
 }  // namespace
 }  // namespace dv::test

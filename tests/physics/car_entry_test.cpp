@@ -80,6 +80,41 @@ TEST_F(CarEntryTest, AnotherCarsVolumesAreNotOurs) {
   EXPECT_FALSE(button->active_self());
 }
 
+// Each handle's marker shows while getting in is offered there, and the far side's handle seats
+// the player as the driver's does.
+TEST_F(CarEntryTest, TheHandleInUseIsMarkedAndEitherSeats) {
+  constexpr Vec3 kRightHandle{1.3f, 1.0f, 1.6f};
+  Object& left = *car->child("HandleTrigger");
+  Object& right = add_volume(w.scene(), *car, "HandleTrigger", kRightHandle);
+  for (Object* h : {&left, &right}) w.scene().create("handle_marker", h).set_active(false);
+  w.steps(2);
+  auto marked = [](Object& h) { return h.child("handle_marker")->active_self(); };
+
+  stand_at(*car, kHandleAt);
+  EXPECT_TRUE(marked(left));
+  EXPECT_FALSE(marked(right));
+  // The game screen goes (the garage is open), the button with it: so does the mark.
+  Object& screen = w.scene().create("ui_game");
+  button->set_parent(&screen, false);
+  screen.set_active(false);
+  w.steps(1);
+  EXPECT_FALSE(marked(left));
+  screen.set_active(true);
+  w.steps(1);
+  EXPECT_TRUE(marked(left));
+  walk_away();
+  EXPECT_FALSE(marked(left));
+
+  stand_at(*car, kRightHandle);
+  EXPECT_TRUE(marked(right));
+  EXPECT_FALSE(marked(left));
+  EXPECT_TRUE(button->active_self());
+  w.link.drive = true;
+  w.steps(1);
+  EXPECT_TRUE(entry->seated());
+  EXPECT_FALSE(marked(right));
+}
+
 TEST_F(CarEntryTest, SeatsAtTheHandleAndGetsOutAtTheExitPoint) {
   auto* vc = car->get<VehicleController>();
   auto* vcam = w.find("Main Camera").get<VehicleCamera>();

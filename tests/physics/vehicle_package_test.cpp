@@ -49,6 +49,51 @@ TEST(VehicleCamera, ViewIndexPicksTheViewAndHidesTheGlassAtOne) {
   }
 }
 
+// At the follow view the look turns the camera round the car within its pitch limits, and it
+// comes back behind once the car moves; the car's other views do not turn.
+TEST(VehicleCamera, TheLookTurnsTheFollowViewUntilTheCarMoves) {
+  PhysicsWorld w;
+  w.build([](Scene& s) {
+    add_ground(s);
+    Object& car = add_car(s, {0, 0.3f, 0});
+    Object& hood = s.create("view_hood", &car);
+    hood.set_local_position({0, 1.3f, 1.5f});
+    auto& vc = s.create("Main Camera").add<VehicleCamera>();
+    vc.target = Ref<Object>(car);
+    vc.views = {Ref<Object>(hood)};
+  });
+  auto* vc = w.find("Main Camera").get<VehicleCamera>();
+  Object& cam = w.find("Main Camera");
+  Object& car = w.find("car");
+  auto look = [&](float x, float y) {
+    w.input.look_x = x;
+    w.input.look_y = y;
+    w.rt.frame();
+    w.input.new_frame();
+  };
+  w.input.look.sensitivity = 1;
+  look(90, 0);
+  EXPECT_FLOAT_EQ(vc->yaw_offset, 90);
+  for (int i = 0; i < 120; ++i) look(0, 0);
+  const Vec3 off = cam.position() - car.position();
+  // Turned right, it looks across the car from its left.
+  EXPECT_LT(dot(off, car.right()), -vc->distance * 0.8f);
+  look(0, 100000);
+  const float base = std::atan2(vc->height - vc->look_height, vc->distance) / kDegToRad;
+  EXPECT_FLOAT_EQ(vc->pitch_offset, vc->max_pitch - base);
+
+  vc->view_index = 1;
+  look(50, 0);
+  EXPECT_FLOAT_EQ(vc->yaw_offset, 90) << "a fixed view takes no look";
+  vc->view_index = 0;
+  for (int i = 0; i < 240; ++i) {
+    car.set_position(car.position() + car.forward() * (5.0f / 60));
+    look(0, 0);
+  }
+  EXPECT_LT(std::fabs(vc->yaw_offset), 1.0f);
+  EXPECT_LT(std::fabs(vc->pitch_offset), 1.0f);
+}
+
 TEST(PlayerCamera, FollowsItsTarget) {
   PhysicsWorld w;
   w.build([](Scene& s) {
@@ -67,6 +112,76 @@ TEST(PlayerCamera, FollowsItsTarget) {
   EXPECT_NEAR(off.y, pc->height, 0.05f);
   Vec3 look = t.position() + Vec3{0, pc->look_height, 0} - cam.position();
   EXPECT_GT(dot(cam.forward(), look.normalized()), 0.9999f) << "looks at it";
+}
+
+// The look turns the camera round its target by sensitivity times the pixels, up and down
+// within the pitch limits (the other way when inverted); resting, it eases back behind a
+// target that walks, and stays where it was put by one that stands.
+TEST(PlayerCamera, TheLookOrbitsItWithinThePitchLimits) {
+  PhysicsWorld w;
+  w.build([](Scene& s) {
+    Object& t = s.create("target");
+    Object& cam = s.create("Main Camera");
+    cam.add<PlayerCamera>().target = Ref<Object>(t);
+  });
+  Object& cam = w.find("Main Camera");
+  Object& t = w.find("target");
+  auto* pc = cam.get<PlayerCamera>();
+  const Vec3 head = Vec3{0, pc->look_height, 0};
+  auto bearing_deg = [&] {
+    Vec3 d = cam.position() - t.position();
+    return std::atan2(d.x, d.z) / kDegToRad;
+  };
+  auto elevation_deg = [&] {
+    Vec3 d = cam.position() - (t.position() + head);
+    return std::atan2(d.y, std::hypot(d.x, d.z)) / kDegToRad;
+  };
+  auto look = [&](float x, float y) {
+    w.input.look_x = x;
+    w.input.look_y = y;
+    w.rt.frame();
+    w.input.new_frame();
+  };
+  look(0, 0);
+  EXPECT_NEAR(std::fabs(bearing_deg()), 180, 1e-3f) << "starts straight behind";
+  const float start_pitch = elevation_deg();
+
+  struct Case {
+    const char* what;
+    float x, y, sensitivity;
+    bool invert;
+    float turn, pitch;  // the bearing's change; the height angle after
+  };
+  const Case cases[] = {
+      {"right", 80, 0, 0.25f, false, 20, start_pitch},
+      {"left, more sensitive", -40, 0, 1.0f, false, -40, start_pitch},
+      {"down raises it", 0, 40, 0.5f, false, 0, start_pitch + 20},
+      {"up, to the lower limit", 0, -10000, 0.25f, false, 0, pc->min_pitch},
+      {"down, to the upper limit", 0, 10000, 0.25f, false, 0, pc->max_pitch},
+      {"inverted, down lowers it", 0, 20, 0.5f, true, 0, pc->max_pitch - 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w.input.look = {.sensitivity = c.sensitivity, .invert = c.invert};
+    const float before = bearing_deg();
+    look(c.x, c.y);
+    EXPECT_NEAR(std::remainder(bearing_deg() - before, 360.0f), c.turn, 1e-2f);
+    EXPECT_NEAR(elevation_deg(), c.pitch, 1e-2f);
+    EXPECT_NEAR(distance(cam.position(), t.position() + head),
+                std::hypot(pc->distance, pc->height - pc->look_height), 1e-3f);
+    Vec3 to_head = (t.position() + head - cam.position()).normalized();
+    EXPECT_GT(dot(cam.forward(), to_head), 0.9999f) << "looks at the head";
+  }
+
+  // Standing, it stays turned; walking, it comes round behind.
+  const float turned = bearing_deg();
+  for (int i = 0; i < 120; ++i) look(0, 0);
+  EXPECT_NEAR(bearing_deg(), turned, 1e-3f);
+  for (int i = 0; i < 240; ++i) {
+    t.set_position(t.position() + Vec3{0, 0, 1.5f / 60});
+    look(0, 0);
+  }
+  EXPECT_NEAR(std::fabs(bearing_deg()), 180, 2) << "behind a target walking along +z";
 }
 
 TEST(InCarPanel, ShowsTheGetOutButtonOnlyWhenAllowedAndSlow) {

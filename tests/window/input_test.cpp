@@ -50,7 +50,7 @@ TEST(InputTest, KeysHoldPressOnceAndMakeTheAxes) {
   EXPECT_FALSE(in.held(Key::left));
   EXPECT_FALSE(in.held(Key::d));
 
-  push_key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);  // escape opens nothing and closes nothing
+  push_key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);  // the window itself leaves escape to the game
   EXPECT_TRUE(w.app->pump_events());
   EXPECT_TRUE(in.held(Key::escape));
 
@@ -58,6 +58,45 @@ TEST(InputTest, KeysHoldPressOnceAndMakeTheAxes) {
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
   EXPECT_FALSE(w.app->pump_events());
+}
+
+// The mouse looks round only while its right button is held; its motion counts as ever.
+TEST(InputTest, TheMouseLooksWhileItsRightButtonIsHeld) {
+  WindowFixture w(false);
+  ASSERT_TRUE(w.ok()) << w.error;
+  Input& in = w.rt->input();
+  auto move = [](int dx, int dy) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 400;
+    e.motion.y = 300;
+    e.motion.xrel = dx;
+    e.motion.yrel = dy;
+    SDL_PushEvent(&e);
+  };
+  auto button = [](bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_RIGHT;
+    e.button.x = 400;
+    e.button.y = 300;
+    SDL_PushEvent(&e);
+  };
+  move(12, 5);
+  w.app->pump_events();
+  EXPECT_EQ(in.mouse_x, 12.0f);
+  EXPECT_EQ(in.look_x, 0.0f);
+  button(true);
+  move(12, 5);
+  move(3, -1);
+  w.app->pump_events();
+  EXPECT_EQ(in.look_x, 15.0f);
+  EXPECT_EQ(in.look_y, 4.0f);
+  button(false);
+  move(7, 7);
+  w.app->pump_events();
+  EXPECT_EQ(in.look_x, 0.0f);
+  EXPECT_EQ(in.mouse_x, 7.0f);
 }
 
 }  // namespace
