@@ -328,9 +328,9 @@ void Pause_menu::bind(dv::BindingTable& b) {
 }
 
 void Pause_menu::fields(dv::FieldTable& t) {
-  t.add("menu", &Pause_menu::menu, dv::FieldFlag::required);
-  t.add("main_page", &Pause_menu::main_page, dv::FieldFlag::required);
-  t.add("keys_page", &Pause_menu::keys_page, dv::FieldFlag::required);
+  DV_FIELD(t, Pause_menu, menu, dv::FieldFlag::required);
+  DV_FIELD(t, Pause_menu, main_page, dv::FieldFlag::required);
+  DV_FIELD(t, Pause_menu, keys_page, dv::FieldFlag::required);
   DV_FIELD(t, Pause_menu, garage_controller);
   DV_FIELD(t, Pause_menu, garage_volume_slider);
   DV_FIELD(t, Pause_menu, volume_slider);
@@ -343,12 +343,12 @@ void Pause_menu::fields(dv::FieldTable& t) {
   DV_FIELD(t, Pause_menu, text_fullscreen);
   DV_FIELD(t, Pause_menu, text_status);
   DV_FIELD(t, Pause_menu, help_text);
-  t.add("labels", &Pause_menu::labels, [](dv::FieldTable& e) {
+  DV_FIELD(t, Pause_menu, labels, [](dv::FieldTable& e) {
     e.add("text", &Label::text);
     e.add("english", &Label::english);
     e.add("russian", &Label::russian);
   });
-  t.add("rows", &Pause_menu::rows, [](dv::FieldTable& e) {
+  DV_FIELD(t, Pause_menu, rows, [](dv::FieldTable& e) {
     e.add("key_text", &Row::key_text);
     e.add("pad_text", &Row::pad_text);
   });

@@ -43,7 +43,7 @@ void Quit_question::bind(dv::BindingTable& b) {
 }
 
 void Quit_question::fields(dv::FieldTable& t) {
-  t.add("panel", &Quit_question::panel, dv::FieldFlag::required);
+  DV_FIELD(t, Quit_question, panel, dv::FieldFlag::required);
   DV_FIELD(t, Quit_question, text_question);
   DV_FIELD(t, Quit_question, text_yes);
   DV_FIELD(t, Quit_question, text_no);
