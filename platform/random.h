@@ -1,10 +1,19 @@
 #pragma once
 // The one seeded random generator. Tests can script the next draws.
+// The engine's raw output is mapped to ranges by our own arithmetic, never by the standard
+// library's distributions: those differ between standard libraries, and the same seed has to make
+// the same city on every build.
 #include <cstdint>
 #include <deque>
 #include <random>
 
 namespace dv {
+
+// A value in [0, n) from the engine's raw 64-bit output, unbiased (rejection of the short tail).
+// Gives 0 when n is 0.
+std::uint64_t draw_below(std::mt19937_64& engine, std::uint64_t n);
+// A float in [0, 1) from the top 24 bits of one raw draw.
+float draw_unit(std::mt19937_64& engine);
 
 class Random {
  public:

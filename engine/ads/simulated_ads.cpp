@@ -4,6 +4,7 @@
 
 #include "engine/ads/ad_overlay.h"
 #include "engine/core/record.h"
+#include "platform/random.h"
 
 namespace dv {
 
@@ -40,7 +41,7 @@ struct SimulatedAds::Impl {
       q.pop_front();
       return v;
     }
-    return std::uniform_real_distribution<float>(0, 1)(rng) < chance;
+    return draw_unit(rng) < chance;
   }
   void after(float seconds, std::function<void()> run) {
     later.push_back({std::max(0.0f, seconds), std::move(run)});
@@ -211,7 +212,7 @@ class SimInternationalInterstitial : public InternationalInterstitial {
         [&q, s, e] { post_unless_released(q, e.receiver, s, e.clicked); });
     post_unless_released(q, e.receiver, s, e.opened);
     post_unless_released(q, e.receiver, s, e.impression_recorded);
-    const std::int64_t micros = std::uniform_int_distribution<std::int64_t>(500, 5000)(impl_.rng);
+    const auto micros = static_cast<std::int64_t>(500 + draw_below(impl_.rng, 4501));
     post_unless_released(q, e.receiver, s, e.paid, micros, std::string("USD"));
   }
 

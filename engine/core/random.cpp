@@ -4,6 +4,20 @@
 
 namespace dv {
 
+std::uint64_t draw_below(std::mt19937_64& engine, std::uint64_t n) {
+  if (n == 0) return 0;
+  // 2^64 mod n: raw values below it would make the low results more likely, so they are drawn again.
+  const std::uint64_t tail = (0 - n) % n;
+  for (;;) {
+    const std::uint64_t x = engine();
+    if (x >= tail) return x % n;
+  }
+}
+
+float draw_unit(std::mt19937_64& engine) {
+  return static_cast<float>(engine() >> 40) / static_cast<float>(1u << 24);
+}
+
 int Random::range_int(int a, int b) {
   if (b <= a) return a;
   if (!scripted_ints_.empty()) {
@@ -11,8 +25,9 @@ int Random::range_int(int a, int b) {
     scripted_ints_.pop_front();
     return std::clamp(v, a, b - 1);
   }
-  std::uniform_int_distribution<long long> d(a, static_cast<long long>(b) - 1);
-  return static_cast<int>(d(engine_));
+  const auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(b) - a);
+  return static_cast<int>(static_cast<std::int64_t>(a) +
+                          static_cast<std::int64_t>(draw_below(engine_, span)));
 }
 
 float Random::range_float(float a, float b) {
@@ -23,8 +38,8 @@ float Random::range_float(float a, float b) {
     return std::clamp(v, a, b);
   }
   // 24 bits drawn over the closed range, so both ends can come out.
-  std::uniform_int_distribution<std::uint32_t> d(0, 1u << 24);
-  float t = static_cast<float>(d(engine_)) / static_cast<float>(1u << 24);
+  const float t = static_cast<float>(draw_below(engine_, (1u << 24) + 1)) /
+                  static_cast<float>(1u << 24);
   return std::clamp(a + (b - a) * t, a, b);
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <random>
+#include <vector>
+
 #include "platform/fields.h"
 #include "platform/ui.h"
 #include "tests/core/recorder.h"
@@ -341,6 +345,27 @@ TEST(Random, RangesAndScriptedDraws) {
   EXPECT_EQ(r.range_float(0, 1), 1.0f) << "a float draw includes its upper end";
   Random a(7), b(7);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(a.range_int(0, 1000), b.range_int(0, 1000));
+}
+
+// The same seed gives these draws on every standard library and every build (native and browser):
+// the city's layout depends on it. The first raw output of the engine at seed 42 is fixed by the
+// standard, and 13930160852258120406 mod 1000 is 406.
+TEST(Random, SameDrawsOnEveryBuild) {
+  Random r(42);
+  std::vector<int> ints;
+  for (int i = 0; i < 6; ++i) ints.push_back(r.range_int(0, 1000));
+  EXPECT_EQ(ints, (std::vector<int>{406, 824, 450, 662, 381, 428}));
+  std::vector<int> signed_ints;
+  for (int i = 0; i < 3; ++i) signed_ints.push_back(r.range_int(-5, 5));
+  EXPECT_EQ(signed_ints, (std::vector<int>{1, -1, -5}));
+  EXPECT_EQ(r.range_int(std::numeric_limits<int>::min(), std::numeric_limits<int>::max()), 626018369)
+      << "the widest range does not overflow";
+  EXPECT_FLOAT_EQ(r.range_float(-2, 2), -1.111974f);
+  EXPECT_FLOAT_EQ(r.range_float(-2, 2), 1.99127007f);
+  EXPECT_FLOAT_EQ(r.range_float(-2, 2), -0.111577511f);
+  std::mt19937_64 e(1);
+  EXPECT_EQ(draw_below(e, 0), 0u);
+  EXPECT_EQ(draw_below(e, 1), 0u);
 }
 
 TEST(ClassValues, ResetAndReadByName) {
