@@ -13,6 +13,9 @@
 #include <thread>
 
 #include "app/automation.h"
+#ifdef __EMSCRIPTEN__
+#include "app/browser.h"
+#endif
 #include "app/session.h"
 #include "game/game.h"
 #include "platform/render.h"
@@ -259,6 +262,11 @@ int main(int argc, char** argv) {
 
   // Stopped before the store opens: nothing was written, and nothing is.
   if (g_stop) return 128 + g_stop;
+#ifdef __EMSCRIPTEN__
+  // In a page the game runs on between the browser's frames, after main has returned; a script
+  // comes a line at a time through the page's automation channel.
+  return dv::run_in_browser(opts, std::move(*config));
+#endif
   auto session = open_session(opts, *config, "");
 
   int errors = 0;

@@ -9,7 +9,11 @@
 #include "engine/core/controls_file.h"
 #include "engine/core/null_backends.h"
 #include "engine/store/sqlite_store.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/fetch_web.h"
+#else
 #include "engine/web/curl_web.h"
+#endif
 #include "game/game.h"
 #include "game/play/pref_keys.h"
 #include "scenes/scenes.h"
@@ -32,6 +36,14 @@
 namespace dv {
 
 namespace {
+
+#ifdef __EMSCRIPTEN__
+using WebClient = FetchWeb;
+using WebClientSettings = FetchWebSettings;
+#else
+using WebClient = CurlWeb;
+using WebClientSettings = CurlWebSettings;
+#endif
 
 [[maybe_unused]] std::int64_t steady_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -71,8 +83,8 @@ SimulatedAdsSettings ads_settings(const Config& c) {
   return s;
 }
 
-CurlWebSettings web_settings(const Config& c) {
-  CurlWebSettings w;
+WebClientSettings web_settings(const Config& c) {
+  WebClientSettings w;
   w.connect_timeout = c.get_float("ads", "web.connect_timeout", {0.1, 60});
   w.ca_file = c.get_string("ads", "web.ca_file");
   return w;
@@ -100,7 +112,7 @@ struct Session::Backends {
 #ifdef DV_HAS_WINDOW
   std::unique_ptr<WindowApp> window;
 #endif
-  std::unique_ptr<CurlWeb> web;
+  std::unique_ptr<WebClient> web;
   std::unique_ptr<SimulatedAds> ads;
 };
 
@@ -143,14 +155,14 @@ bool Session::open(std::string* error) {
   b.controls = std::make_unique<ControlsFile>(rt, dir);  // the player's keys, beside the store
   // Scripts run on stand-ins that show no ads and reach no network, so they repeat exactly;
   // play, and scripts that ask, get the simulated networks and the real web.
-  CurlWebSettings web = web_settings(config_);
+  WebClientSettings web = web_settings(config_);
   SimulatedAdsSettings ads = ads_settings(config_);
   // The ads speak the game's language.
   ads.russian_texts = [&store = *b.store] {
     return store.has_key(keys::language.name) && store.get_float(keys::language.name) == 1.0f;
   };
   if (options_.script.empty() || options_.ads) {
-    b.web = std::make_unique<CurlWeb>(rt, std::move(web));
+    b.web = std::make_unique<WebClient>(rt, std::move(web));
     b.ads = std::make_unique<SimulatedAds>(rt, std::move(ads));
     rt.use({.web = b.web.get(), .ads = b.ads.get()});
   }

@@ -4,6 +4,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,7 +37,12 @@ std::string DesktopDevice::environment_language() {
 bool DesktopDevice::open_url(std::string_view url) {
   reap_finished();
   if (!is_openable_url(url)) return false;
-
+#ifdef __EMSCRIPTEN__
+  // In a page a link opens in a new tab, which gets no hold on the game's.
+  const std::string address(url);
+  EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener,noreferrer'); }, address.c_str());
+  return true;
+#else
   posix_spawn_file_actions_t actions;
   if (posix_spawn_file_actions_init(&actions) != 0) return false;
   // The opener's chatter goes to stderr: stdout carries the automation's answers.
@@ -50,6 +58,7 @@ bool DesktopDevice::open_url(std::string_view url) {
   if (rc != 0) return false;
   children_.push_back(pid);
   return true;
+#endif
 }
 
 void DesktopDevice::reap_finished() {
