@@ -202,6 +202,11 @@ bool Session::open(std::string* error) {
   // first agent or query waits for it, so a script's frames do not depend on the machine's speed.
   NavigationSettings nav;
   nav.wait_when_asked = !real_clock;
+#ifdef __EMSCRIPTEN__
+  // A page's main thread never waits for the building worker, which needs the main thread for its
+  // file writes: the mesh comes when it is ready, on either clock.
+  nav.wait_when_asked = false;
+#endif
   b.navigation = std::make_unique<RecastNavigation>(rt, dir, nav);
   rt.use({.navigation = b.navigation.get()});
 #endif

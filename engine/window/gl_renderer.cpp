@@ -929,6 +929,11 @@ void GlRenderer::blit_to_screen() {
   glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_fbo_.id());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+#ifdef __EMSCRIPTEN__
+  // A page's canvas is cleared after it is shown, lazily, at the next draw or clear: a blit does
+  // not count, and the clear that came later wiped the copy. Cleared first, the copy stays.
+  glClear(GL_COLOR_BUFFER_BIT);
+#endif
   glBlitFramebuffer(0, 0, target_w_, target_h_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
                     GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
