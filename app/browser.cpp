@@ -1,9 +1,11 @@
 #include "app/browser.h"
 
+#include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -108,4 +110,25 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* dv_command(const char* line) {
   g_page->automation->run_line(line ? line : "", 1);
   g_page->answer = g_page->out.str();
   return g_page->answer.c_str();
+}
+
+// What a phone's keyboard typed into the page's text input, a character at a time: the game reads
+// it as typed text.
+extern "C" EMSCRIPTEN_KEEPALIVE void dv_text(const char* utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::strncpy(e.text.text, utf8 ? utf8 : "", sizeof e.text.text - 1);
+  SDL_PushEvent(&e);
+}
+
+// The phone keyboard's backspace, as the key.
+extern "C" EMSCRIPTEN_KEEPALIVE void dv_backspace() {
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = SDL_SCANCODE_BACKSPACE;
+    e.key.keysym.sym = SDLK_BACKSPACE;
+    SDL_PushEvent(&e);
+  }
 }

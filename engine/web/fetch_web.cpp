@@ -40,7 +40,7 @@ void on_error(emscripten_fetch_t* f) {
 
 FetchWeb::FetchWeb(Runtime& runtime, FetchWebSettings settings)
     : results_(runtime.results()), settings_(std::move(settings)) {
-  registration_ = runtime.add_system(*this);
+  registration_ = runtime.add_system(*this, SystemPhase::services);
 }
 
 FetchWeb::~FetchWeb() {

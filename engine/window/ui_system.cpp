@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <bitset>
@@ -505,6 +508,10 @@ void UiSystem::render() {
       SDL_StartTextInput();
     else
       SDL_StopTextInput();
+#ifdef __EMSCRIPTEN__
+    // A page brings up a phone's keyboard through a text input of its own.
+    EM_ASM({ if (Module.dvKeyboard) Module.dvKeyboard($0); }, typing_ ? 1 : 0);
+#endif
   }
 }
 

@@ -135,13 +135,17 @@ function nativeObjects() {
     await tap(page, 425, 630);  // the man
     await waitFor(page, 'the name field', async () => (await ask(page, 'active name_field')).value === true);
     await sleep(500);
-    await tap(page, 640, 540);  // the name field, where a phone shows its keyboard
+    await tap(page, 1030, 380);  // the name field, where a phone shows its keyboard
     for (let i = 0; i < 12; i++) await page.keyboard.press('Backspace');
-    await page.keyboard.type(NAME, { delay: 30 });
+    // As a phone's keyboard types: text put into the page's focused input, with no key events.
+    check(await page.evaluate(() => document.activeElement && document.activeElement.id === 'keys'),
+      "the field's tap brings up a phone's keyboard (the page's text input has the focus)");
+    for (const ch of NAME) await page.keyboard.sendCharacter(ch);
     await sleep(300);
     let typed = '';
-    await waitFor(page, `the name ${NAME} in the field`, async () => (typed = (await ask(page, 'text name_field')).value) === NAME, 10);
-    await tap(page, 640, 620);  // select
+    await waitFor(page, `the name ${NAME} in the field`, async () => (typed = (await ask(page, "text name_field")).value) === NAME, 10);
+    if (typed !== NAME) console.log("     the field reads " + JSON.stringify(typed) + ", coarse pointer: " + await page.evaluate(() => matchMedia("(pointer: coarse)").matches));
+    await tap(page, 1030, 460);  // select
     const reached = await waitFor(page, 'the city', async () => (await ask(page, 'scene')).value === 2, 60);
     const firstCity = (Date.now() - start) / 1000;
     if (reached) {
