@@ -7,6 +7,8 @@ endif()
 list(APPEND CMAKE_FIND_ROOT_PATH ${DV_WEB_DEPS})
 list(APPEND CMAKE_PREFIX_PATH ${DV_WEB_DEPS})
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/web/shim)
+# The shim's coroutines are std::experimental's, which this clang (14) warns about at every use.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 include_directories(SYSTEM ${DV_WEB_DEPS}/include)
 # Threads where the page is cross-origin isolated; the page says when it is not.
 add_compile_options(-pthread)
