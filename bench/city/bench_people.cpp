@@ -16,6 +16,7 @@
 #include "engine/physics/vehicle_system.h"
 #include "game/city/ai_character_control.h"
 #include "game/city/ai_characters_talk.h"
+#include "game/city/crowd_keeper.h"
 #include "game/game.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -53,6 +54,11 @@ class PeopledCity {
         t->object().set_active(false);
         t->object().destroy();
       }
+    }
+    // The crowd kept at the size this city is made with, or none at all.
+    for (auto* keeper : s.find_components<CrowdKeeper>()) {
+      if (copies < 0) keeper->set_enabled(false);
+      keeper->target_walkers = static_cast<int>(placed.size()) * (copies + 1);
     }
     for (int k = 0; k < copies; ++k)
       for (Object* p : placed) {
