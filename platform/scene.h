@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/math.h"
@@ -64,6 +65,12 @@ class Component {
   GameRuntime& runtime() const;
   bool enabled() const { return enabled_; }
   void set_enabled(bool on);
+  // Counts, in every scene at once, the switches that have no notice of their own: a component
+  // switched on or off, an object given another parent, a collider's trigger flag or shape.
+  // A backend that would otherwise look at thousands of components for such a switch looks
+  // only when the count moved.
+  static std::uint64_t switches() { return switches_; }
+  static void note_switch() { ++switches_; }
   // Active in the tree and enabled.
   bool active_and_enabled() const;
   // Marked for removal at the end of the frame: the component, its object or a parent.
@@ -84,6 +91,7 @@ class Component {
   bool enabled_ = true;
   bool removing_ = false;
   std::shared_ptr<Anchor> anchor_ = std::make_shared<Anchor>();
+  static inline std::uint64_t switches_ = 0;
 };
 
 // Declares the name and the copy of a component class.
@@ -199,6 +207,14 @@ class Object {
   }
   template <class T>
   T* get() const {
+    // Systems ask every step for the body or the animator of hundreds of objects: a component
+    // of exactly the class asked for is told by its class name, which costs far less than a
+    // dynamic_cast that fails on each of the object's other components. Only what is of a class
+    // derived from it needs the cast.
+    if constexpr (requires { T::kTypeName; })
+      for (auto& c : components_)
+        if (c->type_name() == T::kTypeName && typeid(*c) == typeid(T))
+          return static_cast<T*>(c.get());
     for (auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
