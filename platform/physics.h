@@ -72,6 +72,7 @@ class Collider : public Component {
   void set_trigger(bool on) {
     trigger_ = on;
     ++revision_;
+    note_switch();
   }
   // The body this collider moves with: on its object or the nearest parent.
   Rigidbody* attached_rigidbody() const;
@@ -80,7 +81,10 @@ class Collider : public Component {
   void shape_changed() { touch(); }
 
  protected:
-  void touch() { ++revision_; }
+  void touch() {
+    ++revision_;
+    note_switch();
+  }
 
  private:
   bool trigger_ = false;

@@ -14,7 +14,10 @@ Component::~Component() { anchor_->alive = false; }
 Scene& Component::scene() const { return object_->scene(); }
 GameRuntime& Component::runtime() const { return object_->runtime(); }
 
-void Component::set_enabled(bool on) { enabled_ = on; }
+void Component::set_enabled(bool on) {
+  if (on != enabled_) note_switch();
+  enabled_ = on;
+}
 
 bool Component::active_and_enabled() const {
   return enabled_ && object_ && object_->active_in_hierarchy();
@@ -123,6 +126,7 @@ float Object::heading() const { return euler_angles().y; }
 void Object::set_parent(Object* parent, bool keep_world) {
   if (parent == parent_ || parent == this) return;
   if (parent && parent->is_descendant_of(*this)) return;  // would make a loop
+  Component::note_switch();
   Vec3 wp = position();
   Quat wr = rotation();
   Vec3 ws = lossy_scale();

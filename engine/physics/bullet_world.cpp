@@ -175,8 +175,15 @@ void World::forget_pairs(const Collider* c) {
 
 // Changes made through fields and setters that have no notice of their own.
 void World::poll() {
+  // Colliders change only through the switches counted there, or as they come and go (which
+  // the system calls report): with none since the last look there is nothing to find.
   auto& colliders = colliders_.items();
-  const std::size_t count = colliders.size();
+  const std::size_t count =
+      Component::switches() == polled_switches_ && colliders.size() == polled_colliders_
+          ? 0
+          : colliders.size();
+  polled_switches_ = Component::switches();
+  polled_colliders_ = colliders.size();
   for (std::size_t i = 0; i < count; ++i) {
     // Thousands of colliders and their objects lie all over memory: fetch ahead.
     if (i + 8 < count) __builtin_prefetch(colliders[i + 8].first);

@@ -287,6 +287,8 @@ class World {
   std::uint64_t pulled_step_ = ~0ull;
   std::int64_t pulled_frame_ = -1;
   std::int64_t polled_frame_ = -1;
+  std::uint64_t polled_switches_ = ~0ull;
+  std::size_t polled_colliders_ = 0;
 };
 
 }  // namespace dv::bullet
