@@ -80,7 +80,7 @@ void World::place_still(Body& b) {
   Pose p{o.transform_point(b.colliders.front()->center), o.rotation()};
   if (p == b.pose) return;
   b.pose = p;
-  b.co->setWorldTransform(to_bt(p.p, p.q));
+  place_tiles(b, to_bt(p.p, p.q));
   if (b.body) b.body->setInterpolationWorldTransform(b.co->getWorldTransform());
   if (b.kind == Kind::trigger && b.co->getActivationState() != DISABLE_DEACTIVATION) {
     // A moving volume must see sleeping bodies it comes over.

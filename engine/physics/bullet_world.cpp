@@ -14,6 +14,7 @@ namespace {
 constexpr float kMinExtent = 0.001f;
 constexpr std::size_t kRebalanceAfter = 64;  // bodies built in one go
 constexpr std::uint64_t kSettleSteps = 4;       // more than the broadphase's stages
+constexpr float kTileLength = 48;               // m: longer fixed boxes go in as tiles
 
 Vec3 abs3(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
@@ -350,6 +351,51 @@ void World::add_to_world(Body& b, int group, int mask) {
     dynamics_->addRigidBody(b.body, group, mask);
   else
     dynamics_->addCollisionObject(b.co.get(), group, mask);
+  for (auto& tile : b.tiles) {
+    tile->setUserPointer(&b);
+    dynamics_->addRigidBody(tile.get(), group, mask);
+  }
+}
+
+void World::make_tiles(Body& b, const Collider& c) {
+  auto* box = dynamic_cast<btBoxShape*>(b.shape);
+  if (!box || !dynamic_cast<const BoxCollider*>(&c)) return;
+  const btVector3 h = box->getHalfExtentsWithMargin();
+  const int nx = std::max(1, static_cast<int>(std::ceil(h.x() * 2 / kTileLength)));
+  const int nz = std::max(1, static_cast<int>(std::ceil(h.z() * 2 / kTileLength)));
+  if (nx * nz == 1) return;
+  const btVector3 th(h.x() / static_cast<float>(nx), h.y(), h.z() / static_cast<float>(nz));
+  b.owned_shapes.push_back(std::make_unique<btBoxShape>(th));
+  btCollisionShape* tile_shape = b.owned_shapes.back().get();
+  b.shape = tile_shape;
+  b.body->setCollisionShape(tile_shape);
+  for (int i = 0; i < nx; ++i)
+    for (int k = 0; k < nz; ++k) {
+      btTransform offset = btTransform::getIdentity();
+      offset.setOrigin({-h.x() + th.x() * static_cast<float>(2 * i + 1), 0,
+                        -h.z() + th.z() * static_cast<float>(2 * k + 1)});
+      b.tile_offsets.push_back(offset);
+      if (b.tile_offsets.size() == 1) continue;  // the first is the body itself
+      btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, tile_shape);
+      info.m_friction = b.body->getFriction();
+      info.m_restitution = b.body->getRestitution();
+      b.tiles.push_back(std::make_unique<btRigidBody>(info));
+    }
+  place_tiles(b, b.body->getWorldTransform());
+}
+
+void World::place_tiles(Body& b, btTransform t) {
+  if (b.tile_offsets.empty()) {
+    b.co->setWorldTransform(t);
+    return;
+  }
+  b.co->setWorldTransform(t * b.tile_offsets[0]);
+  if (b.body) b.body->setInterpolationWorldTransform(b.co->getWorldTransform());
+  for (std::size_t i = 0; i < b.tiles.size(); ++i) {
+    b.tiles[i]->setWorldTransform(t * b.tile_offsets[i + 1]);
+    b.tiles[i]->setInterpolationWorldTransform(b.tiles[i]->getWorldTransform());
+    if (b.in_world) dynamics_->updateSingleAabb(b.tiles[i].get());
+  }
 }
 
 // The body's shape: of the colliders that move with it, one as it is, several in a compound.
@@ -506,6 +552,7 @@ void World::place_collider(Collider& c) {
     auto body = std::make_unique<btRigidBody>(info);
     b->body = body.get();
     b->co = std::move(body);
+    make_tiles(*b, c);
     add_to_world(*b, kGroupFixed, kGroupDynamic);
   } else {
     b->co = std::make_unique<btCollisionObject>();
@@ -532,7 +579,9 @@ void World::destroy_body(Body& b) {
       dynamics_->removeRigidBody(b.body);
     else
       dynamics_->removeCollisionObject(b.co.get());
+    for (auto& tile : b.tiles) dynamics_->removeRigidBody(tile.get());
   }
+  b.tiles.clear();
   b.in_world = false;
   b.co.reset();
   b.body = nullptr;

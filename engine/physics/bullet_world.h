@@ -44,6 +44,11 @@ struct Body {
   btCollisionShape* shape = nullptr;
   std::unique_ptr<btCollisionObject> co;
   btRigidBody* body = nullptr;  // co, when it is a rigid body
+  // A long fixed box is put in Bullet in tiles: `co` is the first, these the others, each at
+  // its offset from the box's placement. One 600 m box spans the broadphase tree, and every
+  // ray and sweep anywhere would walk down to it.
+  std::vector<std::unique_ptr<btRigidBody>> tiles;
+  std::vector<btTransform> tile_offsets;  // of every tile, the first's included
   bool solid = true;            // false: a rigid body without colliders, which touches nothing
   bool in_world = false;        // added to Bullet's world (a kinematic body that touches nothing is not)
   bool under_body = false;      // an ancestor object has a moving body of its own
@@ -221,6 +226,8 @@ class World {
   void destroy_lone(const Collider* c);
   void destroy_body(Body& b);
   void add_to_world(Body& b, int group, int mask);
+  void make_tiles(Body& b, const Collider& c);
+  void place_tiles(Body& b, btTransform t);  // by value: it may be the body's own
   void forget_pairs(const Collider* c);
   void teleport(Body& b);
   void place_still(Body& b);

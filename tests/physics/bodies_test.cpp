@@ -266,3 +266,47 @@ TEST(Physics, FixedCollidersFollowWhatCodeDoesToThem) {
 
 }  // namespace
 }  // namespace dv::test
+
+namespace dv::test {
+namespace {
+
+// A road-long fixed box (it goes into Bullet in tiles) is solid along all of it, seams
+// included, ends where it ends, and moves whole.
+TEST(FixedCollider, ALongBoxIsSolidAllAlongAndMovesWhole) {
+  PhysicsWorld w;
+  w.build([](Scene& s) {
+    add_box(s, "road", {0, -0.5f, 0}, {10, 1, 600}).set_euler_angles({0, 30, 0});
+    add_box(s, "crate", {0, 40, 0}, {1, 1, 1}, 10);  // above the rays, until it falls
+  });
+  const Vec3 along = Quat::euler(0, 30, 0) * Vec3{0, 0, 1};
+  const Vec3 across = Quat::euler(0, 30, 0) * Vec3{1, 0, 0};
+  const auto down_at = [&](Vec3 p, RaycastHit* hit) {
+    return w.phys.raycast(p + Vec3{0, 5, 0}, {0, -1, 0}, 10, hit);
+  };
+  for (float d = -299; d <= 299; d += 6.5f)
+    for (float side : {-4.9f, 0.0f, 4.9f}) {
+      SCOPED_TRACE(testing::Message() << d << " " << side);
+      RaycastHit hit;
+      ASSERT_TRUE(down_at(along * d + across * side, &hit));
+      EXPECT_EQ(hit.object->name(), "road");
+      EXPECT_NEAR(hit.point.y, 0, 1e-3f);
+      EXPECT_GT(hit.normal.y, 0.999f);
+      CastQuery q{.origin = along * d + Vec3{0, 3, 0}, .max_distance = 5, .radius = 0.3f};
+      ASSERT_TRUE(w.phys.cast(q, &hit));
+      EXPECT_NEAR(hit.distance, 2.7f, 0.03f);
+    }
+  RaycastHit hit;
+  EXPECT_FALSE(down_at(along * 300.5f, &hit)) << "past its end";
+  EXPECT_FALSE(down_at(across * 5.2f, &hit)) << "beside it";
+  // A crate dropped onto it rests, and the whole road moves when it is put elsewhere.
+  w.seconds(5);
+  EXPECT_NEAR(w.find("crate").position().y, 0.5f, 0.03f);
+  w.find("road").set_position({1000, -0.5f, 0});
+  w.steps(1);
+  EXPECT_FALSE(down_at(along * 100, &hit));
+  ASSERT_TRUE(down_at(Vec3{1000, 0, 0} + along * 290, &hit));
+  EXPECT_EQ(hit.object->name(), "road");
+}
+
+}  // namespace
+}  // namespace dv::test
