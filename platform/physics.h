@@ -28,6 +28,7 @@ class Rigidbody : public Component {
   void set_kinematic(bool on) {
     kinematic_ = on;
     ++revision_;
+    note_switch();
   }
   Vec3 velocity() const { return velocity_; }
   void set_velocity(Vec3 v) {

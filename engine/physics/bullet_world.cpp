@@ -13,8 +13,8 @@ namespace {
 
 constexpr float kMinExtent = 0.001f;
 constexpr std::size_t kRebalanceAfter = 64;  // bodies built in one go
-constexpr std::uint64_t kSettleSteps = 4;       // more than the broadphase's stages
-constexpr float kTileLength = 48;               // m: longer fixed boxes go in as tiles
+constexpr std::uint64_t kSettleSteps = 4;    // more than the broadphase's stages
+constexpr float kTileLength = 48;            // m: longer fixed boxes go in as tiles
 
 Vec3 abs3(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
@@ -113,7 +113,7 @@ void World::added(Component& c) {
     mark(col->object());
   } else if (auto* rb = dynamic_cast<Rigidbody*>(&c)) {
     rigids_.put(rb, {rb, rb->revision(), rb->mass, rb->drag, rb->angular_drag, rb->use_gravity,
-                     rb->freeze_rotation});
+                     rb->freeze_rotation, rb->is_kinematic()});
     mark(rb->object());
   } else if (auto* j = dynamic_cast<Joint*>(&c)) {
     joints_[j].joint = j;
@@ -179,10 +179,9 @@ void World::poll() {
   // Colliders change only through the switches counted there, or as they come and go (which
   // the system calls report): with none since the last look there is nothing to find.
   auto& colliders = colliders_.items();
-  const std::size_t count =
-      Component::switches() == polled_switches_ && colliders.size() == polled_colliders_
-          ? 0
-          : colliders.size();
+  const bool switched =
+      Component::switches() != polled_switches_ || colliders.size() != polled_colliders_;
+  const std::size_t count = switched ? colliders.size() : 0;
   polled_switches_ = Component::switches();
   polled_colliders_ = colliders.size();
   for (std::size_t i = 0; i < count; ++i) {
@@ -203,10 +202,13 @@ void World::poll() {
     e.revision = c->revision();
     mark(e.c->object());
   }
+  // A kinematic body's mass, drag and gravity mean nothing until it turns dynamic, which is a
+  // counted switch: the ragdolls' two thousand switched-off bones wait for one.
   auto& rigids = rigids_.items();
   for (std::size_t i = 0; i < rigids.size(); ++i) {
-    if (i + 8 < rigids.size()) __builtin_prefetch(rigids[i + 8].first);
     auto& [rb, e] = rigids[i];
+    if (e.kinematic && !switched) continue;
+    if (i + 8 < rigids.size()) __builtin_prefetch(rigids[i + 8].first);
     if (rb->revision() == e.revision && rb->mass == e.mass && rb->use_gravity == e.gravity &&
         rb->freeze_rotation == e.freeze && rb->drag == e.drag && rb->angular_drag == e.angular_drag)
       continue;
@@ -216,7 +218,8 @@ void World::poll() {
          rb->drag,
          rb->angular_drag,
          rb->use_gravity,
-         rb->freeze_rotation};
+         rb->freeze_rotation,
+         rb->is_kinematic()};
     mark(e.rb->object());
   }
   for (Body* b : moving_)

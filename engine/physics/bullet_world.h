@@ -88,6 +88,7 @@ struct RigidEntry {
   std::uint32_t revision = 0;
   float mass = 0, drag = 0, angular_drag = 0;
   bool gravity = true, freeze = false;
+  bool kinematic = false;  // when last looked at
 };
 
 struct JointEntry {
