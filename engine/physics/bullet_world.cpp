@@ -13,6 +13,7 @@ namespace {
 
 constexpr float kMinExtent = 0.001f;
 constexpr std::size_t kRebalanceAfter = 64;  // bodies built in one go
+constexpr std::size_t kRebalanceShare = 4;   // ...and at least a quarter of all
 constexpr std::uint64_t kSettleSteps = 4;    // more than the broadphase's stages
 constexpr float kTileLength = 48;            // m: longer fixed boxes go in as tiles
 
@@ -269,7 +270,12 @@ void World::rebuild() {
   // Bodies added one by one leave Bullet's bounding-volume trees lopsided, and every ray then
   // walks far too many boxes: a scene's worth of new bodies gets the trees rebuilt whole, once
   // the broadphase has moved the still ones over to its tree of fixed bodies (one by one too).
-  if (cols.size() + rbs.size() >= kRebalanceAfter) rebalance_at_ = steps_ + kSettleSteps;
+  // A few bodies made among thousands (a pedestrian and its ragdoll, a pair of them) leave the
+  // trees as they were, near enough; rebuilding them costs tens of millions of instructions.
+  const std::size_t built = cols.size() + rbs.size();
+  const std::size_t all = rigid_bodies_.size() + lone_bodies_.size();
+  if (built >= kRebalanceAfter && built * kRebalanceShare >= all)
+    rebalance_at_ = steps_ + kSettleSteps;
 }
 
 void World::refresh_lists() {
