@@ -27,10 +27,12 @@ class AnimationSystem : public System {
   static constexpr float kRunFrom = 1.6f;
   static constexpr float kRunning = 2.4f;
 
-  // Figures farther than these from the main camera are posed every second and every fourth
-  // frame, by the time that went by: at that distance a pose a few frames old looks the same.
+  // Figures farther than these from the main camera are posed every second, fourth and eighth
+  // frame, by the time that went by: at that distance a pose a few frames old looks the same
+  // (and from 150 m the people are not drawn at all).
   static constexpr float kHalfRateFrom = 30;  // metres
   static constexpr float kQuarterRateFrom = 60;
+  static constexpr float kEighthRateFrom = 120;
 
   // Moves one skeleton on by dt; its Animator is on the same object.
   static void pose(Skeleton& skeleton, Animator& animator, float dt);

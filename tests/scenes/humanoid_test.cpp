@@ -246,26 +246,28 @@ TEST(Animation, TheBodysVelocityIsTheSpeed) {
 // Far from the main camera a figure is posed every fourth frame by the time that went by, so
 // it walks the same cycle; near it, every frame.
 TEST(Animation, AFarFigureIsPosedLessOftenOnTheSameClock) {
-  Figure far, near;
-  for (Figure* f : {&far, &near}) {
+  Figure far, near, farthest;
+  for (Figure* f : {&far, &near, &farthest}) {
     Object& eye = f->h.scene().create("eye");
     eye.set_tag("MainCamera");
-    eye.set_position({0, 1.6f, f == &far ? 100.0f : 5.0f});
+    eye.set_position({0, 1.6f, f == &far ? 100.0f : f == &near ? 5.0f : 140.0f});
     f->animator().set_float("speed", 1.2f);
   }
-  far.h.frames(60);
-  near.h.frames(60);  // the camera is found again within half a second; both are posed by now
-  int far_changes = 0, near_changes = 0;
-  for (int i = 0; i < 8; ++i) {
+  // The camera is found again within half a second; all are posed by now.
+  for (Figure* f : {&far, &near, &farthest}) f->h.frames(60);
+  int far_changes = 0, near_changes = 0, farthest_changes = 0;
+  for (int i = 0; i < 16; ++i) {
     const Quat a = far.bone(Bone::lower_leg_left).local_rotation();
     const Quat b = near.bone(Bone::lower_leg_left).local_rotation();
-    far.h.frames(1);
-    near.h.frames(1);
+    const Quat c = farthest.bone(Bone::lower_leg_left).local_rotation();
+    for (Figure* f : {&far, &near, &farthest}) f->h.frames(1);
     far_changes += far.bone(Bone::lower_leg_left).local_rotation() != a;
     near_changes += near.bone(Bone::lower_leg_left).local_rotation() != b;
+    farthest_changes += farthest.bone(Bone::lower_leg_left).local_rotation() != c;
   }
-  EXPECT_EQ(far_changes, 2);
-  EXPECT_EQ(near_changes, 8);
+  EXPECT_EQ(far_changes, 4);
+  EXPECT_EQ(near_changes, 16);
+  EXPECT_EQ(farthest_changes, 2);
   // Once the far one is posed again, both stand in the same step of the walk.
   for (int i = 0; i < 4; ++i) {
     const Quat a = far.bone(Bone::lower_leg_left).local_rotation();
