@@ -34,20 +34,20 @@ bool blocks_sight(const dv::RaycastHit& hit) {
 
 void CrowdKeeper::fields(dv::FieldTable& t) {
   using dv::FieldFlag;
-  t.add("humansTemplates", &CrowdKeeper::humansTemplates,
-        FieldFlag::required | FieldFlag::pick_list);
-  t.add("pair_template", &CrowdKeeper::pair_template, FieldFlag::required);
-  t.add("walkers_group", &CrowdKeeper::walkers_group, FieldFlag::required);
-  t.add("target_walkers", &CrowdKeeper::target_walkers);
-  t.add("target_pairs", &CrowdKeeper::target_pairs);
-  t.add("people_layer", &CrowdKeeper::people_layer);
-  t.add("walkers", &CrowdKeeper::walkers);
-  t.add("pairs", &CrowdKeeper::pairs);
+  DV_FIELD(t, CrowdKeeper, humansTemplates, FieldFlag::required | FieldFlag::pick_list);
+  DV_FIELD(t, CrowdKeeper, pair_template, FieldFlag::required);
+  DV_FIELD(t, CrowdKeeper, walkers_group, FieldFlag::required);
+  DV_FIELD(t, CrowdKeeper, target_walkers);
+  DV_FIELD(t, CrowdKeeper, target_pairs);
+  DV_FIELD(t, CrowdKeeper, people_layer);
+  DV_FIELD(t, CrowdKeeper, walkers);
+  DV_FIELD(t, CrowdKeeper, pairs);
+  // Private handles are listed too, so a copy's point into the copy.
   t.add("spawned_pairs", &CrowdKeeper::spawned_pairs_);
   t.add("cameras", &CrowdKeeper::cameras_);
 }
 
-void CrowdKeeper::bind(dv::BindingTable& b) { b.routine("Keep_crowd", &CrowdKeeper::Keep_crowd); }
+void CrowdKeeper::bind(dv::BindingTable& b) { DV_ROUTINE(b, CrowdKeeper, Keep_crowd); }
 
 void CrowdKeeper::on_start() { start_routine("Keep_crowd"); }
 
