@@ -44,7 +44,7 @@ void World::pull(bool for_query) {
     if (b->kind == Kind::dynamic) {
       if (o.local_position() != b->local_pos || o.local_rotation() != b->local_rot ||
           o.parent() != b->parent)
-        teleport(*b);
+        teleport(*b, for_query);
       Rigidbody& rb = *b->rb;
       if (rb.take_velocity_set()) {
         b->body->setLinearVelocity(bt(rb.velocity()));
@@ -91,14 +91,17 @@ void World::place_still(Body& b) {
   dynamics_->updateSingleAabb(b.co.get());
 }
 
-// Someone else moved the object: the body goes there, keeping its velocity.
-void World::teleport(Body& b) {
+// Someone else moved the object: the body goes there, keeping its velocity. Its bounds are
+// brought along for a query at once; before a step Bullet works them out itself (the body is
+// awake), with nothing asking the broadphase in between: a walker carried by its agent is
+// teleported every step.
+void World::teleport(Body& b, bool bounds_now) {
   Object& o = *b.obj;
   btTransform t = to_bt(o.position(), o.rotation());
   b.body->setWorldTransform(t);
   b.body->setInterpolationWorldTransform(t);
   b.body->activate(true);
-  dynamics_->updateSingleAabb(b.body);
+  if (bounds_now) dynamics_->updateSingleAabb(b.body);
   b.local_pos = o.local_position();
   b.local_rot = o.local_rotation();
   b.parent = o.parent();

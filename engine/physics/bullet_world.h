@@ -230,7 +230,7 @@ class World {
   void make_tiles(Body& b, const Collider& c);
   void place_tiles(Body& b, btTransform t);  // by value: it may be the body's own
   void forget_pairs(const Collider* c);
-  void teleport(Body& b);
+  void teleport(Body& b, bool bounds_now);
   void place_still(Body& b);
   btCollisionShape* make_shape(Body& b, const Collider& c, Vec3 scale, bool moving);
   btBvhTriangleMeshShape* mesh_shape(const std::shared_ptr<const MeshData>& mesh);
