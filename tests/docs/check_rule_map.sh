@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The map in docs/architecture.md names files and functions; renames elsewhere make it lie
 # quietly. Each `file:function` of the rules table must be a file that defines that function,
-# and each behaviour of the names table a class declared under game/ in a file its row names.
+# each behaviour of the names table a class declared under game/ in a file its row names, and
+# each behaviour class under game/ must have its row.
 set -uo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 doc=$root/docs/architecture.md
@@ -49,6 +50,13 @@ while IFS='|' read -r _ names glob _; do
     fail=1
   done
 done < <(grep -E '^\| `[A-Za-z_]+`.*\| game/' "$doc")
+
+# Every behaviour of the game has its line.
+while IFS= read -r class; do
+  grep -qE "^\| [^|]*\`${class}\`[^|]*\| game/" "$doc" && continue
+  echo "rule map: the behaviour $class has no line in the names table"
+  fail=1
+done < <(grep -rhoE '^class [A-Za-z_0-9]+( final)? *: *public dv::Behaviour' game | awk '{print $2}')
 
 if [ "$entries" -eq 0 ] || [ "$classes" -eq 0 ]; then
   echo "rule map: the tables were not found in $doc"
