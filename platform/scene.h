@@ -212,9 +212,11 @@ class Object {
     // dynamic_cast that fails on each of the object's other components. Only what is of a class
     // derived from it needs the cast.
     if constexpr (requires { T::kTypeName; })
-      for (auto& c : components_)
-        if (c->type_name() == T::kTypeName && typeid(*c) == typeid(T))
+      for (auto& c : components_) {
+        const Component& held = *c;
+        if (held.type_name() == T::kTypeName && typeid(held) == typeid(T))
           return static_cast<T*>(c.get());
+      }
     for (auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
