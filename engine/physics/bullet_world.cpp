@@ -234,9 +234,20 @@ void World::rebuild() {
   dirty.swap(dirty_);
   std::unordered_set<Rigidbody*> rbs;
   std::unordered_set<Collider*> cols;
+  // An object marked under another marked one is walked with it: a new figure marks each of its
+  // bones and its root, and walking every bone's tree again costs a scene's build many times over.
+  std::unordered_set<const Object*> marked;
+  std::unordered_set<const Object*> walked;
+  marked.reserve(dirty.size());
+  for (auto& ref : dirty)
+    if (Object* o = ref.get()) marked.insert(o);
   for (auto& ref : dirty) {
     Object* o = ref.get();
     if (!o) continue;
+    bool covered = false;
+    for (const Object* p = o->parent(); p && !covered; p = p->parent()) covered = marked.count(p) > 0;
+    // The same object marked twice is walked once.
+    if (covered || !walked.insert(o).second) continue;
     bool shapes_move = false;  // the body above may gain or lose parts
     each_in_tree(*o, [&](Object& x) {
       for (auto& comp : x.components()) {
@@ -631,8 +642,11 @@ void World::destroy_lone(const Collider* c) {
 // Constraints and vehicles hold Bullet's rigid bodies: they go first and come back at the next
 // sync, built on the new bodies.
 void World::release_dependents(const btRigidBody* body) {
-  for (auto& [_, j] : joints_)
-    if (j.a == body || j.b == body) destroy_joint(j);
+  // Most joints hold nothing (a ragdoll switched off): with none held there is nothing to walk,
+  // which a scene's thousands of bodies made or unmade at once would otherwise do per body.
+  if (held_joints_ > 0)
+    for (auto& [_, j] : joints_)
+      if (j.a == body || j.b == body) destroy_joint(j);
   for (auto& [_, v] : vehicles_)
     if (v.chassis && v.chassis->body == body) destroy_vehicle(v);
 }
@@ -640,7 +654,10 @@ void World::release_dependents(const btRigidBody* body) {
 // ---- Joints -----------------------------------------------------------------------------
 
 void World::destroy_joint(JointEntry& j) {
-  if (j.constraint) dynamics_->removeConstraint(j.constraint.get());
+  if (j.constraint) {
+    dynamics_->removeConstraint(j.constraint.get());
+    --held_joints_;
+  }
   j.constraint.reset();
   j.a = j.b = nullptr;
 }
@@ -695,6 +712,7 @@ void World::sync_joints() {
                 joint.twist_limit * kDegToRad);
     dynamics_->addConstraint(c.get(), true);
     j.constraint = std::move(c);
+    ++held_joints_;
     j.a = a;
     j.b = b;
   }

@@ -259,6 +259,7 @@ class World {
   Registry<Collider, ColliderEntry> colliders_;
   Registry<Rigidbody, RigidEntry> rigids_;
   std::unordered_map<const Joint*, JointEntry> joints_;
+  std::size_t held_joints_ = 0;  // joints with a constraint in Bullet
   bool joints_dirty_ = true;  // bodies were made or joints came or went since the last look
   // Each joint's other body as last looked at, in one array for the look every step.
   struct JointWatch {
