@@ -3,8 +3,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -17,6 +19,7 @@
 #include "app/browser.h"
 #endif
 #include "app/session.h"
+#include "engine/store/sqlite_store.h"
 #include "game/game.h"
 #include "platform/render.h"
 #include "scenes/scenes.h"
@@ -178,7 +181,7 @@ bool open_script(const std::string& name, std::ifstream* in, std::string* err) {
 // malformed value in config/, a misspelt binding, an unset required reference or an empty pick
 // list stops the game at start, naming it, instead of when the player reaches that scene. The
 // build is for checking only: no behaviour runs, so nothing the game starts happens twice.
-bool check_scenes(const dv::Config& config, std::string* error) {
+bool check_scenes(const dv::Config& config, bool scenes, std::string* error) {
   // The application's own values first: the session reads them only once the store is open.
   try {
     if (config.get_string("app", "device.package_id").empty())
@@ -189,6 +192,7 @@ bool check_scenes(const dv::Config& config, std::string* error) {
     *error = e.in(config.dir());
     return false;
   }
+  if (!scenes) return true;
   dv::Log quiet(false);
   dv::Services s;
   s.log = &quiet;
@@ -207,6 +211,54 @@ bool check_scenes(const dv::Config& config, std::string* error) {
     }
   }
   return true;
+}
+
+// The scenes' check passed once for these very configuration files and this very build is kept
+// beside the saved game, so the next start skips it (a third of the start): the key names the
+// files' sum and the executable's size and time. Without an executable to name, every start checks.
+std::string scene_check_key(const dv::Config& config) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  std::error_code ec;
+  const auto exe = std::filesystem::canonical("/proc/self/exe", ec);
+  if (ec) return {};
+  const auto size = std::filesystem::file_size(exe, ec);
+  if (ec) return {};
+  const auto time = std::filesystem::last_write_time(exe, ec);
+  if (ec) return {};
+  char key[96];
+  std::snprintf(key, sizeof key, "%016llx %llx %llx\n",
+                static_cast<unsigned long long>(config.digest()),
+                static_cast<unsigned long long>(size),
+                static_cast<unsigned long long>(time.time_since_epoch().count()));
+  return key;
+#else
+  (void)config;
+  return {};
+#endif
+}
+
+constexpr const char* kSceneCheckFile = "scenes_checked";
+
+bool scene_check_kept(const std::filesystem::path& dir, const std::string& key) {
+  if (key.empty() || dir.empty()) return false;
+  std::ifstream in(dir / kSceneCheckFile, std::ios::binary);
+  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return kept == key;
+}
+
+// Written whole under another name first, so a start cut short leaves no half key.
+void keep_scene_check(const std::filesystem::path& dir, const std::string& key) {
+  if (key.empty() || dir.empty()) return;
+  const auto file = dir / kSceneCheckFile;
+  const auto part = dir / (std::string(kSceneCheckFile) + ".new");
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out << key;
+    if (!out.flush()) return;
+  }
+  std::error_code ec;
+  std::filesystem::rename(part, file, ec);
+  if (ec) std::filesystem::remove(part, ec);
 }
 
 // Opens a session; a configuration error exits 2, any other failure (the store, the data folder) 3.
@@ -255,7 +307,11 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  if (!check_scenes(*config, &err)) {
+  const std::filesystem::path data_dir =
+      opts.data_dir ? *opts.data_dir : dv::SqliteStore::default_data_dir();
+  const std::string check_key = scene_check_key(*config);
+  const bool checked = scene_check_kept(data_dir, check_key);
+  if (!check_scenes(*config, !checked, &err)) {
     std::fprintf(stderr, "drivolta: %s\n", err.c_str());
     return 2;
   }
@@ -268,6 +324,7 @@ int main(int argc, char** argv) {
   return dv::run_in_browser(opts, std::move(*config));
 #endif
   auto session = open_session(opts, *config, "");
+  if (!checked) keep_scene_check(data_dir, check_key);
 
   int errors = 0;
   bool scripted = !opts.script.empty();

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 
@@ -13,7 +16,19 @@ namespace dv {
 struct Config::Files {
   std::map<std::string, toml::table, std::less<>> tables;
   std::filesystem::path dir;
+  std::uint64_t digest = 0;
 };
+
+namespace {
+
+constexpr std::uint64_t kFnvBasis = 14695981039346656037ull;
+
+std::uint64_t fnv1a(std::string_view bytes, std::uint64_t h) {
+  for (unsigned char ch : bytes) h = (h ^ ch) * 1099511628211ull;
+  return h;
+}
+
+}  // namespace
 
 Config::Config() : files_(std::make_unique<Files>()) {}
 Config::~Config() = default;
@@ -31,18 +46,31 @@ Config Config::load(const std::filesystem::path& dir) {
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec))
     throw ConfigError(dir.string() + ": the configuration folder does not exist");
+  std::map<std::string, std::uint64_t> sums;
   for (auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path().extension() != ".toml") continue;
     try {
-      c.files_->tables[entry.path().stem().string()] = toml::parse_file(entry.path().string());
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (!in.good() && !in.eof()) throw ConfigError(entry.path().string() + ": cannot be read");
+      const std::string stem = entry.path().stem().string();
+      sums[stem] = fnv1a(text, fnv1a(stem, kFnvBasis));
+      c.files_->tables[stem] = toml::parse(text, entry.path().string());
     } catch (const toml::parse_error& e) {
       std::ostringstream os;
       os << entry.path().string() << ":" << e.source().begin.line << ": " << e.description();
       throw ConfigError(os.str());
     }
   }
+  // In the files' name order, whatever order the folder lists them in.
+  std::uint64_t digest = kFnvBasis;
+  for (const auto& [_, sum] : sums)
+    digest = fnv1a(std::string_view(reinterpret_cast<const char*>(&sum), sizeof sum), digest);
+  c.files_->digest = digest;
   return c;
 }
+
+std::uint64_t Config::digest() const { return files_->digest; }
 
 ConfigError::ConfigError(std::string_view file, std::string_view detail)
     : std::runtime_error("config/" + std::string(file) + ".toml: " + std::string(detail)),

@@ -5,6 +5,7 @@
 // missing, malformed or out-of-range value throws ConfigError naming the file, the key, the
 // value and what was expected.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -69,6 +70,8 @@ class Config {
   static std::filesystem::path default_dir();
   // The folder this configuration was read from.
   const std::filesystem::path& dir() const;
+  // A sum of every file's name and bytes: equal for the same files, whatever they hold.
+  std::uint64_t digest() const;
   // Values by file (without .toml) and dotted key (list entries as "list[2].field"); throw
   // ConfigError when missing, mistyped or out of range.
   int get_int(std::string_view file, std::string_view key, Range range) const;

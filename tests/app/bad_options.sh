@@ -31,11 +31,14 @@ check_says 2 "--script $data: a folder" --headless --data-dir "$data" --script "
 [ -z "$(ls -A "$data")" ] || { echo "a refused script still opened the store"; fail=1; }
 check 0 --help
 check_says 0 "objects [PATH]" --script-help
-# A configuration value missing from the city stops the game at start, naming file and key.
+# A configuration value missing from the city stops the game at start, naming file and key,
+# even where the same folder, whole, passed the check at the last start (which is kept).
 cfg=$(mktemp -d)
 cp "$(dirname "$0")"/../../config/*.toml "$cfg"/
+data=$(mktemp -d)
+check 0 --headless --config-dir "$cfg" --frames 1 --data-dir "$data"
 sed -i '/^ground_height/d' "$cfg"/city.toml
-out=$("$game" --headless --config-dir "$cfg" --frames 1 --data-dir "$(mktemp -d)" 2>&1); status=$?
+out=$("$game" --headless --config-dir "$cfg" --frames 1 --data-dir "$data" 2>&1); status=$?
 if [ "$status" -ne 2 ]; then echo "a broken city config started the game: $status $out"; fail=1; fi
 case "$out" in *city.toml*ground_height*) ;; *) echo "the message names no file and key: $out"; fail=1 ;; esac
 # Out-of-range values stop the start with status 2, for every file, app.toml and ads.toml
