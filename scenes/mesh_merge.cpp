@@ -62,6 +62,12 @@ void MeshMerge::add_window_row(Vec3 center, Vec3 half_a, Vec3 half_b, Vec3 norma
 
 std::shared_ptr<const MeshData> MeshMerge::take(std::string name) {
   if (!mesh_.windows.empty()) mesh_.windows.resize(mesh_.positions.size());
+  // Grown by doubling, the city's merged meshes held a third more than they use for good.
+  mesh_.positions.shrink_to_fit();
+  mesh_.normals.shrink_to_fit();
+  mesh_.indices.shrink_to_fit();
+  mesh_.colors.shrink_to_fit();
+  mesh_.windows.shrink_to_fit();
   auto out = std::make_shared<MeshData>(std::exchange(mesh_, MeshData{}));
   out->name = std::move(name);
   return out;
