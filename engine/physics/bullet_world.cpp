@@ -62,7 +62,13 @@ class World::PairFilter : public btOverlapFilterCallback {
 };
 
 World::World(Runtime& runtime) : runtime_(runtime) {
-  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet's pools are made whole and threaded through at once, 3.6 MB of contact manifolds
+  // alone by default; a minute's drive through the city holds at most a dozen manifolds at once,
+  // and past a pool's end Bullet allocates one by one.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = 1024;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+  config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
