@@ -48,23 +48,35 @@ class Raster {
   // Fills where `sdf` (signed distance in pixels, negative inside) is inside, softly at the edge.
   template <class F>
   void shape(Color c, F&& sdf) {
-    for (int y = 0; y < size_; ++y)
-      for (int x = 0; x < size_; ++x) {
+    shape(c, 0, 0, size(), size(), sdf);
+  }
+  // The same where `sdf` is a true distance, over the pixels of the box from (x0, y0) to
+  // (x1, y1) and two more round it: beyond that no pixel is covered.
+  template <class F>
+  void shape(Color c, float x0, float y0, float x1, float y1, F&& sdf) {
+    const int ax = std::max(0, static_cast<int>(std::floor(std::min(x0, x1))) - 2);
+    const int ay = std::max(0, static_cast<int>(std::floor(std::min(y0, y1))) - 2);
+    const int bx = std::min(size_, static_cast<int>(std::ceil(std::max(x0, x1))) + 2);
+    const int by = std::min(size_, static_cast<int>(std::ceil(std::max(y0, y1))) + 2);
+    for (int y = ay; y < by; ++y)
+      for (int x = ax; x < bx; ++x) {
         float d = sdf(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
         blend(x, y, c, 0.5f - d);
       }
   }
   void circle(float cx, float cy, float r, Color c) {
-    shape(c, [=](float x, float y) { return std::hypot(x - cx, y - cy) - r; });
+    shape(c, cx - r, cy - r, cx + r, cy + r,
+          [=](float x, float y) { return std::hypot(x - cx, y - cy) - r; });
   }
   void ring(float cx, float cy, float r_in, float r_out, Color c) {
-    shape(c, [=](float x, float y) {
+    const float r = std::max(r_in, r_out);
+    shape(c, cx - r, cy - r, cx + r, cy + r, [=](float x, float y) {
       float d = std::hypot(x - cx, y - cy);
       return std::max(d - r_out, r_in - d);
     });
   }
   void rect(float x0, float y0, float x1, float y1, Color c, float round = 0) {
-    shape(c, [=](float x, float y) {
+    shape(c, x0, y0, x1, y1, [=](float x, float y) {
       float hx = (x1 - x0) / 2 - round, hy = (y1 - y0) / 2 - round;
       float qx = std::abs(x - (x0 + x1) / 2) - hx, qy = std::abs(y - (y0 + y1) / 2) - hy;
       float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
@@ -72,7 +84,9 @@ class Raster {
     });
   }
   void line(float x0, float y0, float x1, float y1, float width, Color c) {
-    shape(c, [=](float x, float y) {
+    const float h = std::abs(width) / 2;
+    shape(c, std::min(x0, x1) - h, std::min(y0, y1) - h, std::max(x0, x1) + h,
+          std::max(y0, y1) + h, [=](float x, float y) {
       float vx = x1 - x0, vy = y1 - y0, wx = x - x0, wy = y - y0;
       float len2 = std::max(vx * vx + vy * vy, 1e-6f);
       float t = std::clamp((wx * vx + wy * vy) / len2, 0.0f, 1.0f);
