@@ -104,7 +104,7 @@ struct PoseState {
 // object. Each bone's local rotation becomes its rest rotation turned by the pose's angles; the
 // hips also move by the pose's offset. With the Animator switched off the bones are left alone,
 // so physics can carry them (a ragdoll).
-class Skeleton : public Component {
+class Skeleton final : public Component {
   DV_COMPONENT(Skeleton)
  public:
   void fields(FieldTable& t) override;

@@ -53,7 +53,7 @@ class AudioSource : public Component {
 };
 
 // The listener (on the main camera).
-class AudioListener : public Component {
+class AudioListener final : public Component {
   DV_COMPONENT(AudioListener)
 };
 

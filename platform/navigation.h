@@ -19,7 +19,7 @@ constexpr std::uint32_t kAllNavAreas = 0xFFFFFFFFu;
 // nothing stands on, whatever else it is. Any other static collider (solid, not a trigger, with no
 // rigid body), a building or a tree say, is an obstacle by itself: its roof and inside are never
 // floor. The mesh is built once per scene load, from what the scene holds at its first frame.
-class NavMeshSource : public Component {
+class NavMeshSource final : public Component {
   DV_COMPONENT(NavMeshSource)
  public:
   void fields(FieldTable& t) override;
@@ -27,7 +27,7 @@ class NavMeshSource : public Component {
   bool walkable = true;
 };
 
-class NavAgent : public Component {
+class NavAgent final : public Component {
   DV_COMPONENT(NavAgent)
  public:
   void fields(FieldTable& t) override;
@@ -81,7 +81,7 @@ class NavAgent : public Component {
 // footprint is the box of `size` (across x, along z; y is not read) at `center`, turning and
 // moving with the object; the crowd sees it where it is each step, with its body's velocity,
 // while that is below 2 m/s: a car at speed hits what is in its way.
-class NavObstacle : public Component {
+class NavObstacle final : public Component {
   DV_COMPONENT(NavObstacle)
  public:
   void fields(FieldTable& t) override;

@@ -13,7 +13,7 @@
 
 namespace dv {
 
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
   DV_COMPONENT(Rigidbody)
  public:
   void fields(FieldTable& t) override;
@@ -122,7 +122,7 @@ class MeshCollider : public Collider {
 };
 
 // Joins a ragdoll bone to its parent bone's body.
-class Joint : public Component {
+class Joint final : public Component {
   DV_COMPONENT(Joint)
  public:
   void fields(FieldTable& t) override;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -100,6 +101,15 @@ class Component {
   static constexpr std::string_view kTypeName = #Name;              \
   std::string_view type_name() const override { return kTypeName; } \
   std::unique_ptr<::dv::Component> clone() const override { return std::make_unique<Name>(*this); }
+
+// `c` as a T, for a class T nothing derives from: told by its class, which costs far less than
+// a dynamic_cast that fails. The systems are told of each of a scene's twenty thousand
+// components as it is built, and look for a few classes each.
+template <class T>
+T* exactly(Component& c) {
+  static_assert(std::is_final_v<T>, "a class others derive from needs dynamic_cast");
+  return typeid(c) == typeid(T) ? static_cast<T*>(&c) : nullptr;
+}
 
 // Systems that keep what they work out from the placements and layers of objects that seldom
 // change, and are told of a change instead of looking at every such object each frame.

@@ -81,7 +81,7 @@ class CarEntry;
 // A car's drive settings, its intent and what the vehicle system made of it. When the system
 // first steps a controller it gives the car its body (mass, and a chassis box when it has none)
 // and the four wheels that are missing.
-class VehicleController : public Component {
+class VehicleController final : public Component {
   DV_COMPONENT(VehicleController)
  public:
   // Set by the garage: the engine power (60 to 185, kW) and the forward speed limit in km/h, as
@@ -176,7 +176,7 @@ class KeyboardDriver : public Component {
 // target and up or down within the pitch limits; otherwise it keeps its bearing, so walking
 // sideways does not swing it, and once the look has rested `recenter_delay` seconds it eases
 // back behind a target that walks.
-class PlayerCamera : public Component {
+class PlayerCamera final : public Component {
   DV_COMPONENT(PlayerCamera)
  public:
   Ref<Object> target;
@@ -207,7 +207,7 @@ class PlayerCamera : public Component {
 // The vehicle system moves it after every frame's calls while it is enabled. At view 0 the look
 // turns it round the car and up or down within the pitch limits; once the look has rested
 // `recenter_delay` seconds it eases back behind a car that moves.
-class VehicleCamera : public Component {
+class VehicleCamera final : public Component {
   DV_COMPONENT(VehicleCamera)
  public:
   Ref<Object> target;
@@ -243,7 +243,7 @@ class VehicleCamera : public Component {
 
 // Reaches the package's cameras. When the vehicle system first runs it finds the cameras the
 // scene left unset and, the game starting on foot, switches the vehicle camera off.
-class VehicleManager : public Component {
+class VehicleManager final : public Component {
   DV_COMPONENT(VehicleManager)
  public:
   Ref<VehicleCamera> vehicle_camera;

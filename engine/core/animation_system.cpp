@@ -178,7 +178,7 @@ AnimationSystem::AnimationSystem(Runtime& runtime)
     : registration_(runtime.add_system(*this, SystemPhase::animation)) {}
 
 void AnimationSystem::component_added(Component& c) {
-  if (auto* s = dynamic_cast<Skeleton*>(&c)) skeletons_.push_back(s);
+  if (auto* s = exactly<Skeleton>(c)) skeletons_.push_back(s);
 }
 
 void AnimationSystem::component_removed(Component& c) {

@@ -728,16 +728,16 @@ bool RecastNavigation::destination_reachable(NavAgent& agent, Vec3 p) {
 
 void RecastNavigation::component_added(Component& c) {
   Impl& m = *impl_;
-  if (dynamic_cast<NavMeshSource*>(&c)) {
+  if (exactly<NavMeshSource>(c)) {
     m.schedule();
-  } else if (auto* ag = dynamic_cast<NavAgent*>(&c)) {
+  } else if (auto* ag = exactly<NavAgent>(c)) {
     Agent& a = m.agents[ag];
     a.ref = Ref<NavAgent>(ag);
     a.id = m.next_id++;
     if (m.state == MeshState::waiting || m.scheduled) ag->set_state(true, false, 0, {}, {});
-  } else if (auto* ob = dynamic_cast<NavObstacle*>(&c)) {
+  } else if (auto* ob = exactly<NavObstacle>(c)) {
     m.obstacles[ob].ref = Ref<NavObstacle>(ob);
-  } else if (auto* l = dynamic_cast<AudioListener*>(&c)) {
+  } else if (auto* l = exactly<AudioListener>(c)) {
     m.listeners.emplace_back(l);
   }
 }

@@ -118,14 +118,14 @@ void World::added(Component& c) {
     colliders_.put(
         col, {col, col->object().parent(), col->enabled(), col->is_trigger(), col->revision()});
     mark(col->object());
-  } else if (auto* rb = dynamic_cast<Rigidbody*>(&c)) {
+  } else if (auto* rb = exactly<Rigidbody>(c)) {
     rigids_.put(rb, {rb, rb->revision(), rb->mass, rb->drag, rb->angular_drag, rb->use_gravity,
                      rb->freeze_rotation, rb->is_kinematic()});
     mark(rb->object());
-  } else if (auto* j = dynamic_cast<Joint*>(&c)) {
+  } else if (auto* j = exactly<Joint>(c)) {
     joints_[j].joint = j;
     joints_dirty_ = true;
-  } else if (auto* vc = dynamic_cast<VehicleController*>(&c)) {
+  } else if (auto* vc = exactly<VehicleController>(c)) {
     vehicles_[vc].vc = vc;
   }
 }

@@ -43,13 +43,13 @@ VehicleSystem::VehicleSystem(Runtime& runtime) : runtime_(runtime) {
 VehicleSystem::~VehicleSystem() { registration_.reset(); }
 
 void VehicleSystem::component_added(Component& c) {
-  if (auto* vc = dynamic_cast<VehicleController*>(&c))
+  if (auto* vc = exactly<VehicleController>(c))
     cars_.push_back({vc});
-  else if (auto* pc = dynamic_cast<PlayerCamera*>(&c))
+  else if (auto* pc = exactly<PlayerCamera>(c))
     player_cameras_.push_back({pc});
-  else if (auto* vcam = dynamic_cast<VehicleCamera*>(&c))
+  else if (auto* vcam = exactly<VehicleCamera>(c))
     vehicle_cameras_.push_back({vcam});
-  else if (auto* m = dynamic_cast<VehicleManager*>(&c))
+  else if (auto* m = exactly<VehicleManager>(c))
     new_managers_.push_back(m);
 }
 
