@@ -53,6 +53,9 @@ class Camera : public Component {
   std::array<float, 32> layer_cull_distances{};
   bool clear_color = true;
   Color background{0.5f, 0.7f, 0.9f, 1};
+  // A perspective view that clears draws the sky (RenderSettings) where nothing else is drawn,
+  // instead of its plain background.
+  bool sky = false;
 };
 
 class Light : public Component {
@@ -86,12 +89,21 @@ class ParticleSystem : public Component {
 };
 
 struct RenderSettings {
+  // The ambient light from the sky above; from below it is the ambient times ground_bounce,
+  // blended by the way a surface faces. A share of it (side_light) comes from the side, a
+  // quarter turn round from the sun, so faces the sun misses still differ by where they look.
   Color ambient{0.5f, 0.5f, 0.5f, 1};
+  Color ground_bounce{1, 1, 1, 1};
+  float side_light = 0;
   Color sun_color{1, 0.96f, 0.9f, 1};
   Vec3 sun_direction{-0.4f, -1, -0.3f};
   bool fog = true;
   Color fog_color{0.7f, 0.8f, 0.9f, 1};
   float fog_start = 150, fog_end = 450;
+  // The sky of the views that draw one: the fog's colour at the horizon, sky_top overhead, a
+  // disc and glow round the sun, and clouds covering about `clouds` of it (0 none).
+  Color sky_top{0.3f, 0.5f, 0.85f, 1};
+  float clouds = 0.4f;
 };
 
 // Graphics quality as the renderer knows it: 1 high, 0 low.

@@ -142,6 +142,7 @@ void Camera::fields(FieldTable& t) {
   DV_FIELD(t, Camera, layer_cull_distances);
   DV_FIELD(t, Camera, clear_color);
   DV_FIELD(t, Camera, background);
+  DV_FIELD(t, Camera, sky);
 }
 
 void Light::fields(FieldTable& t) {

@@ -13,13 +13,17 @@ namespace dv {
 
 namespace {
 
-// Lights: the ambient colour, the sun, and LIGHTS point lights fading to their range.
+// Lights: the ambient light (the sky's from above, the ground's bounce from below, a share of
+// it from the side so that faces the sun misses differ), the sun, and LIGHTS point lights
+// fading to their range.
 // Per vertex at the low level (the faces made by code are flat, so the sun looks the same),
 // per pixel at the high level with a sun highlight. The number of point lights is built into
 // each program: the software renderer runs a loop bounded by a uniform at full length for
 // every vertex or pixel, even when no light is near.
 const char* kLighting = R"(
 uniform vec3 u_ambient;
+uniform vec3 u_ground;
+uniform vec3 u_side;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
 #if LIGHTS > 0
@@ -27,7 +31,8 @@ uniform highp vec4 u_light_pos[LIGHTS];
 uniform vec3 u_light_color[LIGHTS];
 #endif
 vec3 light_at(vec3 n, highp vec3 p) {
-  vec3 light = u_ambient + u_sun_color * max(dot(n, -u_sun_dir), 0.0);
+  vec3 light = mix(u_ground, u_ambient, 0.5 + 0.5 * n.y) * (1.0 + dot(n, u_side)) +
+               u_sun_color * max(dot(n, -u_sun_dir), 0.0);
 #if LIGHTS > 0
   for (int i = 0; i < LIGHTS; ++i) {
     highp vec3 d = u_light_pos[i].xyz - p;
@@ -142,6 +147,60 @@ void main() {
     rgb = mix(u_fog_color, rgb, f);
   }
   o_color = vec4(rgb, v_color.a);
+}
+)";
+
+// The sky, drawn after the opaque meshes at the far plane, so only pixels nothing covers are
+// shaded: the fog's colour at the horizon (the far city fades into it) to the top colour
+// overhead, the sun's disc and glow, and clouds of value noise on a plane high above, faded out
+// towards the horizon where their cells would shrink below a pixel and shimmer.
+const char* kSkyVertex = R"(
+uniform highp vec3 u_forward;
+uniform highp vec3 u_right;
+uniform highp vec3 u_up;
+out highp vec3 v_dir;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  v_dir = u_forward + u_right * p.x + u_up * p.y;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(
+in highp vec3 v_dir;
+uniform vec3 u_horizon;
+uniform vec3 u_top;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+uniform float u_clouds;
+out vec4 o_color;
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), f.x),
+             mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), f.x), f.y);
+}
+void main() {
+  highp vec3 d = normalize(v_dir);
+  float up = max(d.y, 0.0);
+  vec3 rgb = mix(u_horizon, u_top, sqrt(up));
+  float s = max(dot(d, -u_sun_dir), 0.0);
+  rgb += u_sun_color * (0.25 * pow(s, 12.0) + 0.5 * pow(s, 200.0));
+  if (d.y > 0.015 && u_clouds > 0.0) {
+    highp vec2 p = d.xz / (d.y + 0.1) * 2.0;
+    float c = 0.5 * noise(p) + 0.25 * noise(p * 2.3 + 7.1);
+#if CLOUD_OCTAVES > 2
+    c += 0.125 * noise(p * 5.1 + 3.7);
+#else
+    c += 0.0625;
+#endif
+    c = smoothstep(0.62 - 0.5 * u_clouds, 0.84 - 0.5 * u_clouds, c) * smoothstep(0.015, 0.2, d.y);
+    vec3 cloud = mix(vec3(0.78, 0.8, 0.85), vec3(1.0), 0.5 + 0.5 * s);
+    rgb = mix(rgb, cloud, 0.85 * c);
+  }
+  rgb = mix(rgb, u_sun_color * 1.6, smoothstep(0.9994, 0.9997, s));
+  o_color = vec4(rgb, 1.0);
 }
 )";
 
@@ -262,12 +321,29 @@ bool GlRenderer::init(std::string* error) {
         if (!mp.program) return false;
         GLuint p = mp.program.id();
         mp.u = {glGetUniformLocation(p, "u_view_proj"),  glGetUniformLocation(p, "u_view"),
-                glGetUniformLocation(p, "u_ambient"),    glGetUniformLocation(p, "u_sun_dir"),
+                glGetUniformLocation(p, "u_ambient"),    glGetUniformLocation(p, "u_ground"),
+                glGetUniformLocation(p, "u_side"),       glGetUniformLocation(p, "u_sun_dir"),
                 glGetUniformLocation(p, "u_sun_color"),  glGetUniformLocation(p, "u_camera"),
                 glGetUniformLocation(p, "u_fog_color"),  glGetUniformLocation(p, "u_fog"),
                 glGetUniformLocation(p, "u_specular"),   glGetUniformLocation(p, "u_light_pos"),
                 glGetUniformLocation(p, "u_light_color")};
       }
+  for (int level : {0, 1}) {
+    auto& sp = sky_programs_[level];
+    sp.program = gl::make_program(gles_, kSkyVertex, kSkyFragment, error,
+                                  level ? "#define CLOUD_OCTAVES 3\n" : "#define CLOUD_OCTAVES 2\n");
+    if (!sp.program) return false;
+    GLuint p = sp.program.id();
+    sp.forward = glGetUniformLocation(p, "u_forward");
+    sp.right = glGetUniformLocation(p, "u_right");
+    sp.up = glGetUniformLocation(p, "u_up");
+    sp.horizon = glGetUniformLocation(p, "u_horizon");
+    sp.top = glGetUniformLocation(p, "u_top");
+    sp.sun_dir = glGetUniformLocation(p, "u_sun_dir");
+    sp.sun_color = glGetUniformLocation(p, "u_sun_color");
+    sp.clouds = glGetUniformLocation(p, "u_clouds");
+  }
+  empty_vao_ = gl::make_vertex_array();
   particle_program_ = gl::make_program(gles_, kParticleVertex, kParticleFragment, error);
   if (!particle_program_) return false;
   GLuint q = particle_program_.id();
@@ -818,6 +894,11 @@ void GlRenderer::draw_camera(const Pass& pass) {
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   draw_items(pass, st, pass.opaque, pass.first_instance);
+  // After the opaque meshes, so only the pixels they leave are shaded.
+  if (cam.sky && cam.clear_color && !cam.orthographic) {
+    draw_sky(pass, st.level);
+    st.current = ~0u;
+  }
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
@@ -860,7 +941,15 @@ void GlRenderer::use_program(const Pass& pass, ProgramState& st, unsigned mask, 
     const View& v = *pass.view;
     glUniformMatrix4fv(u.view_proj, 1, GL_FALSE, v.vp.m.data());
     glUniformMatrix4fv(u.view, 1, GL_FALSE, v.view.m.data());
-    glUniform3f(u.ambient, settings_.ambient.r, settings_.ambient.g, settings_.ambient.b);
+    const Color& a = settings_.ambient;
+    const Color& b = settings_.ground_bounce;
+    glUniform3f(u.ambient, a.r, a.g, a.b);
+    glUniform3f(u.ground, a.r * b.r, a.g * b.g, a.b * b.b);
+    // A quarter turn round from the sun, level.
+    Vec3 side{pass.sun_dir.z, 0, -pass.sun_dir.x};
+    const float len = std::sqrt(side.x * side.x + side.z * side.z);
+    side = len > 1e-4f ? side * (settings_.side_light / len) : Vec3{};
+    glUniform3f(u.side, side.x, side.y, side.z);
     glUniform3f(u.sun_dir, pass.sun_dir.x, pass.sun_dir.y, pass.sun_dir.z);
     glUniform3f(u.sun_color, pass.sun.r, pass.sun.g, pass.sun.b);
     glUniform3f(u.camera, v.eye.x, v.eye.y, v.eye.z);
@@ -901,6 +990,34 @@ void GlRenderer::draw_items(const Pass& pass, ProgramState& st, const std::vecto
     }
     i = j;
   }
+}
+
+void GlRenderer::draw_sky(const Pass& pass, int level) {
+  const View& v = *pass.view;
+  const Camera& cam = *pass.cam;
+  const float t = std::tan(0.5f * cam.field_of_view * 3.14159265f / 180);
+  const float aspect = static_cast<float>(v.pw) / static_cast<float>(v.ph);
+  const Vec3 f = v.rot * Vec3{0, 0, 1}, r = v.rot * Vec3{t * aspect, 0, 0},
+             u = v.rot * Vec3{0, t, 0};
+  const auto& sp = sky_programs_[level];
+  glUseProgram(sp.program.id());
+  glUniform3f(sp.forward, f.x, f.y, f.z);
+  glUniform3f(sp.right, r.x, r.y, r.z);
+  glUniform3f(sp.up, u.x, u.y, u.z);
+  const Color& h = settings_.fog_color;
+  const Color& top = settings_.sky_top;
+  glUniform3f(sp.horizon, h.r, h.g, h.b);
+  glUniform3f(sp.top, top.r, top.g, top.b);
+  glUniform3f(sp.sun_dir, pass.sun_dir.x, pass.sun_dir.y, pass.sun_dir.z);
+  glUniform3f(sp.sun_color, pass.sun.r, pass.sun.g, pass.sun.b);
+  glUniform1f(sp.clouds, std::clamp(settings_.clouds, 0.0f, 1.0f));
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(empty_vao_.id());
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.batches;
+  glEnable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
 }
 
 void GlRenderer::draw_particles(const Pass& pass) {

@@ -128,13 +128,20 @@ class GlRenderer : public Renderer, public System {
   gl::Buffer instances_, particle_instances_, quad_;
   gl::VertexArray particle_vao_;
   struct Uniforms {
-    GLint view_proj, view, ambient, sun_dir, sun_color, camera, fog_color, fog, specular, light_pos,
+    GLint view_proj, view, ambient, ground, side, sun_dir, sun_color, camera, fog_color, fog, specular, light_pos,
         light_color;
   };
   struct MeshProgram {
     gl::Program program;
     Uniforms u{};
   } mesh_programs_[2][kMaxPointLights + 1][2];  // level, point lights, rows of windows
+  // The sky, in more detail at the high level.
+  struct SkyProgram {
+    gl::Program program;
+    GLint forward, right, up, horizon, top, sun_dir, sun_color, clouds;
+  } sky_programs_[2];
+  gl::VertexArray empty_vao_;  // the sky's triangle is made from its vertex numbers
+  void draw_sky(const Pass& pass, int level);
   struct ParticleUniforms {
     GLint view_proj, view, right, up, fog_color, fog;
   } pu_{};

@@ -610,6 +610,10 @@ Ground build_ground(Scene& s, const Config& c) {
   settings.ambient = c.get_color(kCityFile, "world.ambient");
   settings.sun_color = light.color;
   settings.fog_color = c.get_color(kCityFile, "world.sky_color");
+  settings.ground_bounce = c.get_color(kCityFile, "world.ground_bounce");
+  settings.side_light = c.get_float(kCityFile, "world.side_light", {0, 1});
+  settings.sky_top = c.get_color(kCityFile, "world.sky_top");
+  settings.clouds = c.get_float(kCityFile, "world.clouds", {0, 1});
   settings.fog_start = c.get_float(kCityFile, "world.fog_start", {1, 10'000});
   settings.fog_end = c.get_float(kCityFile, "world.fog_end", {1, 10'000});
   if (settings.fog_end <= settings.fog_start)

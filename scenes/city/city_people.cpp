@@ -28,6 +28,7 @@ Object& build_main_camera(Scene& s, const Config& c, Vec3 player) {
   camera.far_clip = 600;
   camera.culling_mask = ~(1u << c.get_int(kCityFile, "minimap.layer", ranges::kLayer));
   camera.background = c.get_color(kCityFile, "world.sky_color");
+  camera.sky = true;
   cam.add<AudioListener>();
   return cam;
 }

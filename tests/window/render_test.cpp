@@ -116,6 +116,25 @@ TEST_P(RenderTest, SunFogUnlitAndBlending) {
          m.unlit = true;
        },
        {204, 102, 51}},
+      // The face looks level: half the sky's ambient and half the ground's bounce.
+      {"no bounce from the ground",
+       [](RenderSettings& s, Material&) { s.ground_bounce = {0, 0, 0, 1}; },
+       {102, 51, 26}},
+      // The sun travels +x: the side light comes from a quarter turn round, behind the face.
+      {"side light on a face the sun misses",
+       [](RenderSettings& s, Material&) {
+         s.ambient = {0.5f, 0.5f, 0.5f, 1};
+         s.sun_direction = {1, 0, 0};
+         s.side_light = 0.5f;
+       },
+       {153, 77, 38}},
+      {"side light on the face away from it",
+       [](RenderSettings& s, Material&) {
+         s.ambient = {0.5f, 0.5f, 0.5f, 1};
+         s.sun_direction = {-1, 0, 0};
+         s.side_light = 0.5f;
+       },
+       {51, 26, 13}},
       {"glass over the background",
        [](RenderSettings&, Material& m) {
          m.transparent = true;
@@ -137,6 +156,29 @@ TEST_P(RenderTest, SunFogUnlitAndBlending) {
     w->frame();
     EXPECT_TRUE(looks(w->center(), c.want));
   }
+}
+
+TEST_P(RenderTest, TheSkyFillsOnlyWhatNothingCovers) {
+  auto& s = w->gl().settings();
+  s.fog_color = {1, 1, 1, 1};  // the horizon
+  s.sky_top = {0, 0, 0, 1};
+  s.clouds = 0;
+  s.sun_direction = {0, -1, 0};  // overhead, out of view
+  cam->sky = true;
+  for (int quality : {1, 0}) {
+    SCOPED_TRACE(quality);
+    w->gl().set_quality(quality);
+    w->frame();
+    EXPECT_TRUE(looks(w->center(), (Rgba{204, 102, 51}))) << w->center();
+    // Level at the middle of the view: the horizon's colour; darker towards the top.
+    const Rgba side = w->pixel(2, w->height / 2), top = w->pixel(2, 2);
+    EXPECT_TRUE(near(side, Rgba{255, 255, 255}, 8)) << side;
+    EXPECT_LT(top.r, side.r - 40) << top;
+  }
+  // Orthographic views (the minimap) keep their background.
+  cam->orthographic = true;
+  w->frame();
+  EXPECT_TRUE(looks(w->pixel(2, 2), kBlue));
 }
 
 TEST_P(RenderTest, RoundMeshesShowTheirOutsideToTheSun) {
