@@ -1,5 +1,7 @@
 #include "scenes/build_util.h"
 
+#include <cmath>
+
 namespace dv {
 
 std::shared_ptr<Material> make_material(std::string name, Color color, bool transparent) {
@@ -20,6 +22,45 @@ Object& add_shape(Scene& s, std::string name, Object* parent,
   auto& r = o.add<MeshRenderer>();
   r.mesh = mesh;
   r.material = material;
+  return o;
+}
+
+namespace {
+
+// A disc of radius 1 facing up: full in the middle, fading from near the rim to nothing at it.
+std::shared_ptr<const MeshData> make_blob(std::string name, std::uint32_t sides) {
+  auto m = std::make_shared<MeshData>();
+  m->name = std::move(name);
+  m->positions.push_back({0, 0, 0});
+  m->colors.push_back({1, 1, 1, 1});
+  for (std::uint32_t i = 0; i < sides; ++i) {
+    const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(sides);
+    const float x = std::cos(a), z = std::sin(a);
+    m->positions.push_back({0.72f * x, 0, 0.72f * z});
+    m->colors.push_back({1, 1, 1, 0.85f});
+    m->positions.push_back({x, 0, z});
+    m->colors.push_back({1, 1, 1, 0});
+  }
+  m->normals.assign(m->positions.size(), Vec3{0, 1, 0});
+  for (std::uint32_t i = 0; i < sides; ++i) {
+    const std::uint32_t in = 1 + 2 * i, out = in + 1;
+    const std::uint32_t next_in = 1 + 2 * ((i + 1) % sides), next_out = next_in + 1;
+    m->indices.insert(m->indices.end(), {0, in, next_in, in, out, next_out, in, next_out, next_in});
+  }
+  return m;
+}
+
+}  // namespace
+
+Object& add_blob_shadow(Scene& s, Object& parent, Vec2 half_size) {
+  // Black is black under any light, and fogs as the ground under it does.
+  static const auto material = make_material("blob_shadow", {0, 0, 0, 0.6f}, true);
+  static const auto near = make_blob("blob_shadow", 14), far = make_blob("far_blob_shadow", 6);
+  Object& o = add_shape(s, "blob_shadow", &parent, near, material, {0, 0.035f, 0},
+                        {half_size.x, 1, half_size.y});
+  far_mesh(o, far, 15);
+  o.set_layer(parent.layer());
+  o.get<MeshRenderer>()->cast_shadows = false;
   return o;
 }
 

@@ -27,6 +27,11 @@ Object& add_shape(Scene& s, std::string name, Object* parent,
 // stand-in for what is only a few pixels across there.
 Object& far_mesh(Object& shape, const std::shared_ptr<const MeshData>& far, float distance);
 
+// A soft dark disc on the ground under a figure, a car or a prop, where the sun would leave its
+// shadow: `half_size` metres across each way (x, z) in the parent's space, just above its
+// origin (which stands on the ground). Blended, and darkest in the middle.
+Object& add_blob_shadow(Scene& s, Object& parent, Vec2 half_size);
+
 // A screen-space root for widgets.
 Object& add_canvas(Scene& s, std::string name, int sort_order = 0);
 // A panel: an object with a local position (layout pixels) and optionally a backing image.

@@ -163,6 +163,7 @@ CarModel build_car_model(Scene& s, std::string name, Object* parent, Vec3 local_
     group.set_active(set == 0);
     car.wheel_sets[static_cast<std::size_t>(set)] = &group;
   }
+  add_blob_shadow(s, root, {1.4f, 2.75f});
   return car;
 }
 

@@ -329,6 +329,7 @@ Humanoid build_humanoid(Scene& s, Object& root, const HumanLook& look) {
   h.skeleton = &skel;
   h.animator = root.get<Animator>();
   if (!h.animator) h.animator = &root.add<Animator>();
+  add_blob_shadow(s, root, {0.45f * size, 0.45f * size});
   return h;
 }
 

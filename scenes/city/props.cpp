@@ -35,9 +35,13 @@ struct Shapes {
   Scene& s;
   Object& o;
   int layer;
+  // Half the footprint of the shapes so far, for the shadow under them.
+  Vec2 reach{0, 0};
   void add(const char* part, const std::shared_ptr<const MeshData>& mesh,
            const std::shared_ptr<Material>& m, Vec3 at, Vec3 size) {
     add_shape(s, o.name() + "_" + part, &o, mesh, m, at, size).set_layer(layer);
+    reach.x = std::max(reach.x, std::abs(at.x) + size.x / 2);
+    reach.y = std::max(reach.y, std::abs(at.z) + size.z / 2);
   }
 };
 
@@ -55,6 +59,7 @@ class PropBuilder {
     o.set_layer(layer_);
     Shapes sh{s_, o, layer_};
     k.shape(sh, k);
+    add_blob_shadow(s_, o, {sh.reach.x + 0.2f, sh.reach.y + 0.2f});
     auto& prop = o.add<Body_forObjects_and_destroy>();
     prop.vehicle_s = k.cars;
     prop.humans_s = k.people;
