@@ -11,6 +11,9 @@
 
 namespace dv {
 
+// What a lit surface is made of, for the fine detail drawn on it at high quality.
+enum class Surface { plain, asphalt, paving, grass, wall };
+
 // Shared by every renderer that uses it: changing the colour changes them all.
 struct Material {
   std::string name;
@@ -18,6 +21,7 @@ struct Material {
   bool transparent = false;  // blended (tinted glass)
   bool unlit = false;        // icons, markers, the minimap
   Color emission{0, 0, 0, 0};
+  Surface surface = Surface::plain;
 };
 
 class MeshRenderer : public Component {

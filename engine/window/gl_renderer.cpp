@@ -115,6 +115,7 @@ in vec4 v_emission;
 uniform highp vec3 u_camera;
 uniform float u_specular;
 @LIGHTING@
+@DETAIL@
 #else
 in float v_fogged;
 #endif
@@ -124,15 +125,25 @@ void main() {
 #ifdef WINDOWS
   // The middle of each cell is glass, shaded or lit by the cell's hash; the wall shows between.
   if (v_window.y >= 0.0) {
-    if (abs(fract(v_window.x) - 0.5) > 0.5 * WINDOW_SHARE) discard;
+    float across = abs(fract(v_window.x) - 0.5) / (0.5 * WINDOW_SHARE);
+    if (across > 1.0) discard;
     float h = fract(sin(floor(v_window.x) * 12.9898) * 43758.5453);
     rgb *= h < 1.0 / 9.0 ? v_window.yzw : vec3(0.85 + 0.05 * floor(fract(h * 9.0) * 7.0));
+#ifdef PIXEL_LIGHTING
+    // A light frame round the glass and a bar down its middle, blurred once they are thinner
+    // than a pixel so that they never shimmer.
+    float fw = fwidth(across);
+    float frame = max(smoothstep(0.86 - fw, 0.86 + fw, across),
+                      1.0 - smoothstep(0.05 - fw, 0.05 + fw, across));
+    rgb = mix(rgb, vec3(0.82, 0.8, 0.76), frame * clamp(1.5 - 8.0 * fw, 0.0, 1.0));
+#endif
   }
 #endif
 #ifdef PIXEL_LIGHTING
   float fogged = 0.0;
   if (v_emission.a < 0.5) {
     vec3 n = normalize(v_normal);
+    if (v_emission.a < -0.5) rgb *= detail(-v_emission.a, n, v_world);
     rgb *= light_at(n, v_world);
     vec3 h = normalize(normalize(u_camera - v_world) - u_sun_dir);
     rgb += u_specular * u_sun_color * pow(max(dot(n, h), 0.0), 32.0);
@@ -204,10 +215,65 @@ void main() {
 }
 )";
 
+// Fine detail of lit surfaces at the high level, as a factor on their colour: grain and patches
+// on asphalt, slabs on paving, patches of lighter and darker grass, plaster and courses of
+// brick on walls. Lines are blurred by how far a pixel reaches across them (fwidth) and every
+// pattern fades before it gets finer than a pixel, so none of it shimmers.
+const char* kDetail = R"(
+float d_hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float d_noise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(d_hash(i), d_hash(i + vec2(1.0, 0.0)), f.x),
+             mix(d_hash(i + vec2(0.0, 1.0)), d_hash(i + vec2(1.0, 1.0)), f.x), f.y);
+}
+// 1 on the lines of a grid of `size` in p, 0 between, blurred to the pixel's reach.
+float d_lines(vec2 p, float size, float width) {
+  vec2 q = p / size;
+  vec2 reach = fwidth(q);
+  vec2 d = abs(fract(q) - 0.5);
+  vec2 l = smoothstep(0.5 - width - reach, 0.5 - width + reach, d);
+  return max(l.x, l.y) * clamp(1.0 - 4.0 * max(reach.x, reach.y), 0.0, 1.0);
+}
+vec3 detail(float kind, vec3 n, highp vec3 w) {
+  highp vec2 g = w.xz;
+  float fine = clamp(1.0 - 3.0 * length(fwidth(g * 6.0)), 0.0, 1.0);
+  if (kind < 1.5) {  // asphalt
+    float k = 0.86 + 0.2 * d_noise(g * 0.3) + 0.16 * (d_noise(g * 6.0) - 0.5) * fine;
+    return vec3(k);
+  }
+  if (kind < 2.5) {  // paving: slabs, each a little different
+    float slab = d_hash(floor(g / 1.5));
+    float k = 0.95 + 0.08 * slab - 0.22 * d_lines(g, 1.5, 0.02) +
+              0.06 * (d_noise(g * 5.0) - 0.5) * fine;
+    return vec3(k);
+  }
+  if (kind < 3.5) {  // grass
+    float spots = d_noise(g * 0.25) * 0.6 + d_noise(g * 0.9) * 0.4;
+    float blade = (d_noise(g * 7.0) - 0.5) * fine;
+    return vec3(0.74 + 0.42 * spots + 0.16 * blade, 0.8 + 0.32 * spots + 0.14 * blade,
+                0.85 + 0.2 * spots);
+  }
+  // Walls: plaster, and courses of brick on the faces that stand upright.
+  if (abs(n.y) > 0.5) return vec3(0.96 + 0.08 * (d_noise(g * 3.0) - 0.5) * fine + 0.04);
+  highp vec2 u = vec2(dot(w.xz, vec2(-n.z, n.x)), w.y);
+  float plaster = 0.97 + 0.06 * d_noise(u * vec2(1.3, 2.1));
+  highp vec2 b = u / vec2(0.5, 0.18);
+  b.x += 0.5 * floor(b.y);
+  vec2 reach = fwidth(b);
+  vec2 d = abs(fract(b) - 0.5);
+  vec2 l = smoothstep(0.45 - reach, 0.45 + reach, d) * vec2(0.5, 1.0);
+  float mortar = max(l.x, l.y) * clamp(1.0 - 3.0 * max(reach.x, reach.y), 0.0, 1.0);
+  return vec3(plaster - 0.12 * mortar);
+}
+)";
+
 std::string with_lighting(const char* body) {
   std::string s = body;
   auto at = s.find("@LIGHTING@");
   if (at != std::string::npos) s.replace(at, 10, kLighting);
+  at = s.find("@DETAIL@");
+  if (at != std::string::npos) s.replace(at, 8, kDetail);
   return s;
 }
 

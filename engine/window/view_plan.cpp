@@ -207,6 +207,10 @@ void FramePlan::order_opaque(std::vector<Item>& opaque) {
   opaque.swap(ordered);
 }
 
+float emission_flag(const Material& m) {
+  return m.unlit ? 1.0f : -static_cast<float>(m.surface);
+}
+
 void FramePlan::write_instances(Pass* pass) {
   const auto& opaque = pass->opaque;
   const auto& blended = pass->blended;
@@ -221,7 +225,7 @@ void FramePlan::write_instances(Pass* pass) {
     const Material& mat = *p.renderer->material;
     instance_data_.insert(instance_data_.end(),
                           {mat.color.r, mat.color.g, mat.color.b, mat.color.a, mat.emission.r,
-                           mat.emission.g, mat.emission.b, mat.unlit ? 1.0f : 0.0f});
+                           mat.emission.g, mat.emission.b, emission_flag(mat)});
   };
   for (auto& i : opaque) push(*i.p);
   for (auto& i : blended) push(*i.p);

@@ -38,6 +38,8 @@ inline constexpr float kFarMeshRadius = 4.0f;
 // The floats of one instance (model matrix, normal matrix, colour, emission) and of one
 // particle (centre, size, colour) in the frame's data.
 inline constexpr int kInstanceFloats = 33;
+// The last float of an instance: 1 unlit, else minus the lit surface's kind (0 plain).
+float emission_flag(const Material& m);
 inline constexpr int kParticleFloats = 8;
 
 bool layer_visible(std::uint32_t mask, int layer);

@@ -104,6 +104,7 @@ struct Layout {
 
 void build_roads(Scene& s, const Config& c, const Layout& l, Object& root) {
   auto road = make_material("road", c.get_color(kCityFile, "roads.color"));
+  road->surface = Surface::asphalt;
   const Color line = c.get_color(kCityFile, "roads.line_color");
   const float top = l.ground + kRoadThickness;
   int n = 0;
@@ -170,7 +171,9 @@ void build_roads(Scene& s, const Config& c, const Layout& l, Object& root) {
 void build_park(Scene& s, const Config& c, const Rect& block, float top, Object& root) {
   Object& park = s.create("park", &root);
   auto lawn = make_material("park_lawn", c.get_color(kCityFile, "park.lawn_color"));
+  lawn->surface = Surface::grass;
   auto path = make_material("park_path", c.get_color(kCityFile, "park.path_color"));
+  path->surface = Surface::paving;
   auto trunk = make_material("park_trunk", c.get_color(kCityFile, "park.trunk_color"));
   auto leaves = make_material("park_leaves", c.get_color(kCityFile, "park.leaves_color"));
   slab(s, "park_lawn", &park, lawn, block, top, kBlockHeight + 0.2f).add<NavMeshSource>().area =
@@ -377,6 +380,7 @@ void dress_building(MeshMerge& m, MeshMerge& detail, MeshMerge& fine, MeshMerge&
 
 void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
   auto pavement = make_material("pavement", c.get_color(kCityFile, "roads.pavement_color"));
+  pavement->surface = Surface::paving;
   const auto heights = c.get_floats(kCityFile, "buildings.heights", {1, 500}, {1, 1000});
   Dress d;
   auto colors = [&](const char* key) {
@@ -405,10 +409,12 @@ void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
       if (p.kind == "apartment" || p.kind == "dorm") homes.push_back(p.position);
   auto square_paving =
       make_material("square_paving", c.get_color(kCityFile, "buildings.square_color"));
+  square_paving->surface = Surface::paving;
   const int detail_layer = c.get_int(kCityFile, "buildings.detail_layer", kLayer);
   const int fine_layer = c.get_int(kCityFile, "buildings.fine_layer", kLayer);
   // Merged scenery takes its colours from its vertices.
   auto scenery = make_material("city_scenery", {1, 1, 1, 1});
+  scenery->surface = Surface::wall;
   static const auto canopy = blob_mesh(4, 7);
   static const auto far_canopy = blob_mesh(3, 5);
   static const auto trunk_box = box_mesh();
@@ -512,6 +518,7 @@ void build_edge(Scene& s, const Config& c, const Layout& l, Object& root) {
   const float h = c.get_float(kCityFile, "edge.wall_height", {1, 50});
   const float t = c.get_float(kCityFile, "edge.wall_thickness", {0.5f, 20});
   auto wall = make_material("city_edge_wall", c.get_color(kCityFile, "edge.wall_color"));
+  wall->surface = Surface::wall;
   const float top = l.ground + h;
   const Rect& b = l.city;
   slab(s, "city_edge_west", &root, wall, {b.x0 - t, b.z0 - t, b.x0, b.z1 + t}, top, h + 1);
@@ -594,6 +601,7 @@ Ground build_ground(Scene& s, const Config& c) {
   Ground out;
   Object& root = s.create("city");
   auto ground = make_material("ground", c.get_color(kCityFile, "world.ground_color"));
+  ground->surface = Surface::grass;
   slab(s, "ground", &root, ground, l.city, l.ground, 2).add<NavMeshSource>().area = kWalkArea;
   build_roads(s, c, l, root);
   build_edge(s, c, l, root);

@@ -50,6 +50,8 @@ Room build_room(Scene& s, const Config& c) {
       {"garage_steel", make_material("garage_steel", {0.6f, 0.62f, 0.66f, 1})},
       {"garage_lamp", make_material("garage_lamp", {1, 1, 0.95f, 1})},
   };
+  materials["garage_floor"]->surface = Surface::paving;
+  materials["garage_wall"]->surface = Surface::wall;
   auto& lamp = materials["garage_lamp"];
   lamp->unlit = true;
   lamp->emission = {1, 1, 0.9f, 1};

@@ -181,6 +181,30 @@ TEST_P(RenderTest, TheSkyFillsOnlyWhatNothingCovers) {
   EXPECT_TRUE(looks(w->pixel(2, 2), kBlue));
 }
 
+// Fine detail (here paving's slabs and grain) shows on its surfaces at high quality only; a
+// plain surface stays one colour.
+TEST_P(RenderTest, SurfaceDetailShowsAtHighQualityOnly) {
+  box_obj->set_local_scale({8, 8, 1});
+  box_obj->set_position({0, 0, 5.7f});  // its face off the slabs' joints, which run along x
+  for (Surface surface : {Surface::paving, Surface::plain})
+    for (int quality : {1, 0}) {
+      SCOPED_TRACE(testing::Message() << "surface " << static_cast<int>(surface) << ", quality "
+                                      << quality);
+      box->material->surface = surface;
+      w->gl().set_quality(quality);
+      w->frame();
+      int lo = 255, hi = 0;
+      for (int x = w->width / 4; x < w->width * 3 / 4; ++x) {
+        lo = std::min(lo, w->pixel(x, w->height / 2).r);
+        hi = std::max(hi, w->pixel(x, w->height / 2).r);
+      }
+      if (surface == Surface::paving && quality == 1)
+        EXPECT_GT(hi - lo, 20);
+      else
+        EXPECT_LE(hi - lo, 1);
+    }
+}
+
 TEST_P(RenderTest, RoundMeshesShowTheirOutsideToTheSun) {
   // Culling keeps the faces that look at the camera; lit from the camera's side they show
   // the full colour, where the inside faces would be dark.
@@ -495,7 +519,7 @@ TEST_P(RenderTest, LowQualityShortensLayerAndFarMeshDistances) {
 }
 
 // A row of windows is one quad: the middle of each cell is glass, a shade of the row's colour
-// or, lit, its lit colour; between the cells what lies behind shows.
+// or, lit, its lit colour, in a frame; between the cells what lies behind shows.
 TEST_P(RenderTest, WindowRowDrawsGlassInItsCellsAndLetsTheGapsThrough) {
   box_obj->set_active(false);
   auto row = std::make_shared<MeshData>();
@@ -521,9 +545,10 @@ TEST_P(RenderTest, WindowRowDrawsGlassInItsCellsAndLetsTheGapsThrough) {
     SCOPED_TRACE(quality);
     w->gl().set_quality(quality);
     w->frame();
+    // A little off each cell's middle, where high quality draws the glass's bar.
     for (float x : {-1.0f, 0.0f, 1.0f}) {
       SCOPED_TRACE(x);
-      const Rgba c = at(x);
+      const Rgba c = at(x + 0.1f);
       const bool lit = near(c, Rgba{0, 255, 0}, 3);
       const bool shaded = c.r >= 84 && c.r <= 120 && c.g == c.r && c.b == c.r;
       EXPECT_TRUE(lit || shaded) << c;
