@@ -185,8 +185,12 @@ uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
 uniform float u_clouds;
 out vec4 o_color;
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float noise(vec2 p) {
+float hash(highp vec2 p) {
+  highp vec3 q = fract(vec3(p.xyx) * 0.1031);
+  q += dot(q, q.yzx + 33.33);
+  return fract((q.x + q.y) * q.z);
+}
+float noise(highp vec2 p) {
   vec2 i = floor(p), f = fract(p);
   f = f * f * (3.0 - 2.0 * f);
   return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), f.x),
@@ -197,14 +201,13 @@ void main() {
   float up = max(d.y, 0.0);
   vec3 rgb = mix(u_horizon, u_top, sqrt(up));
   float s = max(dot(d, -u_sun_dir), 0.0);
-  rgb += u_sun_color * (0.25 * pow(s, 12.0) + 0.5 * pow(s, 200.0));
+  float s4 = s * s * s * s;
+  rgb += u_sun_color * (0.25 * s4 * s4 * s4 + 0.5 * pow(s, 200.0));
   if (d.y > 0.015 && u_clouds > 0.0) {
     highp vec2 p = d.xz / (d.y + 0.1) * 2.0;
-    float c = 0.5 * noise(p) + 0.25 * noise(p * 2.3 + 7.1);
-#if CLOUD_OCTAVES > 2
-    c += 0.125 * noise(p * 5.1 + 3.7);
-#else
-    c += 0.0625;
+    float c = 0.5 * noise(p) + 0.125;
+#if CLOUD_OCTAVES > 1
+    c += 0.25 * noise(p * 2.3 + 7.1) - 0.125;
 #endif
     c = smoothstep(0.62 - 0.5 * u_clouds, 0.84 - 0.5 * u_clouds, c) * smoothstep(0.015, 0.2, d.y);
     vec3 cloud = mix(vec3(0.78, 0.8, 0.85), vec3(1.0), 0.5 + 0.5 * s);
@@ -220,8 +223,13 @@ void main() {
 // brick on walls. Lines are blurred by how far a pixel reaches across them (fwidth) and every
 // pattern fades before it gets finer than a pixel, so none of it shimmers.
 const char* kDetail = R"(
-float d_hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float d_noise(vec2 p) {
+// A hash of arithmetic alone: a sine is a long polynomial on a software rasterizer.
+float d_hash(highp vec2 p) {
+  highp vec3 q = fract(vec3(p.xyx) * 0.1031);
+  q += dot(q, q.yzx + 33.33);
+  return fract((q.x + q.y) * q.z);
+}
+float d_noise(highp vec2 p) {
   vec2 i = floor(p), f = fract(p);
   f = f * f * (3.0 - 2.0 * f);
   return mix(mix(d_hash(i), d_hash(i + vec2(1.0, 0.0)), f.x),
@@ -249,7 +257,7 @@ vec3 detail(float kind, vec3 n, highp vec3 w) {
     return vec3(k);
   }
   if (kind < 3.5) {  // grass
-    float spots = d_noise(g * 0.25) * 0.6 + d_noise(g * 0.9) * 0.4;
+    float spots = d_noise(g * 0.4);
     float blade = (d_noise(g * 7.0) - 0.5) * fine;
     return vec3(0.74 + 0.42 * spots + 0.16 * blade, 0.8 + 0.32 * spots + 0.14 * blade,
                 0.85 + 0.2 * spots);
@@ -397,7 +405,7 @@ bool GlRenderer::init(std::string* error) {
   for (int level : {0, 1}) {
     auto& sp = sky_programs_[level];
     sp.program = gl::make_program(gles_, kSkyVertex, kSkyFragment, error,
-                                  level ? "#define CLOUD_OCTAVES 3\n" : "#define CLOUD_OCTAVES 2\n");
+                                  level ? "#define CLOUD_OCTAVES 2\n" : "#define CLOUD_OCTAVES 1\n");
     if (!sp.program) return false;
     GLuint p = sp.program.id();
     sp.forward = glGetUniformLocation(p, "u_forward");
