@@ -132,7 +132,7 @@ bool Session::open(std::string* error) {
   auto& b = *backends_;
   std::filesystem::path dir =
       options_.data_dir ? *options_.data_dir : SqliteStore::default_data_dir();
-  b.store = SqliteStore::open(dir, log_, error);
+  b.store = SqliteStore::open(dir, log_, error, options_.threads);
   if (!b.store) return false;
 
   Services s;
@@ -207,6 +207,7 @@ bool Session::open(std::string* error) {
   // file writes: the mesh comes when it is ready, on either clock.
   nav.wait_when_asked = false;
 #endif
+  nav.threads = options_.threads;
   b.navigation = std::make_unique<RecastNavigation>(rt, dir, nav);
   rt.use({.navigation = b.navigation.get()});
 #endif

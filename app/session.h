@@ -13,6 +13,13 @@
 
 namespace dv {
 
+// The browser's single-thread build (for a page that is not cross-origin isolated) has none.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+inline constexpr bool kHasThreads = false;
+#else
+inline constexpr bool kHasThreads = true;
+#endif
+
 struct AppOptions {
   bool headless = false;
   std::optional<std::filesystem::path> data_dir;
@@ -25,6 +32,9 @@ struct AppOptions {
   int width = 1280, height = 720;
   bool gles = false, fullscreen = false;
   bool ads = false;  // a scripted run with the simulated ads and the web, as in play
+  // False: no thread of the game's own; the store writes at each commit and the navigation mesh
+  // is built in slices between frames.
+  bool threads = kHasThreads;
 };
 
 class Session {

@@ -5,11 +5,13 @@
 #include <recastnavigation/Recast.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <numbers>
 #include <thread>
+#include <utility>
 
 #include "platform/frame.h"
 #include "platform/physics.h"
@@ -399,48 +401,95 @@ int bits_for(int n) {
 
 }  // namespace
 
-std::unique_ptr<Tiles> build(const Geometry& g, const BuildSettings& s, int threads,
-                             const std::atomic<bool>* cancel, int* failed) {
-  auto out = std::make_unique<Tiles>();
-  if (failed) *failed = 0;
-  if (g.empty()) return out;
-  TileBuilder tb(g, s);
+struct TiledBuild::State {
+  Geometry g;
+  BuildSettings s;
+  TileBuilder tb;
+  std::unique_ptr<Tiles> out = std::make_unique<Tiles>();
+  int tw = 1, count = 0;
+  std::vector<Tiles::Tile> made;
+  std::vector<char> ok;
+  std::atomic<int> next{0};
+  State(Geometry geo, const BuildSettings& set) : g(std::move(geo)), s(set), tb(g, s) {}
+  ~State() {
+    for (auto& t : made) dtFree(t.data);  // the tiles of a build given up
+  }
+  // Builds the next tile; false when none is left.
+  bool one(rcContext& ctx) {
+    const int i = next.fetch_add(1);
+    if (i >= count) return false;
+    ok[static_cast<std::size_t>(i)] = tb.tile(ctx, i % tw, i / tw, &made[static_cast<std::size_t>(i)]);
+    return true;
+  }
+};
+
+TiledBuild::TiledBuild(Geometry g, const BuildSettings& s)
+    : st_(std::make_unique<State>(std::move(g), s)) {
+  State& m = *st_;
+  if (m.g.empty()) return;
   int gw = 0, gh = 0;
-  rcCalcGridSize(g.bmin, g.bmax, s.cell_size, &gw, &gh);
-  const int tw = std::max(1, (gw + s.tile_size - 1) / s.tile_size);
+  rcCalcGridSize(m.g.bmin, m.g.bmax, s.cell_size, &gw, &gh);
+  m.tw = std::max(1, (gw + s.tile_size - 1) / s.tile_size);
   const int th = std::max(1, (gh + s.tile_size - 1) / s.tile_size);
   // A polygon reference holds the tile and the polygon in 22 bits.
-  const int tile_bits = std::min(bits_for(tw * th), 14);
+  const int tile_bits = std::min(bits_for(m.tw * th), 14);
   const int poly_bits = 22 - tile_bits;
-  rcVcopy(out->params.orig, g.bmin);
-  out->params.tileWidth = s.tile_size * s.cell_size;
-  out->params.tileHeight = s.tile_size * s.cell_size;
-  out->params.maxTiles = 1 << tile_bits;
-  out->params.maxPolys = 1 << poly_bits;
+  rcVcopy(m.out->params.orig, m.g.bmin);
+  m.out->params.tileWidth = s.tile_size * s.cell_size;
+  m.out->params.tileHeight = s.tile_size * s.cell_size;
+  m.out->params.maxTiles = 1 << tile_bits;
+  m.out->params.maxPolys = 1 << poly_bits;
+  m.count = std::min(m.tw * th, 1 << tile_bits);
+  m.made.resize(static_cast<std::size_t>(m.count));
+  m.ok.resize(static_cast<std::size_t>(m.count), 0);
+}
 
-  const int count = std::min(tw * th, 1 << tile_bits);
-  std::vector<Tiles::Tile> made(static_cast<std::size_t>(count));
-  std::vector<char> ok(static_cast<std::size_t>(count), 0);
-  std::atomic<int> next{0};
+TiledBuild::~TiledBuild() = default;
+
+bool TiledBuild::done() const { return st_->next.load() >= st_->count; }
+
+bool TiledBuild::run(int threads, const std::atomic<bool>* cancel) {
+  State& m = *st_;
   auto work = [&] {
     rcContext ctx(false);
-    for (int i; (i = next.fetch_add(1)) < count;) {
-      if (cancel && cancel->load()) return;
-      ok[static_cast<std::size_t>(i)] =
-          tb.tile(ctx, i % tw, i / tw, &made[static_cast<std::size_t>(i)]);
+    while (!(cancel && cancel->load()) && m.one(ctx)) {
     }
   };
-  const int n = std::clamp(threads, 1, count);
+  const int n = std::clamp(threads, 1, std::max(1, m.count));
   std::vector<std::thread> pool;
   for (int i = 1; i < n; ++i) pool.emplace_back(work);
   work();
   for (auto& t : pool) t.join();
-  for (std::size_t i = 0; i < made.size(); ++i) {
-    if (made[i].data) out->tiles.push_back(made[i]);
-    if (!ok[i] && failed) ++*failed;
+  return !(cancel && cancel->load());
+}
+
+bool TiledBuild::slice(double seconds) {
+  using clock = std::chrono::steady_clock;
+  const auto until = clock::now() + std::chrono::duration<double>(seconds);
+  rcContext ctx(false);
+  // At least one tile a slice, so a slow machine still gets there.
+  while (st_->one(ctx))
+    if (clock::now() >= until) break;
+  return done();
+}
+
+std::unique_ptr<Tiles> TiledBuild::take(int* failed) {
+  State& m = *st_;
+  if (failed) *failed = 0;
+  for (std::size_t i = 0; i < m.made.size(); ++i) {
+    if (m.made[i].data) m.out->tiles.push_back(std::exchange(m.made[i], {}));
+    if (!m.ok[i] && failed) ++*failed;
   }
-  if (cancel && cancel->load()) return nullptr;
-  return out;
+  m.made.clear();
+  m.ok.clear();
+  return std::move(m.out);
+}
+
+std::unique_ptr<Tiles> build(const Geometry& g, const BuildSettings& s, int threads,
+                             const std::atomic<bool>* cancel, int* failed) {
+  TiledBuild b(g, s);
+  if (!b.run(threads, cancel)) return nullptr;
+  return b.take(failed);
 }
 
 // ---- The kept file ----------------------------------------------------------------------------

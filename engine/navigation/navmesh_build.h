@@ -76,6 +76,27 @@ struct Tiles {
   ~Tiles();
 };
 
+// A tiled build, run all at once on threads or a slice at a time on the calling thread (where
+// there are no threads: between a page's frames).
+class TiledBuild {
+ public:
+  TiledBuild(Geometry g, const BuildSettings& s);
+  ~TiledBuild();
+  TiledBuild(const TiledBuild&) = delete;
+  TiledBuild& operator=(const TiledBuild&) = delete;
+  // Builds the tiles left on `threads` threads; false when cancelled.
+  bool run(int threads, const std::atomic<bool>* cancel = nullptr);
+  // Builds tiles on this thread for about `seconds` (at least one); true when all are built.
+  bool slice(double seconds);
+  bool done() const;
+  // The mesh once done (a tile that failed is left out and counted in *failed).
+  std::unique_ptr<Tiles> take(int* failed = nullptr);
+
+ private:
+  struct State;
+  std::unique_ptr<State> st_;
+};
+
 // Builds every tile on `threads` threads. Returns null when cancelled; a tile that fails to build
 // is left out (and counted in *failed).
 std::unique_ptr<Tiles> build(const Geometry& g, const BuildSettings& s, int threads,

@@ -89,6 +89,9 @@ struct RecastNavigation::Impl {
   std::mutex done_mutex;
   std::unique_ptr<nav::Tiles> done;
   std::string done_note;
+  // Without threads, the build made a slice a frame on the main thread.
+  std::unique_ptr<nav::TiledBuild> sliced;
+  std::filesystem::path sliced_file;
 
   std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> mesh{nullptr, dtFreeNavMesh};
   std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
@@ -111,6 +114,7 @@ struct RecastNavigation::Impl {
   ~Impl() { stop_worker(); }
 
   void stop_worker() {
+    sliced.reset();
     cancel = true;
     if (worker.joinable()) worker.join();
     cancel = false;
@@ -122,6 +126,7 @@ struct RecastNavigation::Impl {
   }
 
   int threads() const {
+    if (!s.threads) return 1;
     if (s.build_threads > 0) return s.build_threads;
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1);
   }
@@ -157,6 +162,12 @@ struct RecastNavigation::Impl {
       if (!tiles || !install(*tiles, Origin::built)) fail();
       return;
     }
+    if (!s.threads) {
+      sliced = std::make_unique<nav::TiledBuild>(std::move(g), s.build);
+      sliced_file = f;
+      next_slice();
+      return;
+    }
     worker = std::thread([this, g = std::move(g), f, k = key, set = s.build, n = threads(),
                           gen = generation, w = std::weak_ptr<Impl*>(alive)] {
       std::string note;
@@ -171,6 +182,30 @@ struct RecastNavigation::Impl {
         if (auto p = w.lock(); p && (*p)->generation == gen) (*p)->take_done();
       });
     });
+  }
+
+  // The next slice runs at the next frame's service step.
+  void next_slice() {
+    rt.results().post(Receiver(), [w = std::weak_ptr<Impl*>(alive), gen = generation] {
+      if (auto p = w.lock(); p && (*p)->generation == gen) (*p)->run_slice();
+    });
+  }
+
+  void run_slice() {
+    if (!sliced || state != MeshState::waiting) return;
+    if (!sliced->slice(s.slice_seconds)) return next_slice();
+    take_sliced();
+  }
+
+  void take_sliced() {
+    int failed = 0;
+    std::unique_ptr<nav::Tiles> tiles = sliced->take(&failed);
+    sliced.reset();
+    if (failed) rt.log().error("navigation: " + std::to_string(failed) + " tiles failed to build");
+    std::string err;
+    if (!sliced_file.empty() && !failed && !nav::write_kept(sliced_file, key, *tiles, &err))
+      rt.log().error("navigation: the mesh is not kept: " + err);
+    if (!install(*tiles, Origin::built)) fail();
   }
 
   static std::unique_ptr<nav::Tiles> build_and_keep(const nav::Geometry& g,
@@ -205,6 +240,10 @@ struct RecastNavigation::Impl {
   // Waits for a background build and puts its mesh in.
   void finish() {
     if (state != MeshState::waiting) return;
+    if (sliced) {
+      sliced->run(1);
+      return take_sliced();
+    }
     if (worker.joinable()) worker.join();
     take_done();
   }

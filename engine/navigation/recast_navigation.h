@@ -37,6 +37,10 @@ struct NavigationSettings {
   // of reading "pending" or "no mesh": for runs on the fixed clock, whose frames must not depend
   // on how fast the machine builds. A scene with no agents and no queries never waits.
   bool wait_when_asked = false;
+  // False where there are no threads (a page that is not cross-origin isolated): the build runs
+  // on the main thread, about `slice_seconds` of it at each frame's service step.
+  bool threads = true;
+  double slice_seconds = 0.008;
   // An agent whose body moves on between steps (moved by other means, or a dynamic body of its
   // own) and that stands farther than this from every audio listener (where the player looks
   // from) goes through the crowd only every `far_every`-th step, that many steps' time at once:

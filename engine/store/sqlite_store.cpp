@@ -360,7 +360,8 @@ fs::path SqliteStore::default_data_dir() {
   return {};
 }
 
-std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& dir, Log& log, std::string* error) {
+std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& dir, Log& log, std::string* error,
+                                               bool threaded) {
   if (dir.empty()) {
     *error = "no data folder: set HOME or XDG_DATA_HOME, or pass --data-dir";
     return nullptr;
@@ -421,7 +422,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& dir, Log& log, st
     return nullptr;
   }
   std::unique_ptr<SqliteStore> store(
-      new SqliteStore(std::move(lock), std::move(table), std::move(db), log));
+      new SqliteStore(std::move(lock), std::move(table), std::move(db), log, threaded));
   if (!store->writer_.ready(&why)) {
     *error = "cannot write the preferences " + file.string() + ": " + why;
     return nullptr;
@@ -429,8 +430,10 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& dir, Log& log, st
   return store;
 }
 
-SqliteStore::SqliteStore(FileLock lock, Table table, sqlite::Database db, Log& log)
-    : lock_(std::move(lock)), table_(std::move(table)), writer_(std::move(db)), log_(log) {}
+SqliteStore::SqliteStore(FileLock lock, Table table, sqlite::Database db, Log& log,
+                         bool threaded)
+    : lock_(std::move(lock)), table_(std::move(table)), writer_(std::move(db), threaded),
+      log_(log) {}
 
 SqliteStore::~SqliteStore() {
   commit();

@@ -27,9 +27,10 @@ class SqliteStore final : public PreferenceStore {
   // $XDG_DATA_HOME/drivolta, else ~/.local/share/drivolta; empty when neither is known.
   static std::filesystem::path default_data_dir();
   // Opens (creating the folder and file if needed) the store of a data folder. Returns null with
-  // *error set when the folder cannot be used or another running instance holds it.
+  // *error set when the folder cannot be used or another running instance holds it. Without
+  // `threaded` each commit is written within commit() (where there are no threads).
   static std::unique_ptr<SqliteStore> open(const std::filesystem::path& dir, Log& log,
-                                           std::string* error);
+                                           std::string* error, bool threaded = true);
 
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
@@ -60,7 +61,7 @@ class SqliteStore final : public PreferenceStore {
   };
   using Table = std::unordered_map<std::string, PrefValue, KeyHash, std::equal_to<>>;
 
-  SqliteStore(FileLock lock, Table table, sqlite::Database db, Log& log);
+  SqliteStore(FileLock lock, Table table, sqlite::Database db, Log& log, bool threaded);
   const PrefValue* find(std::string_view key) const;
   void write(std::string_view key, PrefValue value);
 

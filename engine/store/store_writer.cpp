@@ -7,37 +7,52 @@
 
 namespace dv {
 
-StoreWriter::StoreWriter(sqlite::Database db)
-    : db_(std::move(db)), upsert_(db_, upsert_sql), wipe_(db_, wipe_sql) {
-  if (upsert_.prepare_result() == SQLITE_OK && wipe_.prepare_result() == SQLITE_OK) {
-    thread_ = std::thread([this] { run(); });
-  }
+StoreWriter::StoreWriter(sqlite::Database db, bool threaded)
+    : db_(std::move(db)), upsert_(db_, upsert_sql), wipe_(db_, wipe_sql), threaded_(threaded) {
+  usable_ = upsert_.prepare_result() == SQLITE_OK && wipe_.prepare_result() == SQLITE_OK;
+  if (usable_ && threaded_) thread_ = std::thread([this] { run(); });
 }
 
 bool StoreWriter::ready(std::string* error) const {
-  if (thread_.joinable()) return true;
+  if (usable_) return true;
   *error = db_.error();
   return false;
 }
 
 void StoreWriter::push(PrefBatch batch, std::string* failure) {
   std::unique_lock lock(mutex_);
+  if (!threaded_) {
+    // No writer thread: the frame is written here, at its commit (between frames).
+    queue_.push_back(std::move(batch));
+    retry_ = true;
+    if (usable_) attempt(lock);
+    report(failure);
+    return;
+  }
   progress_.wait(lock, [&] { return failing_ || queue_.size() < max_queued_frames; });
   queue_.push_back(std::move(batch));
   retry_ = true;
+  report(failure);
+  lock.unlock();
+  work_ready_.notify_one();
+}
+
+void StoreWriter::report(std::string* failure) {
   if (!failure_reported_) {
     *failure = failure_;
     failure_reported_ = true;
   } else {
     failure->clear();
   }
-  lock.unlock();
-  work_ready_.notify_one();
 }
 
 bool StoreWriter::flush() {
   std::unique_lock lock(mutex_);
-  if (!thread_.joinable()) return queue_.empty();
+  if (!usable_) return queue_.empty();
+  if (!threaded_) {
+    if (!queue_.empty()) attempt(lock);
+    return queue_.empty();
+  }
   const std::uint64_t before = attempts_;
   retry_ = true;
   work_ready_.notify_one();
@@ -54,6 +69,10 @@ std::size_t StoreWriter::close(std::string* failure) {
   }
   work_ready_.notify_one();
   if (thread_.joinable()) thread_.join();
+  if (usable_ && !threaded_ && !queue_.empty()) {
+    std::unique_lock lock(mutex_);
+    attempt(lock);
+  }
   if (failure) *failure = failure_;
   const std::size_t lost = queue_.size();
   queue_.clear();
@@ -65,31 +84,36 @@ void StoreWriter::run() {
   for (;;) {
     work_ready_.wait(lock, [&] { return stopping_ || (retry_ && !queue_.empty()); });
     if (queue_.empty()) return;  // stopping with nothing left
-    // Take every waiting frame: when the disk is slow, one transaction catches up on all of them.
-    std::vector<PrefBatch> frames;
-    frames.swap(queue_);
-    in_flight_ = frames.size();
-    lock.unlock();
-    std::string error;
-    const bool written = write(frames, &error);
-    lock.lock();
-    in_flight_ = 0;
-    ++attempts_;
-    if (written) {
-      failing_ = false;
-    } else {
-      // Keep the frames, oldest first, for the next attempt.
-      frames.insert(frames.end(), std::make_move_iterator(queue_.begin()),
-                    std::make_move_iterator(queue_.end()));
-      queue_.swap(frames);
-      if (!failing_ || error != failure_) failure_reported_ = false;
-      failing_ = true;
-      failure_ = std::move(error);
-      retry_ = false;
-    }
+    const bool written = attempt(lock);
     progress_.notify_all();
     if (!written && stopping_) return;
   }
+}
+
+bool StoreWriter::attempt(std::unique_lock<std::mutex>& lock) {
+  // Take every waiting frame: when the disk is slow, one transaction catches up on all of them.
+  std::vector<PrefBatch> frames;
+  frames.swap(queue_);
+  in_flight_ = frames.size();
+  lock.unlock();
+  std::string error;
+  const bool written = write(frames, &error);
+  lock.lock();
+  in_flight_ = 0;
+  ++attempts_;
+  if (written) {
+    failing_ = false;
+  } else {
+    // Keep the frames, oldest first, for the next attempt.
+    frames.insert(frames.end(), std::make_move_iterator(queue_.begin()),
+                  std::make_move_iterator(queue_.end()));
+    queue_.swap(frames);
+    if (!failing_ || error != failure_) failure_reported_ = false;
+    failing_ = true;
+    failure_ = std::move(error);
+    retry_ = false;
+  }
+  return written;
 }
 
 bool StoreWriter::write(const std::vector<PrefBatch>& frames, std::string* error) {

@@ -34,8 +34,10 @@ class StoreWriter {
       "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
   static constexpr const char* wipe_sql = "DELETE FROM prefs";
 
-  // Takes the connection; the file must hold the preference table.
-  explicit StoreWriter(sqlite::Database db);
+  // Takes the connection; the file must hold the preference table. Without `threaded` there is
+  // no writer thread: each frame is written within push(), a failed one again at the next push,
+  // flush or close.
+  explicit StoreWriter(sqlite::Database db, bool threaded = true);
   StoreWriter(const StoreWriter&) = delete;
   StoreWriter& operator=(const StoreWriter&) = delete;
   ~StoreWriter() { close(); }
@@ -52,6 +54,9 @@ class StoreWriter {
 
  private:
   void run();
+  // One write of everything queued, the lock held on entry and exit; true when it landed.
+  bool attempt(std::unique_lock<std::mutex>& lock);
+  void report(std::string* failure);
   bool write(const std::vector<PrefBatch>& frames, std::string* error);
 
   sqlite::Database db_;
@@ -69,6 +74,8 @@ class StoreWriter {
   bool stopping_ = false;
   std::string failure_;
   bool failure_reported_ = true;
+  bool threaded_ = true;
+  bool usable_ = false;  // the writing statements are prepared
   std::thread thread_;
 };
 

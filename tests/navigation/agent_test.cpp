@@ -125,6 +125,46 @@ TEST(NavAgents, OnTheFixedClockTheFirstQueryWaitsForTheBackgroundBuild) {
   EXPECT_TRUE(a.has_path());
 }
 
+TEST(NavAgents, WithoutThreadsTheMeshIsBuiltATileAFrameAndIsTheSameMesh) {
+  std::size_t in_frame_vertices;
+  {
+    NavWorld w(fresh_dir("threads_in_frame"));
+    w.load();
+    in_frame_vertices = w.nav().triangulation().vertices.size();
+  }
+  NavigationSettings s = NavWorld::in_frame();
+  s.build_in_frame = false;
+  s.threads = false;
+  s.slice_seconds = 0;  // one tile a slice
+  NavWorld w(fresh_dir("no_threads"), {}, s);
+  w.rt().load_scene_now(0);
+  NavAgent& a = w.agent("walker", {-8, 0, 12});
+  int frames = 0;
+  for (; frames < 100 && w.nav().state() != RecastNavigation::MeshState::ready; ++frames) {
+    w.step();
+    if (w.nav().state() != RecastNavigation::MeshState::ready) EXPECT_TRUE(a.path_pending());
+  }
+  EXPECT_GT(frames, 4) << "the tiles are built over several frames";
+  ASSERT_EQ(w.nav().state(), RecastNavigation::MeshState::ready);
+  EXPECT_EQ(w.nav().origin(), RecastNavigation::Origin::built);
+  EXPECT_EQ(w.nav().triangulation().vertices.size(), in_frame_vertices);
+  EXPECT_TRUE(std::filesystem::exists(w.nav().kept_file()));
+  w.step();
+  ASSERT_TRUE(a.set_destination({8, 0, 12}));
+  w.step();
+  EXPECT_TRUE(a.has_path());
+
+  // On the fixed clock the first query builds what is left at once, on this thread.
+  s.wait_when_asked = true;
+  NavWorld waits(fresh_dir("no_threads_wait"), {}, s);
+  waits.rt().load_scene_now(0);
+  waits.step(2);
+  NavAgent& b = waits.agent("walker", {-8, 0, 12});
+  ASSERT_TRUE(b.set_destination({8, 0, 12}));
+  EXPECT_EQ(waits.nav().state(), RecastNavigation::MeshState::ready);
+  EXPECT_EQ(waits.nav().triangulation().vertices.size(), in_frame_vertices);
+}
+
 TEST(NavAgents, StopHoldsTheAgentThroughANewDestinationAndResumeWalksOnToIt) {
   NavWorld w(fresh_dir("stop"));
   w.load();

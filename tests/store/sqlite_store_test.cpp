@@ -594,5 +594,29 @@ TEST_F(SqliteStoreTest, DataFolder) {
   fs::permissions(locked, fs::perms::owner_all);
 }
 
+// Without a writer thread (a page with no threads) each commit is in the file when commit()
+// returns, and a wipe lands with the frame that made it.
+TEST_F(SqliteStoreTest, WithoutThreadsEachCommitIsInTheFileAtOnce) {
+  std::string error;
+  {
+    auto store = SqliteStore::open(dir_, log_, &error, false);
+    ASSERT_TRUE(store) << error;
+    for (int i = 0; i < 5; ++i) store->set_int("key" + std::to_string(i), i);
+    store->commit();
+    EXPECT_EQ(count_rows(dir_ / SqliteStore::file_name), 5);
+    store->delete_all();
+    store->set_int("moneys_save", 7);
+    store->commit();
+    EXPECT_EQ(count_rows(dir_ / SqliteStore::file_name), 1);
+    store->set_string("playername_save", "Вася");
+  }
+  auto store = open();
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->get_int("moneys_save"), 7);
+  EXPECT_EQ(store->get_string("playername_save"), "Вася");
+  EXPECT_FALSE(store->has_key("key1"));
+  EXPECT_EQ(error_lines(), 0u);
+}
+
 }  // namespace
 }  // namespace dv
