@@ -469,6 +469,9 @@ void UiSystem::render() {
   feed_keys();
   ImGui_ImplSDL2_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
+  // Two frames within one tick of a coarse clock (a page that is not cross-origin isolated gets
+  // 0.1 ms) read no time between them, which ImGui refuses with an abort.
+  if (!(io.DeltaTime > 0)) io.DeltaTime = 1e-6f;
   // Pointers come from events, not from polling the OS, so touch and scripted input count.
   // ImGui hit-tests the text fields on its own: it sees the mouse only where a field is the
   // top-most thing under it, so a panel or an ad drawn over a field keeps the click.
