@@ -10,9 +10,13 @@ include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/web/shim)
 # The shim's coroutines are std::experimental's, which this clang (14) warns about at every use.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 include_directories(SYSTEM ${DV_WEB_DEPS}/include)
-# Threads where the page is cross-origin isolated; the page says when it is not.
-add_compile_options(-pthread)
-add_link_options(-pthread)
+# Threads where the page is cross-origin isolated; the single-thread build (OFF) is what the page
+# loads where it is not, and its libraries are built without threads too.
+option(DV_WEB_THREADS "Build the browser version with threads" ON)
+if(DV_WEB_THREADS)
+  add_compile_options(-pthread)
+  add_link_options(-pthread)
+endif()
 set(DV_TESTS OFF CACHE BOOL "" FORCE)
 set(DV_BENCH OFF CACHE BOOL "" FORCE)
 

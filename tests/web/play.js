@@ -1,7 +1,9 @@
 // The browser build played in headless chromium: menu to city by taps on the page, the pixels of
 // three screens as the page shows them, a reload that keeps the save, and the city's objects equal
 // to the native build's at the same seed. Prints the figures it measured on the way.
-//   node play.js BUILD_WEB_URL NATIVE_BINARY
+// Served without the isolating headers (a third address), the page runs the single-thread build:
+// it reaches the city and keeps its save across a reload there too.
+//   node play.js BUILD_WEB_URL NATIVE_BINARY [UNISOLATED_URL]
 'use strict';
 const puppeteer = require('puppeteer-core');
 const { execFileSync } = require('child_process');
@@ -9,7 +11,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 
-const [url, nativeBinary] = process.argv.slice(2);
+const [url, nativeBinary, plainUrl] = process.argv.slice(2);
 const SEED = 5;
 const NAME = 'Alex';
 let failures = 0;
@@ -191,6 +193,31 @@ function nativeObjects() {
         (onlyWeb.length || onlyNative.length ? `: only in the page ${onlyWeb.slice(0, 5)}; only native ${onlyNative.slice(0, 5)}` : ''));
     }
     await fresh.close();
+
+    // Without isolation: the single-thread build, menu to city by the script's commands at the
+    // page's own pace (its mesh built between frames), and the save kept across a reload.
+    if (plainUrl) {
+      const plainContext = await browser.createBrowserContext();
+      const single = await plainContext.newPage();
+      single.on('pageerror', (e) => errors.push(e.message));
+      single.on('console', (m) => { if (/drivolta: /.test(m.text())) errors.push(m.text()); });
+      await single.goto(`${plainUrl}?seed=${SEED}&automation=1`);
+      await waitFor(single, 'the single-thread page to start', () => single.evaluate(() => !!(window.Module && Module.dvRunning)), 60);
+      check(await single.evaluate(() => !crossOriginIsolated && !Module.dvThreads && typeof SharedArrayBuffer === 'undefined'),
+        'served without the headers, the page is not isolated and runs the single-thread build');
+      for (const line of NATIVE_SCRIPT.slice(0, -1)) await ask(single, line);
+      const city = await waitFor(single, 'the city without threads', async () => (await ask(single, 'scene')).value === 2, 60);
+      // The navigation mesh, built a slice a frame, is kept beside the save once whole.
+      if (city) await waitFor(single, 'the navigation mesh built without threads',
+        () => single.evaluate(() => FS.readdir('/save').some((n) => /^navmesh_2\.bin$/.test(n))), 60);
+      check(city && (await ask(single, 'pref playername_save')).value === NAME, 'the single-thread build reaches the city and saves the name');
+      await waitFor(single, 'the single-thread save to reach the page storage', () => single.evaluate(() => (Module.dvSynced || 0) > 0));
+      await sleep(300);
+      await single.reload();
+      await waitFor(single, 'the single-thread page to start again', () => single.evaluate(() => !!(window.Module && Module.dvRunning)), 60);
+      check((await ask(single, 'pref playername_save')).value === NAME, 'after a reload the single-thread build has the saved name');
+      await plainContext.close();
+    }
 
     check(errors.length === 0, 'the page logged no errors' + (errors.length ? ': ' + errors.slice(0, 3).join(' | ') : ''));
     console.log(`figures: the game running ${started.toFixed(1)} s after the page was asked for, ` +
