@@ -163,6 +163,17 @@ TEST(NavAgents, WithoutThreadsTheMeshIsBuiltATileAFrameAndIsTheSameMesh) {
   ASSERT_TRUE(b.set_destination({8, 0, 12}));
   EXPECT_EQ(waits.nav().state(), RecastNavigation::MeshState::ready);
   EXPECT_EQ(waits.nav().triangulation().vertices.size(), in_frame_vertices);
+
+  // A scene left halfway through the build drops its tiles (the sanitizer build sees a leak) and
+  // the next load builds anew.
+  s.wait_when_asked = false;
+  NavWorld left(fresh_dir("no_threads_left"), {}, s);
+  left.rt().load_scene_now(0);
+  left.step(3);
+  EXPECT_EQ(left.nav().state(), RecastNavigation::MeshState::waiting);
+  left.rt().load_scene_now(0);
+  for (int i = 0; i < 100 && left.nav().state() != RecastNavigation::MeshState::ready; ++i) left.step();
+  EXPECT_EQ(left.nav().triangulation().vertices.size(), in_frame_vertices);
 }
 
 TEST(NavAgents, StopHoldsTheAgentThroughANewDestinationAndResumeWalksOnToIt) {
