@@ -11,7 +11,10 @@
 #include <sstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/automation.h"
+#include "platform/web.h"
 #include "scenes/scenes.h"
 
 namespace dv {
@@ -28,6 +31,7 @@ struct Page {
   std::unique_ptr<Automation> automation;
   std::string answer;
   std::uintmax_t saved_stamp = 0;
+  std::shared_ptr<WebRequest> web_request;  // the page's own GET (dv_web_get)
 };
 Page* g_page = nullptr;
 
@@ -89,6 +93,7 @@ int run_in_browser(const AppOptions& options, Config config) {
     keep_save();
   };
   hooks.restart = [] {
+    g_page->web_request.reset();
     g_page->session->close();
     open_session();
   };
@@ -131,4 +136,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE void dv_backspace() {
     e.key.keysym.sym = SDLK_BACKSPACE;
     SDL_PushEvent(&e);
   }
+}
+
+// One GET through the game's web client, for the page's tests: dv_web_get starts it (dropping the
+// one before), dv_web_result reads it as JSON ({"done":false} until the answer is handed out at a
+// frame's service step). Scripts run on the stand-in web unless the address says ?ads=1.
+extern "C" EMSCRIPTEN_KEEPALIVE void dv_web_get(const char* url, float timeout_seconds) {
+  using dv::g_page;
+  if (!g_page || !g_page->session) return;
+  g_page->web_request = g_page->session->runtime().web().get(url ? url : "", timeout_seconds);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* dv_web_result() {
+  using dv::g_page;
+  nlohmann::json j = {{"done", false}};
+  if (g_page && g_page->web_request && g_page->web_request->done) {
+    const dv::WebRequest& r = *g_page->web_request;
+    j = {{"done", true},          {"network_error", r.network_error}, {"status", r.status},
+         {"size", r.text.size()}, {"text", r.text.substr(0, 200)},    {"error", r.error}};
+  }
+  static std::string answer;
+  answer = j.dump();
+  return answer.c_str();
 }

@@ -194,6 +194,30 @@ function nativeObjects() {
     }
     await fresh.close();
 
+    // The game's web client on the browser's fetch, against the page's own server: an answer with
+    // its body and size, a status that is an answer too, a body over the cap and no server at all.
+    {
+      const webContext = await browser.createBrowserContext();
+      const web = await webContext.newPage();
+      web.on('pageerror', (e) => errors.push(e.message));
+      await web.goto(`${url}?seed=${SEED}&automation=1&ads=1`);
+      await waitFor(web, 'the page with the web client to start', () => web.evaluate(() => !!(window.Module && Module.dvRunning)), 60);
+      const page = await web.evaluate(async () => (await (await fetch('index.html')).arrayBuffer()).byteLength);
+      const cases = [
+        [`${url}index.html`, (r) => !r.network_error && r.status === 200 && r.size === page && r.text.startsWith('<!doctype html>'), 'the page itself, whole'],
+        [`${url}nothing-here`, (r) => !r.network_error && r.status === 404, 'a 404, which is an answer'],
+        [`${url}drivolta.wasm`, (r) => r.network_error && r.size === 0 && /longer than 1048576/.test(r.error), 'a body over the 1 MB cap, a failure'],
+        ['http://127.0.0.1:1/', (r) => r.network_error && r.status === 0, 'no server, a failure'],
+      ];
+      for (const [address, test, what] of cases) {
+        await web.evaluate((a) => drivoltaWeb.get(a, 10), address);
+        let r = {};
+        await waitFor(web, 'the answer to ' + address, async () => (r = await web.evaluate(() => drivoltaWeb.result())).done, 20);
+        check(r.done && test(r), `the web client: ${what}` + (r.done && !test(r) ? ': ' + JSON.stringify(r).slice(0, 200) : ''));
+      }
+      await webContext.close();
+    }
+
     // Without isolation: the single-thread build, menu to city by the script's commands at the
     // page's own pace (its mesh built between frames), and the save kept across a reload.
     if (plainUrl) {
