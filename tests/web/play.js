@@ -220,6 +220,7 @@ function nativeObjects() {
 
     // Without isolation: the single-thread build, menu to city by the script's commands at the
     // page's own pace (its mesh built between frames), and the save kept across a reload.
+    let singleFigures = '';
     if (plainUrl) {
       const plainContext = await browser.createBrowserContext();
       const single = await plainContext.newPage();
@@ -232,8 +233,16 @@ function nativeObjects() {
       for (const line of NATIVE_SCRIPT.slice(0, -1)) await ask(single, line);
       const city = await waitFor(single, 'the city without threads', async () => (await ask(single, 'scene')).value === 2, 60);
       // The navigation mesh, built a slice a frame, is kept beside the save once whole.
-      if (city) await waitFor(single, 'the navigation mesh built without threads',
-        () => single.evaluate(() => FS.readdir('/save').some((n) => /^navmesh_2\.bin$/.test(n))), 60);
+      const cityAt = Date.now();
+      if (city && await waitFor(single, 'the navigation mesh built without threads',
+        () => single.evaluate(() => FS.readdir('/save').some((n) => /^navmesh_2\.bin$/.test(n))), 60)) {
+        const meshSeconds = (Date.now() - cityAt) / 1000;
+        const g0 = await single.evaluate(() => Browser.mainLoop.currentFrameNumber);
+        await sleep(3000);
+        const singleFps = ((await single.evaluate(() => Browser.mainLoop.currentFrameNumber)) - g0) / 3;
+        singleFigures = `; without threads the city's mesh was kept ${meshSeconds.toFixed(1)} s after the city ` +
+          `came, then ${singleFps.toFixed(1)} frames a second`;
+      }
       check(city && (await ask(single, 'pref playername_save')).value === NAME, 'the single-thread build reaches the city and saves the name');
       await waitFor(single, 'the single-thread save to reach the page storage', () => single.evaluate(() => (Module.dvSynced || 0) > 0));
       await sleep(300);
@@ -246,7 +255,7 @@ function nativeObjects() {
     check(errors.length === 0, 'the page logged no errors' + (errors.length ? ': ' + errors.slice(0, 3).join(' | ') : ''));
     console.log(`figures: the game running ${started.toFixed(1)} s after the page was asked for, ` +
       `the first city frame ${firstCity.toFixed(1)} s after (taps and waits of this test included); ` +
-      `${fps.toFixed(1)} frames a second in the city at 1280x720`);
+      `${fps.toFixed(1)} frames a second in the city at 1280x720${singleFigures}`);
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
