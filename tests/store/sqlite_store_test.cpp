@@ -618,5 +618,35 @@ TEST_F(SqliteStoreTest, WithoutThreadsEachCommitIsInTheFileAtOnce) {
   EXPECT_EQ(error_lines(), 0u);
 }
 
+// A frame that cannot be written (another connection holds the file's write lock) is kept, said
+// in the log, and lands with the next one, with a writer thread or without.
+TEST_F(SqliteStoreTest, AFrameThatCannotBeWrittenLandsWithTheNext) {
+  for (const bool threaded : {true, false}) {
+    SCOPED_TRACE(threaded ? "with the writer thread" : "without threads");
+    const fs::path dir = dir_ / (threaded ? "threaded" : "inline");
+    const std::size_t errors_before = error_lines();
+    {
+      std::string error;
+      auto store = SqliteStore::open(dir, log_, &error, threaded);
+      ASSERT_TRUE(store) << error;
+      sqlite::Database other;
+      ASSERT_EQ(other.open(dir / SqliteStore::file_name), 0);
+      ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), 0);
+      store->set_int("moneys_save", 7);
+      store->commit();
+      EXPECT_FALSE(store->flush());
+      ASSERT_EQ(other.exec("ROLLBACK"), 0);
+      store->set_int("coins", 3);
+      store->commit();
+      EXPECT_TRUE(store->flush());
+    }
+    EXPECT_GT(error_lines(), errors_before);
+    auto store = open(dir);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->get_int("moneys_save"), 7);
+    EXPECT_EQ(store->get_int("coins"), 3);
+  }
+}
+
 }  // namespace
 }  // namespace dv
