@@ -165,6 +165,22 @@ void main() {
 // shaded: the fog's colour at the horizon (the far city fades into it) to the top colour
 // overhead, the sun's disc and glow, and clouds of value noise on a plane high above, faded out
 // towards the horizon where their cells would shrink below a pixel and shimmer.
+// Value noise on a hash of arithmetic alone (a sine is a long polynomial on a software
+// rasterizer), shared by the sky's clouds and the surfaces' detail.
+const char* kNoise = R"(
+float d_hash(highp vec2 p) {
+  highp vec3 q = fract(vec3(p.xyx) * 0.1031);
+  q += dot(q, q.yzx + 33.33);
+  return fract((q.x + q.y) * q.z);
+}
+float d_noise(highp vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(d_hash(i), d_hash(i + vec2(1.0, 0.0)), f.x),
+             mix(d_hash(i + vec2(0.0, 1.0)), d_hash(i + vec2(1.0, 1.0)), f.x), f.y);
+}
+)";
+
 const char* kSkyVertex = R"(
 uniform highp vec3 u_forward;
 uniform highp vec3 u_right;
@@ -185,17 +201,7 @@ uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
 uniform float u_clouds;
 out vec4 o_color;
-float hash(highp vec2 p) {
-  highp vec3 q = fract(vec3(p.xyx) * 0.1031);
-  q += dot(q, q.yzx + 33.33);
-  return fract((q.x + q.y) * q.z);
-}
-float noise(highp vec2 p) {
-  vec2 i = floor(p), f = fract(p);
-  f = f * f * (3.0 - 2.0 * f);
-  return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), f.x),
-             mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), f.x), f.y);
-}
+@NOISE@
 void main() {
   highp vec3 d = normalize(v_dir);
   float up = max(d.y, 0.0);
@@ -205,9 +211,9 @@ void main() {
   rgb += u_sun_color * (0.25 * s4 * s4 * s4 + 0.5 * pow(s, 200.0));
   if (d.y > 0.015 && u_clouds > 0.0) {
     highp vec2 p = d.xz / (d.y + 0.1) * 2.0;
-    float c = 0.5 * noise(p) + 0.125;
+    float c = 0.5 * d_noise(p) + 0.125;
 #if CLOUD_OCTAVES > 1
-    c += 0.25 * noise(p * 2.3 + 7.1) - 0.125;
+    c += 0.25 * d_noise(p * 2.3 + 7.1) - 0.125;
 #endif
     c = smoothstep(0.62 - 0.5 * u_clouds, 0.84 - 0.5 * u_clouds, c) * smoothstep(0.015, 0.2, d.y);
     vec3 cloud = mix(vec3(0.78, 0.8, 0.85), vec3(1.0), 0.5 + 0.5 * s);
@@ -223,18 +229,7 @@ void main() {
 // brick on walls. Lines are blurred by how far a pixel reaches across them (fwidth) and every
 // pattern fades before it gets finer than a pixel, so none of it shimmers.
 const char* kDetail = R"(
-// A hash of arithmetic alone: a sine is a long polynomial on a software rasterizer.
-float d_hash(highp vec2 p) {
-  highp vec3 q = fract(vec3(p.xyx) * 0.1031);
-  q += dot(q, q.yzx + 33.33);
-  return fract((q.x + q.y) * q.z);
-}
-float d_noise(highp vec2 p) {
-  vec2 i = floor(p), f = fract(p);
-  f = f * f * (3.0 - 2.0 * f);
-  return mix(mix(d_hash(i), d_hash(i + vec2(1.0, 0.0)), f.x),
-             mix(d_hash(i + vec2(0.0, 1.0)), d_hash(i + vec2(1.0, 1.0)), f.x), f.y);
-}
+@NOISE@
 // 1 on the lines of a grid of `size` in p, 0 between, blurred to the pixel's reach.
 float d_lines(vec2 p, float size, float width) {
   vec2 q = p / size;
@@ -276,12 +271,15 @@ vec3 detail(float kind, vec3 n, highp vec3 w) {
 }
 )";
 
-std::string with_lighting(const char* body) {
+// The shared pieces of GLSL put in where a program names them.
+std::string with_chunks(const char* body) {
   std::string s = body;
   auto at = s.find("@LIGHTING@");
   if (at != std::string::npos) s.replace(at, 10, kLighting);
   at = s.find("@DETAIL@");
   if (at != std::string::npos) s.replace(at, 8, kDetail);
+  at = s.find("@NOISE@");
+  if (at != std::string::npos) s.replace(at, 7, kNoise);
   return s;
 }
 
@@ -377,7 +375,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(Runtime& runtime, bool gles, std:
 GlRenderer::~GlRenderer() = default;
 
 bool GlRenderer::init(std::string* error) {
-  const std::string vs = with_lighting(kMeshVertex), fs = with_lighting(kMeshFragment);
+  const std::string vs = with_chunks(kMeshVertex), fs = with_chunks(kMeshFragment);
   for (int level : {0, 1})
     for (int lights = 0; lights <= kMaxPointLights; ++lights)
       for (int windows : {0, 1}) {
@@ -404,7 +402,7 @@ bool GlRenderer::init(std::string* error) {
       }
   for (int level : {0, 1}) {
     auto& sp = sky_programs_[level];
-    sp.program = gl::make_program(gles_, kSkyVertex, kSkyFragment, error,
+    sp.program = gl::make_program(gles_, kSkyVertex, with_chunks(kSkyFragment).c_str(), error,
                                   level ? "#define CLOUD_OCTAVES 2\n" : "#define CLOUD_OCTAVES 1\n");
     if (!sp.program) return false;
     GLuint p = sp.program.id();
