@@ -286,6 +286,13 @@ std::optional<Json> reading(const Component& comp, std::string_view field) {
   if (auto* r = dynamic_cast<const MeshRenderer*>(&comp)) {
     if (field == "color") return r->material ? color_json(r->material->color) : Json(nullptr);
     if (field == "material") return r->material ? Json(r->material->name) : Json(nullptr);
+  } else if (auto* f = dynamic_cast<const SkinnedMeshRenderer*>(&comp)) {
+    if (field == "colors") {
+      Json j = Json::object();
+      for (const auto& m : f->materials)
+        if (m) j[m->name] = color_json(m->color);
+      return j;
+    }
   } else if (auto* p = dynamic_cast<const ParticleSystem*>(&comp)) {
     if (field == "playing") return Json(p->is_playing());
   } else if (auto* s = dynamic_cast<const AudioSource*>(&comp)) {

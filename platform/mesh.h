@@ -18,6 +18,12 @@ struct WindowCell {
 };
 constexpr float kWindowShare = 1.4f / 3.4f;
 
+// A vertex of a skinned mesh: the bone that carries it and the colour slot it takes
+// (SkinnedMeshRenderer's bones and materials).
+struct SkinVertex {
+  std::uint8_t bone = 0, slot = 0;
+};
+
 struct MeshData {
   std::string name;
   std::vector<Vec3> positions;
@@ -28,6 +34,8 @@ struct MeshData {
   std::vector<Color> colors;
   // Per vertex, or empty: rows of windows drawn as one quad each (see WindowCell).
   std::vector<WindowCell> windows;
+  // Per vertex, or empty: a skinned mesh's bones and colour slots (see SkinVertex).
+  std::vector<SkinVertex> skin;
 };
 
 // Unit shapes centred on the origin: a 1 m box, a cylinder and capsule 2 m tall along y with

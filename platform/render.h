@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/frame.h"
 #include "platform/mesh.h"
@@ -35,6 +36,33 @@ class MeshRenderer : public Component {
   // `far_distance` from the eye; none, or a distance of 0, keeps `mesh` at every distance.
   std::shared_ptr<const MeshData> far_mesh;
   float far_distance = 0;
+};
+
+// One mesh carried by a set of bones, drawn in one call: each vertex follows its own bone
+// (MeshData::skin) and takes the colour of its slot's material. The mesh lies in this object's
+// frame as it stood when the bones were at rest, each bone then at its `rest` placement in this
+// object's frame. Culled by a sphere round the bones, grown by `margin` (how far the mesh
+// reaches past them). A figure is one of these rather than a mesh per part: a software
+// rasterizer pays per vertex, and one closed mesh needs fewer than many overlapping parts.
+class SkinnedMeshRenderer : public Component {
+  DV_COMPONENT(SkinnedMeshRenderer)
+ public:
+  void fields(FieldTable& t) override;
+  static constexpr std::size_t kMaxBones = 16, kMaxSlots = 8;
+  std::shared_ptr<const MeshData> mesh;
+  // Drawn instead once the figure's sphere lies farther than `far_distance` from the eye.
+  std::shared_ptr<const MeshData> far_mesh;
+  float far_distance = 0;
+  std::vector<Ref<Object>> bones;
+  struct Rest {
+    Vec3 position;
+    Quat rotation;
+  };
+  std::vector<Rest> rest;  // one for each bone
+  // By slot; shared like a mesh renderer's, so changing a colour changes every figure using it.
+  std::vector<std::shared_ptr<Material>> materials;
+  float margin = 0.3f;
+  bool cast_shadows = true;
 };
 
 struct Viewport {

@@ -2,12 +2,14 @@
 #include "scenes/humanoid.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "scenes/build_util.h"
+#include "scenes/figure_mesh.h"
 
 namespace dv {
 
@@ -15,64 +17,13 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-// Unit shapes, shared by every humanoid so the renderer batches them: 16 steps round near by,
-// 6 beyond kFarDistance.
-constexpr int kRound = 16, kFarRound = 6;
-// Beyond this a figure's parts draw their far meshes: a limb there is two or three pixels
-// across, and the few figures in view cost more triangles than the blocks behind them.
+// Beyond this a figure draws its far mesh: a limb there is two or three pixels across, and the
+// dozens of figures in view cost more vertices than the blocks behind them.
 constexpr float kFarDistance = 15;
 
-struct PartMeshes {
-  std::shared_ptr<const MeshData> near, far;
-};
-// A part revolved from its (radius, height) profile, near and far.
-PartMeshes revolved(const std::string& name, const std::vector<Vec2>& profile) {
-  return {revolve_mesh(name.c_str(), profile, kRound),
-          revolve_mesh((name + "_far").c_str(), profile, kFarRound)};
-}
-const PartMeshes& torso_mesh() {
-  // From the waist (y 0) to the shoulders (y 1); wider at the chest.
-  static const PartMeshes m = revolved("humanoid_torso", {{0, 0},
-                                                          {0.40f, 0.0f},
-                                                          {0.42f, 0.25f},
-                                                          {0.48f, 0.62f},
-                                                          {0.5f, 0.82f},
-                                                          {0.42f, 0.96f},
-                                                          {0.12f, 1.0f},
-                                                          {0, 1.0f}});
-  return m;
-}
-const PartMeshes& pelvis_mesh() {
-  static const PartMeshes m = revolved(
-      "humanoid_pelvis",
-      {{0, -0.5f}, {0.30f, -0.5f}, {0.46f, -0.3f}, {0.5f, 0.1f}, {0.44f, 0.5f}, {0, 0.5f}});
-  return m;
-}
-// From the waist (y 0) down to the hem (y -1), flaring.
-const PartMeshes& skirt_mesh() {
-  static const PartMeshes m =
-      revolved("humanoid_skirt", {{0, -1}, {0.5f, -1}, {0.42f, -0.5f}, {0.3f, 0}, {0, 0}});
-  return m;
-}
-const PartMeshes& capsule() {
-  static const PartMeshes m{small_capsule_mesh(), far_capsule_mesh()};
-  return m;
-}
-const PartMeshes& sphere() {
-  static const PartMeshes m{small_sphere_mesh(), far_sphere_mesh()};
-  return m;
-}
-const PartMeshes& box() {
-  static const PartMeshes m{box_mesh(), nullptr};
-  return m;
-}
-
-Object& shape(Scene& s, Object& bone, const std::string& name, const PartMeshes& mesh,
-              const std::shared_ptr<Material>& m, Vec3 at, Vec3 size, Quat rot = {}) {
-  Object& o = add_shape(s, name, &bone, mesh.near, m, at, size);
-  o.set_local_rotation(rot);
-  return mesh.far ? far_mesh(o, mesh.far, kFarDistance) : o;
-}
+// The colour slots of a figure's mesh, in the order of its materials.
+enum Slot : int { kSkin, kTop, kBottom, kShoes, kHair, kEyes, kSlots };
+constexpr const char* kSlotNames[kSlots] = {"_skin", "_top", "_bottom", "_shoes", "_hair", "_eyes"};
 
 // Lengths of the standard figure (1.78 m), in metres.
 struct Frame {
@@ -196,19 +147,235 @@ std::span<const HumanLook> humanoid_looks() {
   return looks;
 }
 
+namespace {
+
+// How finely a figure is made: near, or far off where it is a few dozen pixels tall.
+struct Detail {
+  bool near;
+  int round;       // steps round a limb
+  int body_round;  // round the torso, hips and skirt
+  int rings;       // along a limb
+};
+constexpr Detail kNear{true, 8, 12, 3}, kFar{false, 5, 6, 2};
+
+using Rests = std::array<SkinnedMeshRenderer::Rest, kBoneCount>;
+
+// The figure's clothes, skin and hair as one mesh, each part on its bone, in the figure's frame
+// with the bones at rest. Sizes are those of the standard figure, scaled by `size`.
+std::shared_ptr<MeshData> dress(const HumanLook& look, const Rests& rest, const Detail& d,
+                                const HandFrame& grip) {
+  const float size = look.height * (look.woman ? 0.95f : 1.0f);
+  const float w = look.build;
+  const Frame f;
+  auto L = [&](float v) { return v * size; };
+  auto V = [&](float x, float y, float z) { return Vec3{x, y, z} * size; };
+  const bool dress = look.clothes == Clothes::dress;
+  const bool skirt = look.clothes != Clothes::trousers;
+  FigureMesh m(std::string("humanoid_") + (d.near ? "figure" : "figure_far"));
+  auto on = [&](Bone b, int slot) {
+    const auto& r = rest[static_cast<std::size_t>(bone_index(b))];
+    m.carry(bone_index(b), slot, r.position, r.rotation);
+  };
+  // A profile scaled by the figure's size: x across, y up.
+  auto scaled = [&](std::vector<Vec2> p, float across) {
+    for (Vec2& v : p) v = {v.x * across * size, v.y * size};
+    return p;
+  };
+  // Far off, every other point of a profile (its ends kept).
+  auto thin = [&](std::vector<Vec2> p) {
+    if (d.near || p.size() < 5) return p;
+    std::vector<Vec2> out;
+    for (std::size_t i = 0; i < p.size(); ++i)
+      if (i == 0 || i + 1 == p.size() || i % 2 == 1) out.push_back(p[i]);
+    return out;
+  };
+
+  // Hips: the trousers' seat or the dress's, a belt on trousers, and a skirt or dress below.
+  const float hx = (look.woman ? 0.18f : 0.16f) * w;
+  const float hz = 0.105f * w;
+  on(Bone::hips, dress ? kTop : kBottom);
+  m.lathe(thin(scaled({{0, -0.11f}, {0.8f, -0.1f}, {0.97f, -0.04f}, {1, 0.02f}, {0.93f, 0.08f},
+                       {0.86f, 0.13f}, {0, 0.14f}},
+                      hx)),
+          d.body_round, hz / hx);
+  if (!skirt && d.near) {
+    m.paint(kShoes);
+    m.lathe(scaled({{0.9f, 0.075f}, {0.92f, 0.083f}, {0.91f, 0.105f}, {0.88f, 0.112f}}, hx),
+            d.body_round, hz / hx * 1.02f);
+  }
+  if (skirt) {
+    // Open below, wider at the hem than at the hips; a dress reaches the knees.
+    const float hem = dress ? -0.46f : -0.36f, flare = dress ? 1.5f : 1.38f;
+    m.paint(dress ? kTop : kBottom);
+    m.lathe(thin(scaled({{flare, hem},
+                         {flare * 0.99f, hem + 0.02f},
+                         {1.2f, hem * 0.5f},
+                         {1.02f, -0.02f},
+                         {0.92f, 0.09f},
+                         {0, 0.12f}},
+                        hx)),
+            d.body_round, 1.25f * hz / hx);
+  }
+
+  // Legs: trousers to the ankle, or bare below a skirt; shoes.
+  for (bool left : {true, false}) {
+    on(left ? Bone::upper_leg_left : Bone::upper_leg_right, skirt ? kSkin : kBottom);
+    const float thigh = (skirt ? 0.068f : 0.078f) * w;
+    m.limb(V(0, 0.03f, 0), L(f.upper_leg + 0.03f), L(thigh), L(thigh * 0.74f), d.rings, d.round,
+           d.near);
+    on(left ? Bone::lower_leg_left : Bone::lower_leg_right, skirt ? kSkin : kBottom);
+    const float calf = (skirt ? 0.05f : 0.057f) * w;
+    m.limb({}, L(f.lower_leg - (skirt ? 0.02f : 0.035f)), L(calf), L(calf * (skirt ? 0.68f : 0.86f)),
+           d.rings, d.round, d.near);
+    if (!skirt && d.near)  // the hem, a little wider
+      m.lathe(scaled({{1.0f, -0.372f}, {1.06f, -0.36f}, {1.04f, -0.32f}, {0.98f, -0.3f}},
+                     calf),
+              d.round);
+    on(left ? Bone::foot_left : Bone::foot_right, kShoes);
+    const float shoe = (look.woman ? 0.043f : 0.05f) * w;
+    m.blob(V(0, -0.04f, 0.045f), {L(shoe), L(look.woman ? 0.036f : 0.04f), L(0.125f)},
+           d.near ? 4 : 3, d.near ? 8 : 5, 3);
+  }
+
+  // Torso: the shirt or the dress, wider at the chest, round over the shoulders, a collar.
+  const float cx = (look.woman ? 0.18f : 0.21f) * w, cz = (look.woman ? 0.118f : 0.115f) * w;
+  on(Bone::torso, kTop);
+  const float waist = look.woman ? 0.76f : 0.84f;
+  m.lathe(thin(scaled({{0, -0.06f},
+                       {0.86f, -0.06f},
+                       {waist, 0.08f},
+                       {0.92f, 0.2f},
+                       {1.0f, 0.31f},
+                       {0.99f, 0.38f},
+                       {0.86f, 0.44f},
+                       {0.45f, 0.475f},
+                       {0, 0.485f}},
+                      cx)),
+          d.body_round, cz / cx);
+  if (d.near)
+    m.lathe(scaled({{0.056f, 0.45f}, {0.062f, 0.47f}, {0.06f, 0.5f}, {0.054f, 0.505f}}, 1),
+            d.body_round, 1, V(0, 0, 0.004f));
+
+  // Neck and head: skull and jaw, nose, ears, eyes and brows, then the hair.
+  on(Bone::neck, kSkin);
+  m.limb(V(0, 0.1f, 0), L(0.13f), L(0.046f), L(0.05f), 2, d.near ? 8 : 4, false);
+  on(Bone::head, kSkin);
+  if (d.near) {
+    m.blob(V(0, 0.12f, 0), V(0.095f, 0.115f, 0.105f), 8, 12);
+    m.blob(V(0, 0.065f, 0.026f), V(0.07f, 0.058f, 0.076f), 5, 10);
+    m.blob(V(0, 0.106f, 0.104f), V(0.014f, 0.026f, 0.02f), 3, 5, 2, Quat::euler(-12, 0, 0));
+    for (float x : {-1.0f, 1.0f}) {
+      m.paint(kSkin);
+      m.blob(V(0.094f * x, 0.112f, -0.006f), V(0.014f, 0.03f, 0.021f), 3, 5);
+      m.paint(kEyes);
+      m.blob(V(0.037f * x, 0.133f, 0.094f), V(0.016f, 0.012f, 0.01f), 3, 5);
+      m.paint(kHair);
+      m.blob(V(0.038f * x, 0.157f, 0.097f), V(0.022f, 0.006f, 0.01f), 2, 4, 2,
+             Quat::euler(0, 0, -8 * x));
+    }
+  } else {
+    m.blob(V(0, 0.115f, 0.008f), V(0.095f, 0.12f, 0.108f), 4, 6);
+  }
+  if (look.hair != Hair::none) {
+    m.paint(kHair);
+    // A cap over the skull, tilted back so it sits higher over the brow than at the nape.
+    m.blob(V(0, 0.125f, -0.008f), V(0.102f, 0.123f, 0.113f), d.near ? 5 : 2, d.near ? 12 : 6, 2,
+           Quat::euler(-22, 0, 0), look.hair == Hair::short_cut ? 0.52f : 0.56f);
+    switch (look.hair) {
+      case Hair::long_hair:  // down the back to the shoulders
+        m.blob(V(0, 0.03f, -0.07f), V(0.098f, 0.16f, 0.045f), d.near ? 4 : 2, d.near ? 8 : 5,
+               2.5f);
+        break;
+      case Hair::bun:
+        m.blob(V(0, 0.19f, -0.125f), V(0.05f, 0.047f, 0.05f), d.near ? 4 : 2, d.near ? 7 : 4);
+        break;
+      case Hair::ponytail:
+        m.blob(V(0, 0.07f, -0.13f), V(0.032f, 0.09f, 0.032f), d.near ? 4 : 2, d.near ? 6 : 4, 2,
+               Quat::euler(-15, 0, 0));
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Arms: sleeves in the top's colour, short ones ending above the elbow, long ones at a cuff;
+  // the hands a palm, the fingers together, and a thumb.
+  const float arm = 0.048f * w, fore = 0.04f * w;
+  for (bool left : {true, false}) {
+    const float side = left ? -1.0f : 1.0f;  // along x, out from the body
+    // Far off a short sleeve is the whole upper arm: the skin below it is a pixel or two.
+    on(left ? Bone::upper_arm_left : Bone::upper_arm_right,
+       look.long_sleeves || !d.near ? kTop : kSkin);
+    m.limb(V(0, 0.02f, 0), L(f.upper_arm + 0.02f), L(arm), L(arm * 0.84f), d.rings, d.round,
+           d.near);
+    if (!look.long_sleeves && d.near) {
+      m.paint(kTop);
+      m.lathe(thin(scaled({{1.2f, -0.16f},
+                           {1.26f, -0.15f},
+                           {1.24f, -0.06f},
+                           {1.14f, 0.02f},
+                           {0.75f, 0.06f},
+                           {0, 0.07f}},
+                          arm)),
+              d.round);
+    }
+    on(left ? Bone::lower_arm_left : Bone::lower_arm_right, look.long_sleeves ? kTop : kSkin);
+    m.limb({}, L(f.lower_arm), L(fore), L(fore * 0.8f), d.rings, d.round, d.near);
+    if (look.long_sleeves && d.near)
+      m.lathe(scaled({{0.94f, -0.252f}, {1.02f, -0.245f}, {1.02f, -0.21f}, {0.96f, -0.2f}}, fore),
+              d.round);
+    // The hand in the wrist's frame: it hangs along -y, the palm towards the body, the thumb
+    // forward. The right hand's bone is turned to the grip, so its frame is worked out here.
+    const auto& lower = rest[static_cast<std::size_t>(
+        bone_index(left ? Bone::lower_arm_left : Bone::lower_arm_right))];
+    const Vec3 wrist = lower.position + lower.rotation * V(0, -f.lower_arm, 0);
+    m.carry(bone_index(left ? Bone::hand_left : Bone::hand_right), kSkin, wrist, lower.rotation);
+    (void)grip;
+    const float palm_side = -side;  // the palm faces the body
+    if (d.near) {
+      m.blob(V(0, -0.05f, 0), V(0.02f, 0.048f, 0.042f), 4, 6, 3);
+      m.blob(V(0.006f * palm_side, -0.112f, -0.004f), V(0.016f, 0.036f, 0.038f), 4, 6, 3,
+             Quat::euler(0, 0, 12 * palm_side));
+      m.blob(V(0.012f * palm_side, -0.05f, 0.042f), V(0.013f, 0.03f, 0.013f), 3, 5, 2,
+             Quat::euler(-35, 0, 0));
+    } else {
+      m.blob(V(0, -0.075f, 0.004f), V(0.02f, 0.075f, 0.045f), 2, 4, 2.5f);
+    }
+  }
+  return m.take();
+}
+
+// Figures of one shape share their meshes, whatever their colours: the city makes a template of
+// each look and copies it.
+struct Shape {
+  bool woman;
+  float height, build;
+  Hair hair;
+  Clothes clothes;
+  bool long_sleeves;
+  auto operator<=>(const Shape&) const = default;
+};
+struct Meshes {
+  std::shared_ptr<const MeshData> near, far;
+};
+Meshes figure_meshes(const HumanLook& look, const Rests& rest, const HandFrame& grip) {
+  static std::map<Shape, Meshes> made;
+  const Shape key{look.woman, look.height, look.build, look.hair, look.clothes, look.long_sleeves};
+  auto it = made.find(key);
+  if (it == made.end())
+    it = made.emplace(key, Meshes{dress(look, rest, kNear, grip), dress(look, rest, kFar, grip)})
+             .first;
+  return it->second;
+}
+
+}  // namespace
+
 Humanoid build_humanoid(Scene& s, Object& root, const HumanLook& look) {
   const float size = look.height * (look.woman ? 0.95f : 1.0f);
   const float w = look.build;
   const Frame f;
   auto L = [&](float v) { return v * size; };
   const std::string& n = root.name();
-  auto skin = make_material(n + "_skin", look.skin);
-  auto top = make_material(n + "_top", look.top);
-  auto bottom = make_material(n + "_bottom", look.bottom);
-  auto shoes = make_material(n + "_shoes", look.shoes);
-  auto hair = make_material(n + "_hair", look.hair_color);
-  auto eyes = make_material(n + "_eyes", {0.08f, 0.08f, 0.1f, 1});
-  const bool dress = look.clothes == Clothes::dress;
   const bool skirt = look.clothes != Clothes::trousers;
 
   Humanoid h;
@@ -220,102 +387,63 @@ Humanoid build_humanoid(Scene& s, Object& root, const HumanLook& look) {
     h.bones[static_cast<std::size_t>(bone_index(b))] = &o;
     return o;
   };
-  // A limb's meshes hang along -y from the joint.
-  auto limb = [&](Object& o, const std::string& name, const std::shared_ptr<Material>& m,
-                  float length, float radius) {
-    shape(s, o, name, capsule(), m, {0, -length / 2, 0},
-          {2 * radius, length / 2 + radius, 2 * radius});
-  };
 
-  // Hips and legs.
   Object& hips = bone(Bone::hips, Bone::hips, {0, L(f.hips_y), 0});
-  const float hip_w = (look.woman ? 0.36f : 0.32f) * w;
-  shape(s, hips, "pelvis", pelvis_mesh(), skirt && !dress ? bottom : (dress ? top : bottom),
-        {0, -L(0.02f), 0}, {L(hip_w), L(0.2f), L(0.21f * w)});
-  if (skirt)
-    shape(s, hips, "skirt", skirt_mesh(), dress ? top : bottom, {0, L(0.06f), 0},
-          {L(hip_w * 1.25f), L(dress ? 0.5f : 0.4f), L(0.3f * w)});
   for (bool left : {true, false}) {
     const float x = L(f.leg_x * (look.woman ? 1.05f : 1.0f) * w) * (left ? -1 : 1);
-    const char* side = left ? "_left" : "_right";
-    Object& upper =
-        bone(left ? Bone::upper_leg_left : Bone::upper_leg_right, Bone::hips, {x, L(f.leg_y), 0});
-    limb(upper, std::string("upper_leg") + side + "_mesh", skirt ? skin : bottom, L(f.upper_leg),
-         L(0.075f * w));
-    Object& lower =
-        bone(left ? Bone::lower_leg_left : Bone::lower_leg_right,
-             left ? Bone::upper_leg_left : Bone::upper_leg_right, {0, -L(f.upper_leg), 0});
-    limb(lower, std::string("lower_leg") + side + "_mesh", skirt ? skin : bottom, L(f.lower_leg),
-         L(0.055f * w));
-    Object& foot =
-        bone(left ? Bone::foot_left : Bone::foot_right,
-             left ? Bone::lower_leg_left : Bone::lower_leg_right, {0, -L(f.lower_leg), 0});
-    shape(s, foot, std::string("foot") + side + "_mesh", box(), shoes, {0, -L(0.043f), L(0.05f)},
-          {L(0.1f * w), L(0.075f), L(0.25f)});
+    bone(left ? Bone::upper_leg_left : Bone::upper_leg_right, Bone::hips, {x, L(f.leg_y), 0});
+    bone(left ? Bone::lower_leg_left : Bone::lower_leg_right,
+         left ? Bone::upper_leg_left : Bone::upper_leg_right, {0, -L(f.upper_leg), 0});
+    bone(left ? Bone::foot_left : Bone::foot_right,
+         left ? Bone::lower_leg_left : Bone::lower_leg_right, {0, -L(f.lower_leg), 0});
   }
-
-  // Torso, neck and head.
-  Object& torso = bone(Bone::torso, Bone::hips, {0, L(f.torso_up), 0});
-  const float chest_w = (look.woman ? 0.36f : 0.42f) * w;
-  shape(s, torso, "torso_mesh", torso_mesh(), top, {0, -L(0.04f), 0},
-        {L(chest_w), L(f.torso_len + 0.04f), L(0.23f * w)});
-  Object& neck = bone(Bone::neck, Bone::torso, {0, L(f.torso_len), 0});
-  shape(s, neck, "neck_mesh", capsule(), skin, {0, L(0.04f), 0}, {L(0.1f), L(0.09f), L(0.1f)});
-  Object& head = bone(Bone::head, Bone::neck, {0, L(f.neck_len), 0});
-  shape(s, head, "head_mesh", sphere(), skin, {0, L(0.12f), L(0.01f)},
-        {L(0.21f), L(0.25f), L(0.23f)});
-  for (float x : {-0.045f, 0.045f})
-    shape(s, head, x < 0 ? "eye_left" : "eye_right", sphere(), eyes, {L(x), L(0.14f), L(0.112f)},
-          {L(0.035f), L(0.035f), L(0.02f)});
-  if (look.hair != Hair::none) {
-    shape(s, head, "hair", sphere(), hair, {0, L(0.155f), -L(0.012f)},
-          {L(0.228f), L(0.2f), L(0.248f)});
-    switch (look.hair) {
-      case Hair::long_hair:
-        shape(s, head, "hair_back", box(), hair, {0, L(0.02f), -L(0.085f)},
-              {L(0.2f), L(0.3f), L(0.07f)});
-        break;
-      case Hair::bun:
-        shape(s, head, "hair_bun", sphere(), hair, {0, L(0.21f), -L(0.11f)},
-              {L(0.11f), L(0.11f), L(0.11f)});
-        break;
-      case Hair::ponytail:
-        shape(s, head, "hair_tail", capsule(), hair, {0, L(0.06f), -L(0.14f)},
-              {L(0.06f), L(0.09f), L(0.06f)}, Quat::euler(-15, 0, 0));
-        break;
-      default:
-        break;
-    }
-  }
-
-  // Arms: the sleeves in the top's colour, long ones down to the wrist.
+  bone(Bone::torso, Bone::hips, {0, L(f.torso_up), 0});
+  bone(Bone::neck, Bone::torso, {0, L(f.torso_len), 0});
+  bone(Bone::head, Bone::neck, {0, L(f.neck_len), 0});
   const HandFrame grip = right_hand_frame(size);
   for (bool left : {true, false}) {
     const float x = L((look.woman ? 0.17f : f.shoulder_x) * w) * (left ? -1 : 1);
-    const char* side = left ? "_left" : "_right";
-    Object& upper = bone(left ? Bone::upper_arm_left : Bone::upper_arm_right, Bone::torso,
-                         {x, L(f.shoulder_y), 0});
-    limb(upper, std::string("upper_arm") + side + "_mesh", top, L(f.upper_arm), L(0.052f * w));
-    Object& lower =
-        bone(left ? Bone::lower_arm_left : Bone::lower_arm_right,
-             left ? Bone::upper_arm_left : Bone::upper_arm_right, {0, -L(f.upper_arm), 0});
-    limb(lower, std::string("lower_arm") + side + "_mesh", look.long_sleeves ? top : skin,
-         L(f.lower_arm), L(0.042f * w));
+    bone(left ? Bone::upper_arm_left : Bone::upper_arm_right, Bone::torso, {x, L(f.shoulder_y), 0});
+    bone(left ? Bone::lower_arm_left : Bone::lower_arm_right,
+         left ? Bone::upper_arm_left : Bone::upper_arm_right, {0, -L(f.upper_arm), 0});
     const Vec3 wrist{0, -L(f.lower_arm), 0};
     Object& hand = bone(left ? Bone::hand_left : Bone::hand_right,
                         left ? Bone::lower_arm_left : Bone::lower_arm_right, wrist);
-    // The hand's mesh, flat across the palm, placed in the wrist's frame.
-    Quat inv{};
-    Vec3 from_origin{};
-    if (!left) {
+    const Vec3 middle{0, -L(f.hand / 2), 0};  // of the hand, from the wrist
+    if (left) {
+      h.palms[0] = middle;
+    } else {
       hand.set_local_position(wrist + grip.origin);
       hand.set_local_rotation(grip.rotation);
-      inv = grip.rotation.inverse();
-      from_origin = grip.origin;
+      h.palms[1] = grip.rotation.inverse() * (middle - grip.origin);
     }
-    shape(s, hand, std::string("hand") + side + "_mesh", capsule(), skin,
-          inv * (Vec3{0, -L(f.hand / 2), 0} - from_origin), {L(0.035f), L(0.1f), L(0.085f)}, inv);
   }
+
+  // The figure: one mesh on the bones, in the root's frame at rest, drawn by a child of the
+  // root (which keeps its own layer for the body physics moves).
+  Object& figure = s.create(std::string(kFigureName), &root);
+  Rests rest{};
+  const Quat facing = root.rotation().inverse();
+  for (int i = 0; i < kBoneCount; ++i) {
+    const Object& b = *h.bones[static_cast<std::size_t>(i)];
+    rest[static_cast<std::size_t>(i)] = {root.inverse_transform_point(b.position()),
+                                         (facing * b.rotation()).normalized()};
+  }
+  const Meshes meshes = figure_meshes(look, rest, grip);
+  auto& r = figure.add<SkinnedMeshRenderer>();
+  r.mesh = meshes.near;
+  r.far_mesh = meshes.far;
+  r.far_distance = kFarDistance;
+  r.margin = L(0.3f);
+  for (int i = 0; i < kBoneCount; ++i) {
+    r.bones.emplace_back(h.bones[static_cast<std::size_t>(i)]);
+    r.rest.push_back(rest[static_cast<std::size_t>(i)]);
+  }
+  const Color colors[kSlots] = {look.skin,  look.top,        look.bottom,
+                                look.shoes, look.hair_color, {0.08f, 0.08f, 0.1f, 1}};
+  for (int i = 0; i < kSlots; ++i) r.materials.push_back(make_material(n + kSlotNames[i], colors[i]));
+  (void)skirt;
+  h.figure = &r;
 
   // The skeleton remembers the rest pose it was built in.
   auto& skel = root.add<Skeleton>();

@@ -1,13 +1,15 @@
 #pragma once
 // A jointed humanoid made by code: a tree of named bones (platform/animation.h, `kBoneNames`)
-// under the character's root, each with its meshes as children, a `Skeleton` and an `Animator`
-// on the root. The root stands at the feet and faces its local +z.
+// under the character's root, a `Skeleton` and an `Animator` on the root, and the figure drawn
+// as one skinned mesh on the bones (the root's child "figure"): shaped head, hands and clothes
+// by the look, near and far. The root stands at the feet and faces its local +z.
 #include <array>
 #include <span>
 #include <string>
 
 #include "platform/animation.h"
 #include "platform/math.h"
+#include "platform/render.h"
 
 namespace dv {
 
@@ -32,11 +34,23 @@ struct HumanLook {
 // A few ready looks, men and women of different builds, clothes and hair, for the city's people.
 std::span<const HumanLook> humanoid_looks();
 
+// The child of a figure's root that draws it.
+inline constexpr std::string_view kFigureName = "figure";
+
 struct Humanoid {
   Object* root = nullptr;
   std::array<Object*, kBoneCount> bones{};
   Skeleton* skeleton = nullptr;
   Animator* animator = nullptr;
+  // The figure's one mesh on its bones, with a material a slot: "<root>_skin", "_top",
+  // "_bottom", "_shoes", "_hair" and "_eyes".
+  SkinnedMeshRenderer* figure = nullptr;
+  // The middle of each hand (left, right) in its bone's frame.
+  std::array<Vec3, 2> palms{};
+  Vec3 palm(bool right) const {
+    return bone(right ? Bone::hand_right : Bone::hand_left)
+        ->transform_point(palms[right ? 1 : 0]);
+  }
   Object* bone(Bone b) const { return bones[static_cast<std::size_t>(bone_index(b))]; }
   // The ragdoll's root bone and the hand that holds props.
   Object* hips() const { return bone(Bone::hips); }

@@ -131,6 +131,13 @@ void MeshRenderer::fields(FieldTable& t) {
   DV_FIELD(t, MeshRenderer, far_distance);
 }
 
+void SkinnedMeshRenderer::fields(FieldTable& t) {
+  DV_FIELD(t, SkinnedMeshRenderer, bones);
+  DV_FIELD(t, SkinnedMeshRenderer, far_distance);
+  DV_FIELD(t, SkinnedMeshRenderer, margin);
+  DV_FIELD(t, SkinnedMeshRenderer, cast_shadows);
+}
+
 void Camera::fields(FieldTable& t) {
   DV_FIELD(t, Camera, field_of_view);
   DV_FIELD(t, Camera, near_clip);

@@ -1,5 +1,7 @@
 #include "engine/window/gl_renderer.h"
 
+#include "engine/window/skinning.h"
+
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -62,6 +64,10 @@ layout(location = 11) in vec4 a_vertex_color;  // merged scenery's own colours, 
 layout(location = 12) in vec4 a_window;  // cell along a row of windows, lit colour factor
 out vec4 v_window;
 #endif
+#ifdef SKINNED
+layout(location = 13) in vec2 a_skin;  // bone, colour slot
+uniform highp sampler2D u_bones;       // a row a figure: its bones' matrices, its slots' colours
+#endif
 uniform mat4 u_view_proj;
 uniform mat4 u_view;
 out float v_depth;
@@ -78,17 +84,32 @@ void main() {
 #ifdef WINDOWS
   v_window = a_window;
 #endif
+#ifdef SKINNED
+  // The figure's row is its instance's first float; each bone three texels, the rows of its
+  // matrix, then the slots' colours.
+  int row = int(a_model0.x + 0.5);
+  int b = 3 * int(a_skin.x + 0.5);
+  highp vec4 r0 = texelFetch(u_bones, ivec2(b, row), 0);
+  highp vec4 r1 = texelFetch(u_bones, ivec2(b + 1, row), 0);
+  highp vec4 r2 = texelFetch(u_bones, ivec2(b + 2, row), 0);
+  highp vec4 p = vec4(a_position, 1.0);
+  vec4 world = vec4(dot(r0, p), dot(r1, p), dot(r2, p), 1.0);
+  vec3 n = vec3(dot(r0.xyz, a_normal), dot(r1.xyz, a_normal), dot(r2.xyz, a_normal));
+  vec4 paint = texelFetch(u_bones, ivec2(SKIN_SLOTS + int(a_skin.y + 0.5), row), 0);
+#else
   vec4 world = mat4(a_model0, a_model1, a_model2, a_model3) * vec4(a_position, 1.0);
   vec3 n = mat3(a_normal0, a_normal1, a_normal2) * a_normal;
+  vec4 paint = a_color * a_vertex_color;
+#endif
   v_depth = (u_view * world).z;
 #ifdef PIXEL_LIGHTING
   v_normal = n;
   v_world = world.xyz;
   v_emission = a_emission;
-  v_color = a_color * a_vertex_color;
+  v_color = paint;
 #else
   bool lit = a_emission.a < 0.5;
-  vec4 color = a_color * a_vertex_color;
+  vec4 color = paint;
   vec3 rgb = lit ? color.rgb * light_at(normalize(n), world.xyz) : color.rgb;
   v_color = vec4(rgb + a_emission.rgb, color.a);
   v_fogged = lit ? 1.0 : 0.0;
@@ -378,11 +399,13 @@ bool GlRenderer::init(std::string* error) {
   const std::string vs = with_chunks(kMeshVertex), fs = with_chunks(kMeshFragment);
   for (int level : {0, 1})
     for (int lights = 0; lights <= kMaxPointLights; ++lights)
-      for (int windows : {0, 1}) {
-        auto& mp = mesh_programs_[level][lights][windows];
+      for (int kind : {kPlain, kWindows, kSkinned}) {
+        auto& mp = mesh_programs_[level][lights][kind];
         std::string defines = "#define LIGHTS " + std::to_string(lights) + "\n";
         if (level) defines += "#define PIXEL_LIGHTING\n";
-        if (windows) {
+        if (kind == kSkinned)
+          defines += "#define SKINNED\n#define SKIN_SLOTS " + std::to_string(kSkinSlotTexel) + "\n";
+        if (kind == kWindows) {
           // to_chars writes a point whatever the locale; GLSL reads no comma.
           char share[32];
           auto done =
@@ -399,6 +422,11 @@ bool GlRenderer::init(std::string* error) {
                 glGetUniformLocation(p, "u_fog_color"),  glGetUniformLocation(p, "u_fog"),
                 glGetUniformLocation(p, "u_specular"),   glGetUniformLocation(p, "u_light_pos"),
                 glGetUniformLocation(p, "u_light_color")};
+        if (kind == kSkinned) {
+          glUseProgram(p);
+          glUniform1i(glGetUniformLocation(p, "u_bones"), SkinnedFigures::kUnit);
+          glUseProgram(0);
+        }
       }
   for (int level : {0, 1}) {
     auto& sp = sky_programs_[level];
@@ -416,6 +444,7 @@ bool GlRenderer::init(std::string* error) {
     sp.clouds = glGetUniformLocation(p, "u_clouds");
   }
   empty_vao_ = gl::make_vertex_array();
+  figures_.init();
   particle_program_ = gl::make_program(gles_, kParticleVertex, kParticleFragment, error);
   if (!particle_program_) return false;
   GLuint q = particle_program_.id();
@@ -462,6 +491,8 @@ void GlRenderer::component_added(Component& c) {
     Drawn& d = renderers_.emplace_back();
     d.renderer = r;
     d.object = &r->object();
+  } else if (auto* f = dynamic_cast<SkinnedMeshRenderer*>(&c)) {
+    figures_.add(f);
   } else if (auto* cam = dynamic_cast<Camera*>(&c)) {
     cameras_.push_back(cam);
   } else if (auto* l = dynamic_cast<Light*>(&c)) {
@@ -487,6 +518,8 @@ void GlRenderer::component_removed(Component& c) {
                        [&](const Drawn& d) { return d.object == &c.object(); }))
         waiting_.erase(it);
     }
+  } else if (dynamic_cast<SkinnedMeshRenderer*>(&c)) {
+    figures_.remove(&c);
   } else if (dynamic_cast<Camera*>(&c)) {
     drop(cameras_);
   } else if (dynamic_cast<Light*>(&c)) {
@@ -499,6 +532,7 @@ void GlRenderer::component_removed(Component& c) {
 
 void GlRenderer::scene_unloading(Scene&) {
   renderers_.clear();
+  figures_.clear();
   cells_.clear();
   cell_at_.clear();
   waiting_.clear();
@@ -591,15 +625,6 @@ namespace {
 Vec3 min3(Vec3 a, Vec3 b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }
 Vec3 max3(Vec3 a, Vec3 b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}; }
 
-// The object's world placement, which the runtime keeps and refreshes only after a move.
-Mat4 world_matrix(const Object& o) {
-  const Vec3 x = o.transform_vector({1, 0, 0}), y = o.transform_vector({0, 1, 0}),
-             z = o.transform_vector({0, 0, 1}), t = o.position();
-  Mat4 r;
-  r.m = {x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z, 0, t.x, t.y, t.z, 1};
-  return r;
-}
-
 }  // namespace
 
 void GlRenderer::prepare() {
@@ -610,6 +635,10 @@ void GlRenderer::prepare() {
   place_tops();
   prepare_moving();
   prepare_waiting();
+  figures_.prepare(
+      meshes_,
+      [this](Vec3 c, float radius, std::uint32_t layers) { return seen(c, radius, layers); },
+      prepared_);
 }
 
 // The buffers found for the renderer's meshes hold while it keeps the same meshes (which it
@@ -925,13 +954,14 @@ void GlRenderer::upload_frame() {
   };
   put(instances_, plan_.instance_data(), &instances_bytes_);
   put(particle_instances_, plan_.particle_data(), &particle_bytes_);
+  figures_.upload();
 }
 
 // What one camera's draws have set so far: the lighting level, the programs given this view's
 // uniforms, the program in use (its light bits and windows) and the winding.
 struct GlRenderer::ProgramState {
   int level = 0;
-  bool ready[kMaxPointLights + 1][2] = {};
+  bool ready[kMaxPointLights + 1][kProgramKinds] = {};
   unsigned current = ~0u;
   GLenum front_face = GL_CW;
 };
@@ -962,6 +992,7 @@ void GlRenderer::draw_camera(const Pass& pass) {
   // The instance attributes read the instance buffer, which stays bound (the binding is not
   // the vertex arrays').
   glBindBuffer(GL_ARRAY_BUFFER, instances_.id());
+  if (figures_.rows()) figures_.bind();
   glFrontFace(st.front_face);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
@@ -984,8 +1015,8 @@ void GlRenderer::draw_camera(const Pass& pass) {
 
 // Each run of one mesh is lit only by the view's point lights that reach one of its meshes:
 // most of the city lies beyond every lamp, and draws with the program that loops over none.
-void GlRenderer::use_program(const Pass& pass, ProgramState& st, unsigned mask, bool windows) {
-  const unsigned choice = mask | (windows ? 1u << kMaxPointLights : 0u);
+void GlRenderer::use_program(const Pass& pass, ProgramState& st, unsigned mask, int kind) {
+  const unsigned choice = mask | static_cast<unsigned>(kind) << kMaxPointLights;
   if (choice == st.current) return;
   st.current = choice;
   const auto& points = pass.points;
@@ -1005,11 +1036,11 @@ void GlRenderer::use_program(const Pass& pass, ProgramState& st, unsigned mask, 
     ++n;
   }
   last_program_ = {st.level, n};
-  const auto& mp = mesh_programs_[st.level][n][windows ? 1 : 0];
+  const auto& mp = mesh_programs_[st.level][n][kind];
   const auto& u = mp.u;
   glUseProgram(mp.program.id());
-  if (!st.ready[n][windows ? 1 : 0]) {
-    st.ready[n][windows ? 1 : 0] = true;
+  if (!st.ready[n][kind]) {
+    st.ready[n][kind] = true;
     const View& v = *pass.view;
     glUniformMatrix4fv(u.view_proj, 1, GL_FALSE, v.vp.m.data());
     glUniformMatrix4fv(u.view, 1, GL_FALSE, v.view.m.data());
@@ -1041,7 +1072,8 @@ void GlRenderer::draw_items(const Pass& pass, ProgramState& st, const std::vecto
   for (std::size_t i = 0; i < items.size();) {
     const std::size_t j = run_end(items, i);
     const GpuMesh& g = *items[i].gpu;
-    use_program(pass, st, lights_reaching(pass.points, items, i, j), g.windows);
+    use_program(pass, st, lights_reaching(pass.points, items, i, j),
+                g.skinned ? kSkinned : (g.windows ? kWindows : kPlain));
     const GLenum front = items[i].p->mirrored ? GL_CCW : GL_CW;
     if (front != st.front_face) glFrontFace(st.front_face = front);
     glBindVertexArray(g.vao.id());

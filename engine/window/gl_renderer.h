@@ -16,6 +16,7 @@
 #include "engine/window/mat4.h"
 #include "engine/window/mesh_cache.h"
 #include "engine/window/particles.h"
+#include "engine/window/skinned_figures.h"
 #include "engine/window/view_plan.h"
 #include "platform/render.h"
 
@@ -83,6 +84,8 @@ class GlRenderer : public Renderer, public System {
   void multisample_in_software(bool on) { multisample_in_software_ = on; }
   bool multisampled() const { return target_samples_ > 0; }
   const MeshCache& meshes() const { return meshes_; }
+  // The skinned figures prepared in the last frame.
+  std::size_t figures_prepared() const { return figures_.rows(); }
   // Mesh renderers that kept their placement for this many frames wait in their cells, and how
   // many do.
   static constexpr std::uint32_t kStillFrames = 30;
@@ -113,7 +116,9 @@ class GlRenderer : public Renderer, public System {
   // run with the program of the lights that reach it, then its particles.
   void draw_camera(const Pass& pass);
   struct ProgramState;
-  void use_program(const Pass& pass, ProgramState& st, unsigned lights, bool windows);
+  // The programs of plain meshes, of rows of windows and of skinned figures.
+  enum ProgramKind { kPlain, kWindows, kSkinned, kProgramKinds };
+  void use_program(const Pass& pass, ProgramState& st, unsigned lights, int kind);
   void draw_items(const Pass& pass, ProgramState& st, const std::vector<Item>& items,
                   std::size_t first_instance);
   void draw_particles(const Pass& pass);
@@ -134,7 +139,7 @@ class GlRenderer : public Renderer, public System {
   struct MeshProgram {
     gl::Program program;
     Uniforms u{};
-  } mesh_programs_[2][kMaxPointLights + 1][2];  // level, point lights, rows of windows
+  } mesh_programs_[2][kMaxPointLights + 1][kProgramKinds];  // level, point lights, kind
   // The sky, in more detail at the high level.
   struct SkyProgram {
     gl::Program program;
@@ -162,6 +167,7 @@ class GlRenderer : public Renderer, public System {
   long long unflushed_ = 0;
 
   MeshCache meshes_;
+  SkinnedFigures figures_;
   // A mesh renderer with its meshes' buffers and what its placement gives, kept while they
   // stay the same.
   struct Drawn {

@@ -67,7 +67,8 @@ const GpuMesh* MeshCache::get(const std::shared_ptr<const MeshData>& mesh) {
     auto g = std::make_unique<GpuMesh>();
     const bool colored = mesh->colors.size() == mesh->positions.size();
     const bool windows = mesh->windows.size() == mesh->positions.size();
-    const int floats = (colored ? 10 : 6) + (windows ? 4 : 0);
+    const bool skinned = mesh->skin.size() == mesh->positions.size();
+    const int floats = (colored ? 10 : 6) + (windows ? 4 : 0) + (skinned ? 2 : 0);
     const auto stride = static_cast<GLsizei>(floats * sizeof(float));
     std::vector<float> interleaved;
     interleaved.reserve(mesh->positions.size() * static_cast<std::size_t>(floats));
@@ -83,6 +84,9 @@ const GpuMesh* MeshCache::get(const std::shared_ptr<const MeshData>& mesh) {
         const WindowCell& w = mesh->windows[i];
         interleaved.insert(interleaved.end(), {w.cell, w.lit.x, w.lit.y, w.lit.z});
       }
+      if (skinned)
+        interleaved.insert(interleaved.end(), {static_cast<float>(mesh->skin[i].bone),
+                                               static_cast<float>(mesh->skin[i].slot)});
     }
     g->vao = gl::make_vertex_array();
     g->vertices = gl::make_buffer();
@@ -106,6 +110,13 @@ const GpuMesh* MeshCache::get(const std::shared_ptr<const MeshData>& mesh) {
       glVertexAttribPointer(kWindows, 4, GL_FLOAT, GL_FALSE, stride,
                             reinterpret_cast<const void*>((colored ? 10 : 6) * sizeof(float)));
       g->windows = true;
+    }
+    if (skinned) {
+      glEnableVertexAttribArray(kSkin);
+      glVertexAttribPointer(
+          kSkin, 2, GL_FLOAT, GL_FALSE, stride,
+          reinterpret_cast<const void*>(((colored ? 10 : 6) + (windows ? 4 : 0)) * sizeof(float)));
+      g->skinned = true;
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->indices.id());
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,

@@ -17,6 +17,7 @@ struct GpuMesh {
   Vec3 center{};
   float radius = 0;
   bool windows = false;  // has rows of windows: drawn by the programs that draw them
+  bool skinned = false;  // has bones and colour slots: drawn by the skinned programs
   // The renderer's instance attributes are switched on in the vertex array.
   mutable bool instanced = false;
 };
@@ -40,7 +41,8 @@ class MeshCache {
   // Each attribute location of a mesh vertex: 0 position, 1 normal, 11 colour (only when the
   // mesh has colours; otherwise the attribute's constant white, set by the renderer).
   // 12 the rows of windows (WindowCell), only when the mesh has them; otherwise a constant.
-  static constexpr GLuint kPosition = 0, kNormal = 1, kColor = 11, kWindows = 12;
+  // 13 a skinned mesh's bone and colour slot (SkinVertex), only when the mesh has them.
+  static constexpr GLuint kPosition = 0, kNormal = 1, kColor = 11, kWindows = 12, kSkin = 13;
 
  private:
   struct Entry {

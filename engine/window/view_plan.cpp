@@ -173,7 +173,7 @@ void FramePlan::choose_meshes(const Camera& cam, const View& v, const PlanInputs
     // A small part (an eye, a hand) takes its far mesh sooner than its whole: once it is
     // a few pixels across, the two look the same.
     const bool far = draws_far_mesh(p.far_gpu != nullptr,
-                                    p.renderer->far_distance * q.detail_distance, d, p.radius) ||
+                                    p.drawn_far_distance() * q.detail_distance, d, p.radius) ||
                      (p.far_gpu && focal_px > 0 &&
                       too_small_on_screen(p.radius, depth, focal_px, kFarMeshRadius));
     const GpuMesh* gpu = far ? p.far_gpu : p.gpu;
@@ -222,7 +222,7 @@ void FramePlan::write_instances(Pass* pass) {
     instance_data_.insert(instance_data_.end(), m.m.begin(), m.m.end());
     auto n = m.normal_matrix();
     instance_data_.insert(instance_data_.end(), n.begin(), n.end());
-    const Material& mat = *p.renderer->material;
+    const Material& mat = p.drawn_material();
     instance_data_.insert(instance_data_.end(),
                           {mat.color.r, mat.color.g, mat.color.b, mat.color.a, mat.emission.r,
                            mat.emission.g, mat.emission.b, emission_flag(mat)});

@@ -65,6 +65,9 @@ std::vector<std::size_t> lights_for_view(const std::vector<PointLightReach>& lig
                                          const std::array<Plane, 6>& planes, int max);
 
 // A mesh renderer ready to draw this frame: its buffers, world matrix and bounding sphere.
+// A skinned figure has no mesh renderer: its material (the first slot's, for the light it takes)
+// and far distance are its own, and its bones are in row `skin_row` of the frame's bone rows,
+// which its instance's first float names (its model matrix is not used).
 struct Prepared {
   const MeshRenderer* renderer;
   const GpuMesh* gpu;
@@ -74,6 +77,11 @@ struct Prepared {
   float radius;
   int layer;  // read once, so that each camera's pass stays in the prepared list
   bool transparent, mirrored;
+  const Material* material = nullptr;  // else the renderer's
+  float far_distance = 0;              // without a renderer
+  int skin_row = -1;
+  const Material& drawn_material() const { return material ? *material : *renderer->material; }
+  float drawn_far_distance() const { return renderer ? renderer->far_distance : far_distance; }
 };
 
 // Where a camera draws this frame and what it sees.

@@ -74,7 +74,7 @@ Vec3 bottle_axis() {
 
 // Only what is drawn: the bones' bodies keep the layer physics sorts them by.
 void set_mesh_layer(Object& o, int layer) {
-  if (o.get<MeshRenderer>()) o.set_layer(layer);
+  if (o.get<MeshRenderer>() || o.get<SkinnedMeshRenderer>()) o.set_layer(layer);
   for (Object* c : o.children()) set_mesh_layer(*c, layer);
 }
 

@@ -127,7 +127,28 @@ TEST_F(CityScene, EveryFarMeshIsLighterAndInsideItsMeshesSphere) {
     for (Vec3 p : r->far_mesh->positions) EXPECT_LE(distance(p, c), radius * 1.0001f + 1e-4f);
     kinds.insert(r->mesh->name);
   }
-  for (const char* k : {"cylinder", "small_capsule", "humanoid_torso"}) EXPECT_TRUE(kinds.count(k)) << k;
+  // The figures' far meshes, likewise, within the sphere of their near mesh at rest.
+  int figures = 0;
+  for (Object* o : scene().objects()) {
+    auto* r = o->get<SkinnedMeshRenderer>();
+    if (!r) continue;
+    SCOPED_TRACE(o->name());
+    ASSERT_TRUE(r->mesh && r->far_mesh);
+    EXPECT_GT(r->far_distance, 0);
+    EXPECT_LT(r->far_mesh->indices.size(), r->mesh->indices.size());
+    Vec3 lo = r->mesh->positions[0], hi = lo;
+    for (Vec3 p : r->mesh->positions) {
+      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    const Vec3 c = (lo + hi) * 0.5f;
+    float radius = 0;
+    for (Vec3 p : r->mesh->positions) radius = std::max(radius, distance(p, c));
+    for (Vec3 p : r->far_mesh->positions) EXPECT_LE(distance(p, c), radius * 1.0001f + 1e-4f);
+    ++figures;
+  }
+  EXPECT_GT(figures, 8) << "the two characters and a template of each look";
+  for (const char* k : {"cylinder"}) EXPECT_TRUE(kinds.count(k)) << k;
 }
 
 TEST_F(CityScene, CarModelKeepsItsContract) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 
 #include "engine/core/animation_system.h"
 #include "tests/support/harness.h"
@@ -28,7 +29,7 @@ struct Figure {
   Object& bone(Bone b) { return *body.bone(b); }
   // Where a bone is; for the hands, the middle of the hand (the right hand's frame is the grip's).
   Vec3 at(Bone b) {
-    if (b == Bone::hand_left || b == Bone::hand_right) return bone(b).children()[0]->position();
+    if (b == Bone::hand_left || b == Bone::hand_right) return body.palm(b == Bone::hand_right);
     return bone(b).position();
   }
   // The rotation between two moments of a bone, in degrees.
@@ -63,24 +64,82 @@ TEST(Humanoid, EveryLookHasTheNamedBonesInOneTree) {
   }
 }
 
-// Far off a figure's parts draw coarser meshes (the city's test checks that each lies within
-// its near mesh's sphere): all but the boxes have one, lighter than the near mesh.
-TEST(Humanoid, PartsHaveLighterFarMeshes) {
+// The figure is one mesh on the bones, and a lighter one far off, each vertex on a bone and in a
+// slot of the figure's. The look shows in where the slots fall: sleeves, skirts and hair.
+TEST(Humanoid, EachLookIsOneSkinnedMeshDressedByItsLook) {
   for (const HumanLook& look : humanoid_looks()) {
     Figure f(look);
-    int parts = 0, far = 0;
-    for (Object* o : f.h.scene().objects()) {
-      auto* r = o->get<MeshRenderer>();
-      if (!r || !r->mesh) continue;
-      ++parts;
-      if (!r->far_mesh) continue;
-      ++far;
-      EXPECT_GT(r->far_distance, 0) << o->name();
-      EXPECT_LT(r->far_mesh->indices.size(), r->mesh->indices.size()) << o->name();
+    const SkinnedMeshRenderer* r = f.body.figure;
+    ASSERT_TRUE(r && r->mesh && r->far_mesh);
+    EXPECT_EQ(r->object().name(), kFigureName);
+    EXPECT_EQ(r->object().parent(), f.body.root);
+    ASSERT_EQ(r->bones.size(), static_cast<std::size_t>(kBoneCount));
+    ASSERT_EQ(r->rest.size(), r->bones.size());
+    for (int i = 0; i < kBoneCount; ++i)
+      EXPECT_EQ(r->bones[static_cast<std::size_t>(i)].get(), f.body.bones[static_cast<std::size_t>(i)]);
+    EXPECT_GT(r->far_distance, 0);
+    EXPECT_LT(r->far_mesh->indices.size() * 3, r->mesh->indices.size()) << "far is much lighter";
+    // Modest: llvmpipe shades every vertex on one thread, and a crowd walks the streets.
+    EXPECT_LT(r->mesh->positions.size(), 1600u);
+    EXPECT_LT(r->far_mesh->positions.size(), 260u);
+    // Which slots the vertices of a bone take, near.
+    std::array<std::set<int>, kBoneCount> slots;
+    for (const auto* m : {r->mesh.get(), r->far_mesh.get()}) {
+      ASSERT_EQ(m->skin.size(), m->positions.size());
+      ASSERT_EQ(m->normals.size(), m->positions.size());
+      for (std::size_t i = 0; i < m->skin.size(); ++i) {
+        ASSERT_LT(m->skin[i].bone, kBoneCount);
+        ASSERT_LT(m->skin[i].slot, r->materials.size());
+        EXPECT_NEAR(m->normals[i].length(), 1, 1e-3f);
+        if (m == r->mesh.get()) slots[m->skin[i].bone].insert(m->skin[i].slot);
+      }
+      // Every vertex near the bone that carries it, at rest: nothing flies off with another.
+      for (std::size_t i = 0; i < m->skin.size(); ++i) {
+        const Vec3 joint = r->rest[m->skin[i].bone].position;
+        EXPECT_LT(distance(m->positions[i], joint), 0.6f * look.height) << int(m->skin[i].bone);
+      }
     }
-    // Only the boxes (the feet, long hair's back) keep one mesh at every distance.
-    EXPECT_GE(far, parts - 3);
+    auto has = [&](Bone b, int slot) { return slots[static_cast<std::size_t>(bone_index(b))].count(slot) > 0; };
+    enum { skin, top, bottom, shoes, hair, eyes };
+    EXPECT_TRUE(has(Bone::head, skin) && has(Bone::head, eyes));
+    EXPECT_EQ(has(Bone::head, hair), true) << "brows, and the hair when there is any";
+    EXPECT_TRUE(has(Bone::foot_left, shoes) && has(Bone::foot_right, shoes));
+    EXPECT_TRUE(has(Bone::torso, top));
+    EXPECT_EQ(has(Bone::lower_arm_right, top), look.long_sleeves) << "sleeves to the wrist";
+    EXPECT_EQ(has(Bone::lower_arm_right, skin), !look.long_sleeves);
+    EXPECT_TRUE(has(Bone::upper_arm_left, top)) << "a sleeve, long or short";
+    const bool trousers = look.clothes == Clothes::trousers;
+    EXPECT_EQ(has(Bone::lower_leg_left, bottom), trousers);
+    EXPECT_EQ(has(Bone::lower_leg_left, skin), !trousers) << "bare legs under a skirt";
+    EXPECT_EQ(has(Bone::hips, top), look.clothes == Clothes::dress);
+    // The materials are the figure's own, by slot, in the look's colours.
+    ASSERT_EQ(r->materials.size(), 6u);
+    EXPECT_EQ(r->materials[0]->name, "person_skin");
+    EXPECT_EQ(r->materials[1]->color, look.top);
+    EXPECT_EQ(r->materials[4]->color, look.hair_color);
   }
+  // The hair's shape: a bun and a ponytail reach behind the head, long hair down the back.
+  auto reach_back = [](const HumanLook& look) {
+    Figure f(look);
+    const MeshData& m = *f.body.figure->mesh;
+    float back = 0, low = 1e9f;
+    for (std::size_t i = 0; i < m.positions.size(); ++i)
+      if (m.skin[i].slot == 4) {
+        back = std::min(back, m.positions[i].z);
+        low = std::min(low, m.positions[i].y);
+      }
+    return std::pair{back, low};
+  };
+  HumanLook bald, bun, tail, long_hair;
+  bald.hair = Hair::none;
+  bun.hair = Hair::bun;
+  tail.hair = Hair::ponytail;
+  long_hair.hair = Hair::long_hair;
+  const auto [cap_back, cap_low] = reach_back(HumanLook{});
+  EXPECT_LT(reach_back(bun).first, cap_back - 0.01f);
+  EXPECT_LT(reach_back(tail).first, cap_back - 0.03f);
+  EXPECT_LT(reach_back(long_hair).second, cap_low - 0.08f);
+  EXPECT_GT(reach_back(bald).second, cap_low) << "only the brows";
 }
 
 // A template copy is what the city makes of its people: its skeleton must pose the copy.
@@ -105,10 +164,7 @@ TEST(Humanoid, APhoneInTheRightHandFacesTheEyesWhenLookedAt) {
   phone.set_local_euler_angles({106.64f, -39.765f, 70.457f});
   f.animator().set_bool("phone_look", true);
   f.h.seconds(1);
-  Object* palm =
-      s.find("person/hips/torso/upper_arm_right/lower_arm_right/hand_right/hand_right_mesh");
-  ASSERT_TRUE(palm);
-  EXPECT_LT(distance(phone.position(), palm->position()), 0.08f) << "in the hand";
+  EXPECT_LT(distance(phone.position(), f.body.palm(true)), 0.08f) << "in the hand";
   const Vec3 eyes = f.bone(Bone::head).transform_point({0, 0.14f, 0.11f});
   const Vec3 screen = phone.rotation() * Vec3{0, 0, -1};
   EXPECT_GT(dot(screen, (eyes - phone.position()).normalized()), 0.9f);
