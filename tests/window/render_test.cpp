@@ -332,6 +332,104 @@ TEST_P(RenderTest, FarMeshStandsInBeyondItsDistance) {
   EXPECT_EQ(w->gl().last_stats().triangles, full + coarse);
 }
 
+// A skinned mesh of two boxes, each on a bone of its own and in a colour slot of its own, 6 m
+// ahead: each box goes where its bone goes, in its slot's colour, and the figure is culled by
+// its bones, wherever its own object is.
+TEST_P(RenderTest, ASkinnedMeshFollowsItsBonesInItsSlotsColours) {
+  box_obj->set_active(false);
+  auto two_boxes = [](std::uint8_t bones) {
+    auto mesh = std::make_shared<MeshData>();
+    const MeshData& b = *box_mesh();
+    for (std::uint8_t k = 0; k < 2; ++k) {
+      const auto base = static_cast<std::uint32_t>(mesh->positions.size());
+      for (std::size_t i = 0; i < b.positions.size(); ++i) {
+        mesh->positions.push_back(b.positions[i] + Vec3{k ? 1.0f : -1.0f, 0, 0});
+        mesh->normals.push_back(b.normals[i]);
+        mesh->skin.push_back({static_cast<std::uint8_t>(k * (bones - 1)), k});
+      }
+      for (auto i : b.indices) mesh->indices.push_back(base + i);
+    }
+    return mesh;
+  };
+  Scene& s = w->scene();
+  Object& figure = s.create("figure");  // the mesh's frame, 50 m off to the side
+  figure.set_position({50, 0, 0});
+  Object& skeleton = s.create("skeleton");
+  skeleton.set_position({0, 0, 6});
+  Object& left = s.create("left", &skeleton);
+  left.set_local_position({-1, 0, 0});
+  Object& right = s.create("right", &skeleton);
+  right.set_local_position({1, 0, 0});
+  auto& r = figure.add<SkinnedMeshRenderer>();
+  r.mesh = two_boxes(2);
+  r.bones = {Ref<Object>(&left), Ref<Object>(&right)};
+  r.rest = {{{-1, 0, 0}, {}}, {{1, 0, 0}, {}}};
+  r.materials = {std::make_shared<Material>(), std::make_shared<Material>()};
+  r.materials[0]->color = {1, 0, 0, 1};
+  r.materials[1]->color = {0, 1, 0, 1};
+  // 1 m is 26 pixels across at 6 m in this view.
+  auto at = [&](float x) { return w->pixel(w->width / 2 + static_cast<int>(26 * x), w->height / 2); };
+  for (int quality : {1, 0}) {
+    SCOPED_TRACE(quality);
+    w->gl().set_quality(quality);
+    right.set_local_position({1, 0, 0});
+    r.materials[1]->color = {0, 1, 0, 1};
+    w->frame();
+    EXPECT_EQ(w->gl().last_stats().drawn, 1);
+    EXPECT_TRUE(looks(at(-1), (Rgba{255, 0, 0})));
+    EXPECT_TRUE(looks(at(1), (Rgba{0, 255, 0})));
+    EXPECT_TRUE(looks(at(0), kBlue)) << "a gap between the boxes";
+    // The right bone moves in and turns; its slot's colour changes.
+    right.set_local_position({0, 0.2f, 0});
+    right.set_local_euler_angles({0, 45, 0});
+    r.materials[1]->color = {1, 1, 0, 1};
+    w->frame();
+    EXPECT_TRUE(looks(at(0), (Rgba{255, 255, 0})));
+    EXPECT_TRUE(looks(at(1.6f), kBlue));
+    EXPECT_TRUE(looks(at(-1), (Rgba{255, 0, 0}))) << "the other bone's box stays";
+  }
+  // Culled by the bones: out of view with them, whatever the figure's own object does.
+  skeleton.set_position({0, 0, -20});
+  figure.set_position({0, 0, 6});
+  w->frame();
+  EXPECT_EQ(w->gl().last_stats().drawn, 0);
+  // Back in view while its object is far off: found again within eight frames, as a tree of
+  // mesh renderers is, by measuring its bones anew.
+  skeleton.set_position({0, 0, 6});
+  figure.set_position({50, 0, 0});
+  int frames = 0;
+  do w->frame();
+  while (w->gl().last_stats().drawn == 0 && ++frames < 8);
+  EXPECT_EQ(w->gl().last_stats().drawn, 1);
+  // A mesh that names a bone the figure lacks is not drawn: its vertices would read past its
+  // row, into another figure's bones.
+  r.mesh = two_boxes(3);
+  w->frame();
+  EXPECT_EQ(w->gl().last_stats().drawn, 0);
+  EXPECT_TRUE(looks(at(-1), kBlue));
+  r.mesh = two_boxes(2);
+  // Two figures of one mesh are one instanced call; beyond its far distance a figure draws its
+  // far mesh (here the same boxes, each a sphere).
+  Object& other = s.create("other");
+  auto& r2 = other.add<SkinnedMeshRenderer>();
+  r2.mesh = r.mesh;
+  r2.rest = r.rest;
+  r2.materials = r.materials;
+  Object& skeleton2 = s.instantiate(skeleton, Vec3{0, 0, 12}, Quat{});
+  r2.bones = {Ref<Object>(skeleton2.children()[0]), Ref<Object>(skeleton2.children()[1])};
+  w->frame();
+  EXPECT_EQ(w->gl().last_stats().drawn, 2);
+  EXPECT_EQ(w->gl().last_stats().batches, 1);
+  auto spheres = std::make_shared<MeshData>(*small_sphere_mesh());
+  spheres->skin.assign(spheres->positions.size(), SkinVertex{0, 0});
+  r2.far_mesh = spheres;
+  r2.far_distance = 8;
+  w->frame();
+  EXPECT_EQ(w->gl().last_stats().batches, 2);
+  EXPECT_EQ(w->gl().last_stats().triangles,
+            2 * drawn_triangles(box_mesh()) + drawn_triangles(spheres));
+}
+
 // The renderer keeps each mesh renderer's buffers and placement between frames: a new mesh, a
 // mesh made again (perhaps where the last one was) and a move show at the next frame.
 TEST_P(RenderTest, ANewMeshOrMoveShowsAtTheNextFrame) {
