@@ -53,6 +53,9 @@ class SkinnedMeshRenderer : public Component {
   // Drawn instead once the figure's sphere lies farther than `far_distance` from the eye.
   std::shared_ptr<const MeshData> far_mesh;
   float far_distance = 0;
+  // Coarser still, drawn instead of the far mesh beyond `distant_distance` from the nearest eye.
+  std::shared_ptr<const MeshData> distant_mesh;
+  float distant_distance = 0;
   std::vector<Ref<Object>> bones;
   struct Rest {
     Vec3 position;

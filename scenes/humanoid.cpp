@@ -15,11 +15,12 @@ namespace dv {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 
 // Beyond this a figure draws its far mesh: a limb there is two or three pixels across, and the
 // dozens of figures in view cost more vertices than the blocks behind them.
-constexpr float kFarDistance = 15;
+constexpr float kFarDistance = 10;
+// Beyond this, the distant mesh: the figure is a couple of dozen pixels tall, its limbs two.
+constexpr float kDistantDistance = 35;
 
 // The colour slots of a figure's mesh, in the order of its materials.
 enum Slot : int { kSkin, kTop, kBottom, kShoes, kHair, kEyes, kSlots };
@@ -155,15 +156,15 @@ struct Detail {
   int round;       // steps round a limb
   int body_round;  // round the torso, hips and skirt
   int rings;       // along a limb
+  bool distant = false;
 };
-constexpr Detail kNear{true, 8, 12, 3}, kFar{false, 5, 6, 2};
+constexpr Detail kNear{true, 8, 12, 3}, kFar{false, 5, 6, 2}, kDistant{false, 3, 4, 2, true};
 
 using Rests = std::array<SkinnedMeshRenderer::Rest, kBoneCount>;
 
 // The figure's clothes, skin and hair as one mesh, each part on its bone, in the figure's frame
 // with the bones at rest. Sizes are those of the standard figure, scaled by `size`.
-std::shared_ptr<MeshData> dress(const HumanLook& look, const Rests& rest, const Detail& d,
-                                const HandFrame& grip) {
+std::shared_ptr<MeshData> dress(const HumanLook& look, const Rests& rest, const Detail& d) {
   const float size = look.height * (look.woman ? 0.95f : 1.0f);
   const float w = look.build;
   const Frame f;
@@ -171,7 +172,8 @@ std::shared_ptr<MeshData> dress(const HumanLook& look, const Rests& rest, const 
   auto V = [&](float x, float y, float z) { return Vec3{x, y, z} * size; };
   const bool dress = look.clothes == Clothes::dress;
   const bool skirt = look.clothes != Clothes::trousers;
-  FigureMesh m(std::string("humanoid_") + (d.near ? "figure" : "figure_far"));
+  FigureMesh m(std::string("humanoid_") +
+               (d.near ? "figure" : (d.distant ? "figure_distant" : "figure_far")));
   auto on = [&](Bone b, int slot) {
     const auto& r = rest[static_cast<std::size_t>(bone_index(b))];
     m.carry(bone_index(b), slot, r.position, r.rotation);
@@ -181,12 +183,13 @@ std::shared_ptr<MeshData> dress(const HumanLook& look, const Rests& rest, const 
     for (Vec2& v : p) v = {v.x * across * size, v.y * size};
     return p;
   };
-  // Far off, every other point of a profile (its ends kept).
+  // Far off, every other point of a profile, and in the distance every third (its ends kept).
   auto thin = [&](std::vector<Vec2> p) {
     if (d.near || p.size() < 5) return p;
+    const std::size_t step = d.distant ? 3 : 2;
     std::vector<Vec2> out;
     for (std::size_t i = 0; i < p.size(); ++i)
-      if (i == 0 || i + 1 == p.size() || i % 2 == 1) out.push_back(p[i]);
+      if (i == 0 || i + 1 == p.size() || i % step == 1) out.push_back(p[i]);
     return out;
   };
 
@@ -234,7 +237,7 @@ std::shared_ptr<MeshData> dress(const HumanLook& look, const Rests& rest, const 
     on(left ? Bone::foot_left : Bone::foot_right, kShoes);
     const float shoe = (look.woman ? 0.043f : 0.05f) * w;
     m.blob(V(0, -0.04f, 0.045f), {L(shoe), L(look.woman ? 0.036f : 0.04f), L(0.125f)},
-           d.near ? 4 : 3, d.near ? 8 : 5, 3);
+           d.near ? 4 : (d.distant ? 2 : 3), d.near ? 8 : (d.distant ? 3 : 5), 3);
   }
 
   // Torso: the shirt or the dress, wider at the chest, round over the shoulders, a collar.
@@ -258,7 +261,7 @@ std::shared_ptr<MeshData> dress(const HumanLook& look, const Rests& rest, const 
 
   // Neck and head: skull and jaw, nose, ears, eyes and brows, then the hair.
   on(Bone::neck, kSkin);
-  m.limb(V(0, 0.1f, 0), L(0.13f), L(0.046f), L(0.05f), 2, d.near ? 8 : 4, false);
+  if (!d.distant) m.limb(V(0, 0.1f, 0), L(0.13f), L(0.046f), L(0.05f), 2, d.near ? 8 : 4, false);
   on(Bone::head, kSkin);
   if (d.near) {
     m.blob(V(0, 0.12f, 0), V(0.095f, 0.115f, 0.105f), 8, 12);
@@ -273,18 +276,21 @@ std::shared_ptr<MeshData> dress(const HumanLook& look, const Rests& rest, const 
       m.blob(V(0.038f * x, 0.157f, 0.097f), V(0.022f, 0.006f, 0.01f), 2, 4, 2,
              Quat::euler(0, 0, -8 * x));
     }
-  } else {
+  } else if (!d.distant) {
     m.blob(V(0, 0.115f, 0.008f), V(0.095f, 0.12f, 0.108f), 4, 6);
+  } else {  // down to the shoulders, for the neck
+    m.blob(V(0, 0.09f, 0.008f), V(0.095f, 0.15f, 0.105f), 3, 4);
   }
   if (look.hair != Hair::none) {
     m.paint(kHair);
     // A cap over the skull, tilted back so it sits higher over the brow than at the nape.
-    m.blob(V(0, 0.125f, -0.008f), V(0.102f, 0.123f, 0.113f), d.near ? 5 : 2, d.near ? 12 : 6, 2,
-           Quat::euler(-22, 0, 0), look.hair == Hair::short_cut ? 0.52f : 0.56f);
-    switch (look.hair) {
+    m.blob(V(0, 0.125f, -0.008f), V(0.102f, 0.123f, 0.113f), d.near ? 5 : 2,
+           d.near ? 12 : (d.distant ? 4 : 6), 2, Quat::euler(-22, 0, 0),
+           look.hair == Hair::short_cut ? 0.52f : 0.56f);
+    switch (d.distant && look.hair != Hair::long_hair ? Hair::none : look.hair) {
       case Hair::long_hair:  // down the back to the shoulders
-        m.blob(V(0, 0.03f, -0.07f), V(0.098f, 0.16f, 0.045f), d.near ? 4 : 2, d.near ? 8 : 5,
-               2.5f);
+        m.blob(V(0, 0.03f, -0.07f), V(0.098f, 0.16f, 0.045f), d.near ? 4 : 2,
+               d.near ? 8 : (d.distant ? 3 : 5), 2.5f);
         break;
       case Hair::bun:
         m.blob(V(0, 0.19f, -0.125f), V(0.05f, 0.047f, 0.05f), d.near ? 4 : 2, d.near ? 7 : 4);
@@ -325,12 +331,11 @@ std::shared_ptr<MeshData> dress(const HumanLook& look, const Rests& rest, const 
       m.lathe(scaled({{0.94f, -0.252f}, {1.02f, -0.245f}, {1.02f, -0.21f}, {0.96f, -0.2f}}, fore),
               d.round);
     // The hand in the wrist's frame: it hangs along -y, the palm towards the body, the thumb
-    // forward. The right hand's bone is turned to the grip, so its frame is worked out here.
+    // forward. The right hand's bone is turned to the grip, so the frame is the wrist's.
     const auto& lower = rest[static_cast<std::size_t>(
         bone_index(left ? Bone::lower_arm_left : Bone::lower_arm_right))];
     const Vec3 wrist = lower.position + lower.rotation * V(0, -f.lower_arm, 0);
     m.carry(bone_index(left ? Bone::hand_left : Bone::hand_right), kSkin, wrist, lower.rotation);
-    (void)grip;
     const float palm_side = -side;  // the palm faces the body
     if (d.near) {
       m.blob(V(0, -0.05f, 0), V(0.02f, 0.048f, 0.042f), 4, 6, 3);
@@ -339,7 +344,7 @@ std::shared_ptr<MeshData> dress(const HumanLook& look, const Rests& rest, const 
       m.blob(V(0.012f * palm_side, -0.05f, 0.042f), V(0.013f, 0.03f, 0.013f), 3, 5, 2,
              Quat::euler(-35, 0, 0));
     } else {
-      m.blob(V(0, -0.075f, 0.004f), V(0.02f, 0.075f, 0.045f), 2, 4, 2.5f);
+      m.blob(V(0, -0.075f, 0.004f), V(0.02f, 0.075f, 0.045f), 2, d.distant ? 3 : 4, 2.5f);
     }
   }
   return m.take();
@@ -356,14 +361,15 @@ struct Shape {
   auto operator<=>(const Shape&) const = default;
 };
 struct Meshes {
-  std::shared_ptr<const MeshData> near, far;
+  std::shared_ptr<const MeshData> near, far, distant;
 };
-Meshes figure_meshes(const HumanLook& look, const Rests& rest, const HandFrame& grip) {
+Meshes figure_meshes(const HumanLook& look, const Rests& rest) {
   static std::map<Shape, Meshes> made;
   const Shape key{look.woman, look.height, look.build, look.hair, look.clothes, look.long_sleeves};
   auto it = made.find(key);
   if (it == made.end())
-    it = made.emplace(key, Meshes{dress(look, rest, kNear, grip), dress(look, rest, kFar, grip)})
+    it = made.emplace(key, Meshes{dress(look, rest, kNear), dress(look, rest, kFar),
+                                  dress(look, rest, kDistant)})
              .first;
   return it->second;
 }
@@ -376,7 +382,6 @@ Humanoid build_humanoid(Scene& s, Object& root, const HumanLook& look) {
   const Frame f;
   auto L = [&](float v) { return v * size; };
   const std::string& n = root.name();
-  const bool skirt = look.clothes != Clothes::trousers;
 
   Humanoid h;
   h.root = &root;
@@ -429,11 +434,13 @@ Humanoid build_humanoid(Scene& s, Object& root, const HumanLook& look) {
     rest[static_cast<std::size_t>(i)] = {root.inverse_transform_point(b.position()),
                                          (facing * b.rotation()).normalized()};
   }
-  const Meshes meshes = figure_meshes(look, rest, grip);
+  const Meshes meshes = figure_meshes(look, rest);
   auto& r = figure.add<SkinnedMeshRenderer>();
   r.mesh = meshes.near;
   r.far_mesh = meshes.far;
   r.far_distance = kFarDistance;
+  r.distant_mesh = meshes.distant;
+  r.distant_distance = kDistantDistance;
   r.margin = L(0.3f);
   for (int i = 0; i < kBoneCount; ++i) {
     r.bones.emplace_back(h.bones[static_cast<std::size_t>(i)]);
@@ -442,7 +449,6 @@ Humanoid build_humanoid(Scene& s, Object& root, const HumanLook& look) {
   const Color colors[kSlots] = {look.skin,  look.top,        look.bottom,
                                 look.shoes, look.hair_color, {0.08f, 0.08f, 0.1f, 1}};
   for (int i = 0; i < kSlots; ++i) r.materials.push_back(make_material(n + kSlotNames[i], colors[i]));
-  (void)skirt;
   h.figure = &r;
 
   // The skeleton remembers the rest pose it was built in.

@@ -134,6 +134,7 @@ void MeshRenderer::fields(FieldTable& t) {
 void SkinnedMeshRenderer::fields(FieldTable& t) {
   DV_FIELD(t, SkinnedMeshRenderer, bones);
   DV_FIELD(t, SkinnedMeshRenderer, far_distance);
+  DV_FIELD(t, SkinnedMeshRenderer, distant_distance);
   DV_FIELD(t, SkinnedMeshRenderer, margin);
   DV_FIELD(t, SkinnedMeshRenderer, cast_shadows);
 }

@@ -635,10 +635,13 @@ void GlRenderer::prepare() {
   place_tops();
   prepare_moving();
   prepare_waiting();
+  eyes_.clear();
+  for (const auto& [cam, v] : views_)
+    if (!cam->orthographic) eyes_.push_back({v.eye, v.detail});
   figures_.prepare(
       meshes_,
       [this](Vec3 c, float radius, std::uint32_t layers) { return seen(c, radius, layers); },
-      prepared_);
+      eyes_, prepared_);
 }
 
 // The buffers found for the renderer's meshes hold while it keeps the same meshes (which it
@@ -1085,6 +1088,10 @@ void GlRenderer::draw_items(const Pass& pass, ProgramState& st, const std::vecto
     const long long tris =
         static_cast<long long>(g.index_count / 3) * static_cast<long long>(j - i);
     stats_.triangles += tris;
+    if (g.skinned) {
+      stats_.figures += static_cast<int>(j - i);
+      stats_.figure_triangles += tris;
+    }
     // llvmpipe bins the whole frame before its threads rasterise any of it: handing over
     // what is binned lets them rasterise while this thread shades the rest.
     unflushed_ += tris;

@@ -77,6 +77,8 @@ class GlRenderer : public Renderer, public System {
   struct Stats {
     int cameras = 0, drawn = 0, batches = 0, particles = 0;
     long long triangles = 0;  // of the meshes drawn, every instance counted
+    int figures = 0;          // skinned, every view's
+    long long figure_triangles = 0;
   };
   const Stats& last_stats() const { return stats_; }
   // Multisamples on a software rasterizer too, as a GPU does at high quality (tests of that
@@ -168,6 +170,7 @@ class GlRenderer : public Renderer, public System {
 
   MeshCache meshes_;
   SkinnedFigures figures_;
+  std::vector<SkinnedFigures::Eye> eyes_;
   // A mesh renderer with its meshes' buffers and what its placement gives, kept while they
   // stay the same.
   struct Drawn {

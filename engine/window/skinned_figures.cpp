@@ -23,21 +23,28 @@ void SkinnedFigures::remove(const Component* c) {
 bool SkinnedFigures::find_buffers(MeshCache& meshes, Figure& f) {
   const SkinnedMeshRenderer& r = *f.renderer;
   if (f.mesh != r.mesh.get() || f.far_mesh != r.far_mesh.get() ||
-      f.generation != meshes.generation()) {
+      f.distant_mesh != r.distant_mesh.get() || f.generation != meshes.generation()) {
     const std::size_t bones = r.bones.size(), slots = r.materials.size();
     // A mesh whose skin names a bone or slot the figure lacks is not drawn: its vertices would
     // read another figure's row.
     f.gpu = skin_fits(*r.mesh, bones, slots) ? meshes.get(r.mesh) : nullptr;
     f.far_gpu = r.far_mesh && skin_fits(*r.far_mesh, bones, slots) ? meshes.get(r.far_mesh)
                                                                      : nullptr;
+    f.distant_gpu = r.distant_mesh && skin_fits(*r.distant_mesh, bones, slots)
+                        ? meshes.get(r.distant_mesh)
+                        : nullptr;
+    if (f.far_gpu && !f.far_gpu->skinned) f.far_gpu = nullptr;
+    if (f.distant_gpu && !f.distant_gpu->skinned) f.distant_gpu = nullptr;
     f.mesh = r.mesh.get();
     f.far_mesh = r.far_mesh.get();
+    f.distant_mesh = r.distant_mesh.get();
     f.generation = meshes.generation();
   }
   return f.gpu && f.gpu->skinned;
 }
 
-void SkinnedFigures::prepare(MeshCache& meshes, const Seen& seen, std::vector<Prepared>& out) {
+void SkinnedFigures::prepare(MeshCache& meshes, const Seen& seen, const std::vector<Eye>& eyes,
+                             std::vector<Prepared>& out) {
   rows_.clear();
   ++frames_;
   for (std::size_t i = 0; i < figures_.size(); ++i) {
@@ -59,10 +66,13 @@ void SkinnedFigures::prepare(MeshCache& meshes, const Seen& seen, std::vector<Pr
     const int row = static_cast<int>(rows());
     rows_.resize(rows_.size() + kRowFloats);
     write_skin_row(r, rows_.data() + static_cast<std::size_t>(row) * kRowFloats);
-    Prepared p{nullptr, f.gpu,  r.far_distance > 0 && f.far_gpu && f.far_gpu->skinned ? f.far_gpu
-                                                                                       : nullptr,
-               Mat4{},  center, radius,
-               o.layer(), false,  false};
+    const GpuMesh* far = r.far_distance > 0 ? f.far_gpu : nullptr;
+    if (far && f.distant_gpu && r.distant_distance > 0 && !eyes.empty() &&
+        std::all_of(eyes.begin(), eyes.end(), [&](const Eye& e) {
+          return distance(e.at, center) - radius > r.distant_distance * e.detail;
+        }))
+      far = f.distant_gpu;
+    Prepared p{nullptr, f.gpu, far, Mat4{}, center, radius, o.layer(), false, false};
     p.model.m[0] = static_cast<float>(row);
     p.material = r.materials[0].get();
     p.far_distance = r.far_distance;

@@ -28,7 +28,14 @@ class SkinnedFigures {
   // Appends each figure some view may see to `out`, with its row. A figure no view saw is
   // looked at again by the sphere round where it was, grown by its reach when last measured,
   // and measured anew every few frames (a ragdoll flung out of view).
-  void prepare(MeshCache& meshes, const Seen& seen, std::vector<Prepared>& out);
+  // A figure farther than its distant distance (scaled by the eye's detail) from every eye
+  // draws its distant mesh where it would draw its far one.
+  struct Eye {
+    Vec3 at;
+    float detail;
+  };
+  void prepare(MeshCache& meshes, const Seen& seen, const std::vector<Eye>& eyes,
+               std::vector<Prepared>& out);
   // The rows, into the texture the next frame's draws do not read (the one before may still
   // be rasterising from the other); best called when the GL queue is empty.
   void upload();
@@ -44,8 +51,8 @@ class SkinnedFigures {
   struct Figure {
     SkinnedMeshRenderer* renderer = nullptr;
     float reach = -1;  // from its object, round its bones, when last measured
-    const MeshData *mesh = nullptr, *far_mesh = nullptr;
-    const GpuMesh *gpu = nullptr, *far_gpu = nullptr;
+    const MeshData *mesh = nullptr, *far_mesh = nullptr, *distant_mesh = nullptr;
+    const GpuMesh *gpu = nullptr, *far_gpu = nullptr, *distant_gpu = nullptr;
     std::uint64_t generation = ~std::uint64_t{0};
   };
   bool find_buffers(MeshCache& meshes, Figure& f);

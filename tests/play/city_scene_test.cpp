@@ -144,7 +144,11 @@ TEST_F(CityScene, EveryFarMeshIsLighterAndInsideItsMeshesSphere) {
     const Vec3 c = (lo + hi) * 0.5f;
     float radius = 0;
     for (Vec3 p : r->mesh->positions) radius = std::max(radius, distance(p, c));
-    for (Vec3 p : r->far_mesh->positions) EXPECT_LE(distance(p, c), radius * 1.0001f + 1e-4f);
+    for (const auto* far : {r->far_mesh.get(), r->distant_mesh.get()}) {
+      ASSERT_TRUE(far);
+      for (Vec3 p : far->positions) EXPECT_LE(distance(p, c), radius * 1.0001f + 1e-4f);
+    }
+    EXPECT_LT(r->distant_mesh->indices.size(), r->far_mesh->indices.size());
     ++figures;
   }
   EXPECT_GT(figures, 8) << "the two characters and a template of each look";

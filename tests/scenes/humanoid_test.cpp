@@ -70,7 +70,7 @@ TEST(Humanoid, EachLookIsOneSkinnedMeshDressedByItsLook) {
   for (const HumanLook& look : humanoid_looks()) {
     Figure f(look);
     const SkinnedMeshRenderer* r = f.body.figure;
-    ASSERT_TRUE(r && r->mesh && r->far_mesh);
+    ASSERT_TRUE(r && r->mesh && r->far_mesh && r->distant_mesh);
     EXPECT_EQ(r->object().name(), kFigureName);
     EXPECT_EQ(r->object().parent(), f.body.root);
     ASSERT_EQ(r->bones.size(), static_cast<std::size_t>(kBoneCount));
@@ -79,12 +79,14 @@ TEST(Humanoid, EachLookIsOneSkinnedMeshDressedByItsLook) {
       EXPECT_EQ(r->bones[static_cast<std::size_t>(i)].get(), f.body.bones[static_cast<std::size_t>(i)]);
     EXPECT_GT(r->far_distance, 0);
     EXPECT_LT(r->far_mesh->indices.size() * 3, r->mesh->indices.size()) << "far is much lighter";
+    EXPECT_LT(r->distant_mesh->indices.size() * 3, r->far_mesh->indices.size() * 2);
+    EXPECT_GT(r->distant_distance, r->far_distance);
     // Modest: llvmpipe shades every vertex on one thread, and a crowd walks the streets.
     EXPECT_LT(r->mesh->positions.size(), 1600u);
     EXPECT_LT(r->far_mesh->positions.size(), 260u);
     // Which slots the vertices of a bone take, near.
     std::array<std::set<int>, kBoneCount> slots;
-    for (const auto* m : {r->mesh.get(), r->far_mesh.get()}) {
+    for (const auto* m : {r->mesh.get(), r->far_mesh.get(), r->distant_mesh.get()}) {
       ASSERT_EQ(m->skin.size(), m->positions.size());
       ASSERT_EQ(m->normals.size(), m->positions.size());
       for (std::size_t i = 0; i < m->skin.size(); ++i) {
