@@ -38,11 +38,10 @@ struct View {
   float heading;
 };
 // 0: the fresh game's spot in the park; 1: a pavement looking down a street along x; 2: the
-// road past the park, looking west along it; 3: the park's spot, looking back across the park.
-constexpr View kViews[] = {{{1124.4f, 20.9f, 900.68f}, 21},
-                           {{900, 20.9f, 1004}, 90},
-                           {{1100, 20.9f, 925.8f}, 270},
-                           {{1124.4f, 20.9f, 900.68f}, 201}};
+// road past the park, looking west along it (the player camera keeps its own bearing, so a spot
+// is another place, not another heading at the same place).
+constexpr View kViews[] = {
+    {{1124.4f, 20.9f, 900.68f}, 21}, {{900, 20.9f, 1004}, 90}, {{1100, 20.9f, 925.8f}, 270}};
 
 struct City {
   Log log{false};
@@ -161,7 +160,7 @@ void BM_CityFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CityFrame)
     ->ArgNames({"view", "quality", "gles"})
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);
