@@ -76,6 +76,7 @@ void SkinnedFigures::prepare(MeshCache& meshes, const Seen& seen, const std::vec
     p.model.m[0] = static_cast<float>(row);
     p.material = r.materials[0].get();
     p.far_distance = r.far_distance;
+    p.cast_shadows = r.cast_shadows;
     p.skin_row = row;
     out.push_back(p);
   }

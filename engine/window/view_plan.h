@@ -79,9 +79,11 @@ struct Prepared {
   bool transparent, mirrored;
   const Material* material = nullptr;  // else the renderer's
   float far_distance = 0;              // without a renderer
+  bool cast_shadows = true;            // without a renderer
   int skin_row = -1;
   const Material& drawn_material() const { return material ? *material : *renderer->material; }
   float drawn_far_distance() const { return renderer ? renderer->far_distance : far_distance; }
+  bool casts_shadows() const { return renderer ? renderer->cast_shadows : cast_shadows; }
 };
 
 // Where a camera draws this frame and what it sees.
