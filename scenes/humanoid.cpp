@@ -193,7 +193,7 @@ std::shared_ptr<MeshData> dress(const HumanLook& look, const Rests& rest, const 
     return out;
   };
 
-  // Hips: the trousers' seat or the dress's, a belt on trousers, and a skirt or dress below.
+  // Hips: the trousers' seat or the dress's, and a skirt or dress below.
   const float hx = (look.woman ? 0.18f : 0.16f) * w;
   const float hz = 0.105f * w;
   on(Bone::hips, dress ? kTop : kBottom);
@@ -201,11 +201,6 @@ std::shared_ptr<MeshData> dress(const HumanLook& look, const Rests& rest, const 
                        {0.86f, 0.13f}, {0, 0.14f}},
                       hx)),
           d.body_round, hz / hx);
-  if (!skirt && d.near) {
-    m.paint(kShoes);
-    m.lathe(scaled({{0.9f, 0.075f}, {0.92f, 0.083f}, {0.91f, 0.105f}, {0.88f, 0.112f}}, hx),
-            d.body_round, hz / hx * 1.02f);
-  }
   if (skirt) {
     // Open below, wider at the hem than at the hips; a dress reaches the knees.
     const float hem = dress ? -0.46f : -0.36f, flare = dress ? 1.5f : 1.38f;
@@ -284,9 +279,9 @@ std::shared_ptr<MeshData> dress(const HumanLook& look, const Rests& rest, const 
   if (look.hair != Hair::none) {
     m.paint(kHair);
     // A cap over the skull, tilted back so it sits higher over the brow than at the nape.
-    m.blob(V(0, 0.125f, -0.008f), V(0.102f, 0.123f, 0.113f), d.near ? 5 : 2,
-           d.near ? 12 : (d.distant ? 4 : 6), 2, Quat::euler(-22, 0, 0),
-           look.hair == Hair::short_cut ? 0.52f : 0.56f);
+    m.blob(V(0, 0.123f, -0.01f), V(0.104f, 0.128f, 0.118f), d.near ? 5 : 2,
+           d.near ? 12 : (d.distant ? 4 : 6), 2, Quat::euler(-25, 0, 0),
+           look.hair == Hair::short_cut ? 0.5f : 0.55f);
     switch (d.distant && look.hair != Hair::long_hair ? Hair::none : look.hair) {
       case Hair::long_hair:  // down the back to the shoulders
         m.blob(V(0, 0.03f, -0.07f), V(0.098f, 0.16f, 0.045f), d.near ? 4 : 2,
