@@ -195,7 +195,7 @@ std::shared_ptr<MeshData> dress(const HumanLook& look, const Rests& rest, const 
 
   // Hips: the trousers' seat or the dress's, and a skirt or dress below.
   const float hx = (look.woman ? 0.18f : 0.16f) * w;
-  const float hz = 0.105f * w;
+  const float hz = 0.094f * w;  // behind the shirt's hem, which hangs over it
   on(Bone::hips, dress ? kTop : kBottom);
   m.lathe(thin(scaled({{0, -0.11f}, {0.8f, -0.1f}, {0.97f, -0.04f}, {1, 0.02f}, {0.93f, 0.08f},
                        {0.86f, 0.13f}, {0, 0.14f}},
