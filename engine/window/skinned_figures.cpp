@@ -23,8 +23,11 @@ void SkinnedFigures::remove(const Component* c) {
 bool SkinnedFigures::find_buffers(MeshCache& meshes, Figure& f) {
   const SkinnedMeshRenderer& r = *f.renderer;
   if (f.mesh != r.mesh.get() || f.far_mesh != r.far_mesh.get() ||
-      f.distant_mesh != r.distant_mesh.get() || f.generation != meshes.generation()) {
+      f.distant_mesh != r.distant_mesh.get() || f.generation != meshes.generation() ||
+      f.bones != r.bones.size() || f.slots != r.materials.size()) {
     const std::size_t bones = r.bones.size(), slots = r.materials.size();
+    f.bones = bones;
+    f.slots = slots;
     // A mesh whose skin names a bone or slot the figure lacks is not drawn: its vertices would
     // read another figure's row.
     f.gpu = skin_fits(*r.mesh, bones, slots) ? meshes.get(r.mesh) : nullptr;

@@ -54,6 +54,7 @@ class SkinnedFigures {
     const MeshData *mesh = nullptr, *far_mesh = nullptr, *distant_mesh = nullptr;
     const GpuMesh *gpu = nullptr, *far_gpu = nullptr, *distant_gpu = nullptr;
     std::uint64_t generation = ~std::uint64_t{0};
+    std::size_t bones = 0, slots = 0;  // the skins were checked against so many
   };
   bool find_buffers(MeshCache& meshes, Figure& f);
   std::vector<Figure> figures_;
