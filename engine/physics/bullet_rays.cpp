@@ -242,4 +242,38 @@ void fast_ray_test(btCollisionWorld& world, const btVector3& from, const btVecto
   world.getBroadphase()->rayTest(from, to, ray);
 }
 
+void objects_in_box(btCollisionWorld& world, const btVector3& lo, const btVector3& hi,
+                    const btCollisionWorld::RayResultCallback& filter,
+                    std::vector<const btCollisionObject*>& out) {
+  struct Gather : btBroadphaseAabbCallback {
+    Gather(const btCollisionWorld::RayResultCallback& f, std::vector<const btCollisionObject*>& o)
+        : filter(f), out(o) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+      if (filter.needsCollision(const_cast<btBroadphaseProxy*>(proxy)))
+        out.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+      return true;
+    }
+    const btCollisionWorld::RayResultCallback& filter;
+    std::vector<const btCollisionObject*>& out;
+  };
+  out.clear();
+  Gather gather(filter, out);
+  world.getBroadphase()->aabbTest(lo, hi, gather);
+}
+
+void ray_test_among(const std::vector<const btCollisionObject*>& candidates, const btVector3& from,
+                    const btVector3& to, btCollisionWorld::RayResultCallback& result) {
+  const RayTest test{from, to, result};
+  for (const btCollisionObject* c : candidates) {
+    if (result.m_closestHitFraction == 0) return;
+    auto& co = const_cast<btCollisionObject&>(*c);
+    if (!result.needsCollision(co.getBroadphaseHandle())) continue;
+    const btCollisionShape* shape = co.getCollisionShape();
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+        test.box(co, static_cast<const btBoxShape&>(*shape)) != BoxRay::inside)
+      continue;
+    test.other(co, *shape);
+  }
+}
+
 }  // namespace dv::bullet

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/bullet_rays.h"
 #include "engine/physics/bullet_world.h"
 
 namespace dv::bullet {
@@ -164,23 +165,61 @@ void World::write_back() {
 
 // ---- Vehicles ---------------------------------------------------------------------------
 
+namespace {
+
+// What a wheel's ray may meet: not its own car nor what goes with it.
+struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
+  WheelRay(const btVector3& f, const btVector3& t, const World& w, const Body& self)
+      : ClosestRayResultCallback(f, t), world(w), chassis(self) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
+    auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const Body* b = body_of(co);
+    if (!b || b == &chassis || b->group_key == chassis.group_key) return false;
+    return co->hasContactResponse() && b->solid && world.layers_touch(chassis.layer, b->layer);
+  }
+  const World& world;
+  const Body& chassis;
+};
+
+}  // namespace
+
+// Within a step nothing moves between the wheels' rays (the cars' actions run after the
+// integration, on the broadphase bounds the next step renews), so the bodies near all four
+// rays, gathered once, hold every candidate any of them would meet.
+bool WheelCaster::gather(const btVector3& from, const btVector3& to) {
+  if (!vehicle_) return false;
+  if (gathered_step_ != world_.steps()) {
+    gathered_step_ = world_.steps();
+    lo_ = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    hi_ = -lo_;
+    for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
+      const btWheelInfo& w = vehicle_->getWheelInfo(i);
+      const btVector3& a = w.m_raycastInfo.m_hardPointWS;
+      const btVector3 b = a + w.m_raycastInfo.m_wheelDirectionWS *
+                                  (w.getSuspensionRestLength() + w.m_wheelsRadius);
+      lo_.setMin(a), lo_.setMin(b), hi_.setMax(a), hi_.setMax(b);
+    }
+    const btVector3 pad(0.05f, 0.05f, 0.05f);  // a ray worked out a little differently fits too
+    lo_ -= pad;
+    hi_ += pad;
+    WheelRay filter(lo_, hi_, world_, chassis_);
+    objects_in_box(world_.dynamics(), lo_, hi_, filter, near_);
+  }
+  auto within = [&](const btVector3& p) {
+    return p.x() >= lo_.x() && p.y() >= lo_.y() && p.z() >= lo_.z() && p.x() <= hi_.x() &&
+           p.y() <= hi_.y() && p.z() <= hi_.z();
+  };
+  return within(from) && within(to);
+}
+
 void* WheelCaster::castRay(const btVector3& from, const btVector3& to,
                            btVehicleRaycasterResult& result) {
-  struct Callback : btCollisionWorld::ClosestRayResultCallback {
-    Callback(const btVector3& f, const btVector3& t, const World& w, const Body& self)
-        : ClosestRayResultCallback(f, t), world(w), chassis(self) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-      if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
-      auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      const Body* b = body_of(co);
-      if (!b || b == &chassis || b->group_key == chassis.group_key) return false;
-      return co->hasContactResponse() && b->solid && world.layers_touch(chassis.layer, b->layer);
-    }
-    const World& world;
-    const Body& chassis;
-  };
-  Callback cb(from, to, world_, chassis_);
-  world_.ray_test(from, to, cb);
+  WheelRay cb(from, to, world_, chassis_);
+  if (gather(from, to))
+    ray_test_among(near_, from, to, cb);
+  else
+    world_.ray_test(from, to, cb);
   if (!cb.hasHit()) return nullptr;
   const btRigidBody* body = btRigidBody::upcast(cb.m_collisionObject);
   if (!body) return nullptr;

@@ -760,6 +760,7 @@ void World::sync_vehicles() {
     v.caster = std::make_unique<WheelCaster>(*this, *chassis);
     btRaycastVehicle::btVehicleTuning tuning;
     v.rv = std::make_unique<btRaycastVehicle>(tuning, chassis->body, v.caster.get());
+    v.caster->set_vehicle(v.rv.get());
     v.rv->setCoordinateSystem(0, 1, 2);
     for (auto& w : wheels) {
       Vec3 anchor = vc.object().inverse_transform_point(w->object().position());

@@ -142,10 +142,19 @@ class WheelCaster : public btVehicleRaycaster {
   WheelCaster(const World& world, const Body& chassis) : world_(world), chassis_(chassis) {}
   void* castRay(const btVector3& from, const btVector3& to,
                 btVehicleRaycasterResult& result) override;
+  // The wheels' rays of one step meet the same few bodies: one look in the broadphase over all
+  // of them at the step's first ray, and each ray tests those alone.
+  void set_vehicle(const btRaycastVehicle* v) { vehicle_ = v; }
 
  private:
+  bool gather(const btVector3& from, const btVector3& to);
+
   const World& world_;
   const Body& chassis_;
+  const btRaycastVehicle* vehicle_ = nullptr;
+  std::uint64_t gathered_step_ = ~std::uint64_t{0};
+  btVector3 lo_, hi_;
+  std::vector<const btCollisionObject*> near_;
 };
 
 struct VehicleEntry {
@@ -197,6 +206,7 @@ class World {
   void step(float dt);
   void unload();
   bool cast(const CastQuery& q, RaycastHit* hit);
+  std::uint64_t steps() const { return steps_; }
   // Bullet's ray test, with boxes tested directly.
   void ray_test(const btVector3& from, const btVector3& to,
                 btCollisionWorld::RayResultCallback& result) const;
