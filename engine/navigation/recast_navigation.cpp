@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -58,7 +59,7 @@ struct Agent {
   Vec3 target{};
   float speed = -1, acceleration = -1, radius = -1;
   bool stopped = false;
-  bool far = false;  // stepped at the lower rate, this step
+  int tier = 0;  // 0 near, 1 far, 2 farther: the rate it is stepped at, this step
 };
 
 // An obstacle stands in the crowd as a row of circles along its length, each covering its share
@@ -384,38 +385,56 @@ struct RecastNavigation::Impl {
     dtVcopy(c.npos, c.corridor.getPos());
   }
 
-  bool far_turn() const { return steps % static_cast<std::uint64_t>(s.far_every) == 0; }
+  // Every how many steps a tier goes through the crowd.
+  int every(int tier) const {
+    if (tier == 0) return 1;
+    const int far = std::max(s.far_every, 1);
+    return tier == 1 ? far : std::max(s.farther_every, far);
+  }
+  bool turn(int tier) const { return steps % static_cast<std::uint64_t>(every(tier)) == 0; }
 
-  // Far from every listener (with some slack for one that was far already), its body moving on
-  // by itself between its steps, and its walk one the crowd need not look after meanwhile: a
-  // search's result left unread for a few steps is dropped by the crowd's queue.
-  bool is_far(const NavAgent& ag, const Agent& a) const {
-    if (s.far_every <= 1 || !(s.far_distance > 0) || near_points.empty()) return false;
+  // Far from every listener (with some slack for one that was that far already), its body
+  // moving on by itself between its steps, and its walk one the crowd need not look after
+  // meanwhile: a search's result left unread for a few steps is dropped by the crowd's queue.
+  int tier_of(const NavAgent& ag, const Agent& a) const {
+    if (s.far_every <= 1 || !(s.far_distance > 0) || near_points.empty()) return 0;
     const Rigidbody* rb = ag.object().get<Rigidbody>();
-    if (ag.update_position && !(rb && rb->enabled() && !rb->is_kinematic())) return false;
+    if (ag.update_position && !(rb && rb->enabled() && !rb->is_kinematic())) return 0;
     const dtCrowdAgent& c = *crowd->getAgent(a.idx);
     if (c.targetReplan ||
         (c.targetState != DT_CROWDAGENT_TARGET_VALID && c.targetState != DT_CROWDAGENT_TARGET_NONE))
-      return false;
-    const float d = a.far ? s.far_distance - kNearAgainWithin : s.far_distance;
+      return 0;
     const Vec3 p = ag.object().position();
+    float nearest = std::numeric_limits<float>::max();
     for (Vec3 l : near_points) {
       const float dx = p.x - l.x, dz = p.z - l.z;
-      if (dx * dx + dz * dz <= d * d) return false;
+      nearest = std::min(nearest, dx * dx + dz * dz);
     }
-    return true;
+    auto beyond = [&](float d, int t) {
+      if (a.tier >= t) d -= kNearAgainWithin;
+      return d > 0 && nearest > d * d;
+    };
+    if (!beyond(s.far_distance, 1)) return 0;
+    const bool farther = s.farther_every > s.far_every && s.farther_distance > s.far_distance;
+    return farther && beyond(s.farther_distance, 2) ? 2 : 1;
   }
 
-  // The crowd steps the near agents every step and the far ones together at their own turn, for
-  // as long as it has been: the others sit each update out.
-  void update_crowd(bool far, float dt) {
+  // The crowd steps the near agents every step and each farther tier together at its own
+  // turn, for as long as it has been: the others sit each update out.
+  void update_crowd(int tier, float dt) {
     auto sit_out = [&](bool out) {
       for (auto& [p, a] : agents)
-        if (a.ref && a.idx >= 0 && a.far != far) crowd->getEditableAgent(a.idx)->active = !out;
+        if (a.ref && a.idx >= 0 && a.tier != tier) crowd->getEditableAgent(a.idx)->active = !out;
     };
     sit_out(true);
     crowd->update(dt, nullptr);
     sit_out(false);
+  }
+
+  bool tiers_in_use(int tier) const {
+    for (const auto& [p, a] : agents)
+      if (a.ref && a.idx >= 0 && a.tier == tier) return true;
+    return false;
   }
 
   void queue(NavAgent* key, Agent& a) {
@@ -440,7 +459,7 @@ struct RecastNavigation::Impl {
   void unplace(Agent& a) {
     if (a.idx >= 0) crowd->removeAgent(a.idx);
     a.idx = -1;
-    a.far = false;
+    a.tier = 0;
   }
 
   void before_step(NavAgent* key, Agent& a) {
@@ -471,8 +490,8 @@ struct RecastNavigation::Impl {
       a.speed = ag.speed, a.acceleration = ag.acceleration, a.radius = ag.radius;
       a.stopped = ag.is_stopped();
     }
-    a.far = is_far(ag, a);
-    if (a.far && !far_turn()) return;  // its body is followed at its own steps
+    a.tier = tier_of(ag, a);
+    if (!turn(a.tier)) return;  // its body is followed at its own steps
     if (!ag.update_position) {
       // The body moves by other means (a motor): the agent follows it.
       const Vec3 body = ag.object().position();
@@ -711,11 +730,11 @@ struct RecastNavigation::Impl {
     for (auto& [p, o] : obstacles)
       if (o.ref) before_step(o);
     hand_out_requests();
-    update_crowd(false, dt);
-    const float far_dt = dt * static_cast<float>(std::max(s.far_every, 1));
-    if (far_turn()) update_crowd(true, far_dt);
+    for (int tier = 0; tier < 3; ++tier)
+      if (turn(tier) && (tier < 2 || tiers_in_use(tier)))
+        update_crowd(tier, dt * static_cast<float>(every(tier)));
     for (auto& [p, a] : agents)
-      if (a.ref && (!a.far || far_turn())) after_step(a, a.far ? far_dt : dt);
+      if (a.ref && turn(a.tier)) after_step(a, dt * static_cast<float>(every(a.tier)));
   }
 };
 

@@ -48,6 +48,10 @@ struct NavigationSettings {
   // A distance of 0 or `far_every` of 1 steps every agent every step.
   float far_distance = 60;
   int far_every = 4;
+  // Farther still (as far as the figures are posed least often), every `farther_every`-th
+  // step; a `farther_every` no greater than `far_every` makes no third rate.
+  float farther_distance = 120;
+  int farther_every = 8;
 };
 
 class RecastNavigation : public Navigation, public System {

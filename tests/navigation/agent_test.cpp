@@ -247,54 +247,60 @@ TEST(NavAgents, WhatTheAgentMovesFollowsItsSwitches) {
 }
 
 // Out of the listener's sight an agent goes through the crowd every fourth step, four steps'
-// worth at a time, yet walks as far; one that comes near is stepped every step again.
+// worth at a time (farther off, every eighth), yet walks as far; one that comes near is
+// stepped every step again.
 TEST(NavAgents, AFarAgentIsSteppedAtItsOwnTurnAndWalksAsFar) {
-  NavigationSettings s = NavWorld::in_frame();
-  s.far_distance = 12;
-  s.far_every = 4;
-  NavWorld w(fresh_dir("far"), {}, s);
-  w.load();
-  Object& ear = w.rt().scene().create("listener");
-  ear.set_position({-15, 0, -15});
-  ear.add<AudioListener>();
-  NavAgent& near = w.agent("near", {-15, 0, -12});
-  NavAgent& far = w.agent("far", {-15, 0, 12});
-  for (NavAgent* a : {&near, &far}) {
-    a->speed = 2;
-    a->update_position = false;  // moved by the test, as a motor would
-    a->update_rotation = false;
-  }
-  ASSERT_TRUE(near.set_destination({15, 0, -12}));
-  ASSERT_TRUE(far.set_destination({15, 0, 12}));
-  int near_changes = 0, far_changes = 0;
-  float near_left = 0, far_left = 0;
-  const int steps = 50 * 6;
-  for (int i = 0; i < steps; ++i) {
-    w.step();
-    near_changes += near.remaining_distance() != near_left;
-    far_changes += far.remaining_distance() != far_left;
-    near_left = near.remaining_distance();
-    far_left = far.remaining_distance();
-    for (NavAgent* a : {&near, &far})
-      a->object().set_position(a->object().position() + a->desired_velocity() * kStep);
-  }
-  EXPECT_GT(near_changes, steps * 3 / 4);
-  EXPECT_LE(far_changes, steps / 4 + 1);
-  EXPECT_GT(far_changes, steps / 8);
-  EXPECT_NEAR(far.object().position().x, near.object().position().x, 0.5f)
-      << "as far in the same time";
-  EXPECT_GT(far.object().position().x, -5);
+  for (const int every : {4, 8}) {
+    SCOPED_TRACE(every);
+    NavigationSettings s = NavWorld::in_frame();
+    s.far_distance = 12;
+    s.far_every = 4;
+    s.farther_distance = every == 8 ? 20 : 120;
+    s.farther_every = 8;
+    NavWorld w(fresh_dir("far" + std::to_string(every)), {}, s);
+    w.load();
+    Object& ear = w.rt().scene().create("listener");
+    ear.set_position({-15, 0, -15});
+    ear.add<AudioListener>();
+    NavAgent& near = w.agent("near", {-15, 0, -12});
+    NavAgent& far = w.agent("far", {-15, 0, 12});
+    for (NavAgent* a : {&near, &far}) {
+      a->speed = 2;
+      a->update_position = false;  // moved by the test, as a motor would
+      a->update_rotation = false;
+    }
+    ASSERT_TRUE(near.set_destination({15, 0, -12}));
+    ASSERT_TRUE(far.set_destination({15, 0, 12}));
+    int near_changes = 0, far_changes = 0;
+    float near_left = 0, far_left = 0;
+    const int steps = 50 * 6;
+    for (int i = 0; i < steps; ++i) {
+      w.step();
+      near_changes += near.remaining_distance() != near_left;
+      far_changes += far.remaining_distance() != far_left;
+      near_left = near.remaining_distance();
+      far_left = far.remaining_distance();
+      for (NavAgent* a : {&near, &far})
+        a->object().set_position(a->object().position() + a->desired_velocity() * kStep);
+    }
+    EXPECT_GT(near_changes, steps * 3 / 4);
+    EXPECT_LE(far_changes, steps / every + 1);
+    EXPECT_GT(far_changes, steps / (2 * every));
+    EXPECT_NEAR(far.object().position().x, near.object().position().x, 0.5f)
+        << "as far in the same time";
+    EXPECT_GT(far.object().position().x, -5);
 
-  // The listener comes over: the far one is near now.
-  ear.set_position(far.object().position());
-  far_changes = 0;
-  for (int i = 0; i < 40; ++i) {
-    w.step();
-    far_changes += far.remaining_distance() != far_left;
-    far_left = far.remaining_distance();
-    far.object().set_position(far.object().position() + far.desired_velocity() * kStep);
+    // The listener comes over: the far one is near now.
+    ear.set_position(far.object().position());
+    far_changes = 0;
+    for (int i = 0; i < 40; ++i) {
+      w.step();
+      far_changes += far.remaining_distance() != far_left;
+      far_left = far.remaining_distance();
+      far.object().set_position(far.object().position() + far.desired_velocity() * kStep);
+    }
+    EXPECT_GT(far_changes, 30);
   }
-  EXPECT_GT(far_changes, 30);
 }
 
 // A body that physics moves (a walker's motor holds it on the real ground, which the mesh's
