@@ -213,7 +213,8 @@ void AnimationSystem::late_frame(float dt) {
     if (eye && st.posed) {
       const Vec3 off = s->object().position() - at;
       const float d2 = dot(off, off);
-      const std::uint64_t every = d2 > kEighthRateFrom * kEighthRateFrom     ? 8
+      const std::uint64_t every = d2 > kUnseenFrom * kUnseenFrom             ? kUnseenEvery
+                                  : d2 > kEighthRateFrom * kEighthRateFrom   ? 8
                                   : d2 > kQuarterRateFrom * kQuarterRateFrom ? 4
                                   : d2 > kHalfRateFrom * kHalfRateFrom       ? 2
                                                                              : 1;

@@ -1,5 +1,6 @@
 #pragma once
 // Poses every humanoid's bones after the frame calls, from its Animator's parameters and speed.
+#include <cstdint>
 #include <vector>
 
 #include "platform/animation.h"
@@ -28,11 +29,15 @@ class AnimationSystem : public System {
   static constexpr float kRunning = 2.4f;
 
   // Figures farther than these from the main camera are posed every second, fourth and eighth
-  // frame, by the time that went by: at that distance a pose a few frames old looks the same
-  // (and from 150 m the people are not drawn at all).
+  // frame, by the time that went by: at that distance a pose a few frames old looks the same.
+  // From 150 m the people are not drawn at all (their layer's distance): past the last one,
+  // with some slack, a pose half a second old is one nobody sees, and the figure that comes
+  // back within it is posed at the eighth-frame rate again.
   static constexpr float kHalfRateFrom = 30;  // metres
   static constexpr float kQuarterRateFrom = 60;
   static constexpr float kEighthRateFrom = 120;
+  static constexpr float kUnseenFrom = 170;
+  static constexpr std::uint64_t kUnseenEvery = 32;
 
   // Moves one skeleton on by dt; its Animator is on the same object.
   static void pose(Skeleton& skeleton, Animator& animator, float dt);

@@ -338,6 +338,29 @@ TEST(Animation, AFarFigureIsPosedLessOftenOnTheSameClock) {
             2.0f);
 }
 
+// Beyond where the people are drawn a figure is posed every 32nd frame; come back within
+// sight, every eighth again.
+TEST(Animation, AFigureOutOfSightIsPosedRarelyUntilItComesBack) {
+  Figure f;
+  Object& eye = f.h.scene().create("eye");
+  eye.set_tag("MainCamera");
+  eye.set_position({0, 1.6f, 300});
+  f.animator().set_float("speed", 1.2f);
+  f.h.frames(60);
+  auto changes = [&](int frames) {
+    int n = 0;
+    for (int i = 0; i < frames; ++i) {
+      const Quat a = f.bone(Bone::lower_leg_left).local_rotation();
+      f.h.frames(1);
+      n += f.bone(Bone::lower_leg_left).local_rotation() != a;
+    }
+    return n;
+  };
+  EXPECT_EQ(changes(64), 2);
+  eye.set_position({0, 1.6f, 140});
+  EXPECT_EQ(changes(16), 2);
+}
+
 // Switched off, the animator leaves the bones to whoever moves them (a ragdoll's physics).
 TEST(Animation, ASwitchedOffAnimatorLeavesTheBonesAlone) {
   Figure f;
