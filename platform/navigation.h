@@ -62,8 +62,10 @@ class NavAgent final : public Component {
     velocity_ = velocity;
   }
   bool take_destination_changed() { return std::exchange(destination_changed_, false); }
+  bool destination_changed() const { return destination_changed_; }
   // True once after warp().
   bool take_warped() { return std::exchange(warped_, false); }
+  bool warped() const { return warped_; }
 
  private:
   Vec3 destination_{};

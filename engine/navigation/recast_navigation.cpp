@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
 #include <limits>
 #include <mutex>
@@ -54,6 +55,7 @@ struct Agent {
   std::uint64_t id = 0;
   int idx = -1;         // in the crowd
   bool queued = false;  // a path request waits for its turn
+  std::uint64_t searching = 0;  // the ticket of its search on the worker, 0 for none
   bool has_target = false;
   bool failed = false;  // the last target lies off the mesh
   Vec3 target{};
@@ -68,6 +70,109 @@ struct Obstacle {
   Ref<NavObstacle> ref;
   std::vector<int> idx;  // in the crowd, -1 where off the mesh
   float radius = 0;
+};
+
+// A path as the crowd's corridor takes it: the search's first stretch when it is longer than the
+// corridor holds, and where it ends.
+struct Found {
+  std::vector<dtPolyRef> path;
+  dtPolyRef target = 0;
+  float goal[3] = {}, end[3] = {};
+  bool cut = false;
+};
+
+bool search(const dtNavMeshQuery& q, const dtQueryFilter& filter, dtPolyRef start,
+            const float* from, dtPolyRef target, const float* goal, Found& out) {
+  out.path.resize(kMaxPath);
+  out.target = target;
+  dtVcopy(out.goal, goal);
+  int n = 0;
+  const dtStatus st =
+      q.findPath(start, target, from, goal, &filter, out.path.data(), &n, kMaxPath);
+  if (dtStatusFailed(st) || n <= 0) return false;
+  // Longer than the corridor holds: its first stretch, and the crowd searches on from near
+  // its end (it does when fewer than ten polygons are left and the target is not the last).
+  out.cut = n > kCorridorPolys;
+  n = std::min(n, kCorridorPolys);
+  out.path.resize(static_cast<std::size_t>(n));
+  dtVcopy(out.end, goal);
+  // Out of nodes or cut off: walk as far as the search came.
+  return out.path.back() == target ||
+         dtStatusSucceed(q.closestPointOnPoly(out.path.back(), goal, out.end, nullptr));
+}
+
+// The agents' path searches on a thread of their own: handed out at a physics step and taken
+// in at the next frame's service step, where the frame waits for any still running, so the
+// frames of the fixed clock do not depend on how fast the machine searches.
+class Searcher {
+ public:
+  struct Job {
+    NavAgent* key = nullptr;
+    std::uint64_t id = 0, ticket = 0;
+    int idx = -1;
+    dtPolyRef start = 0, target = 0;
+    float from[3] = {}, goal[3] = {};
+  };
+  struct Result {
+    Job job;
+    Found found;
+    bool ok = false;
+  };
+
+  Searcher(std::unique_ptr<dtNavMeshQuery, QueryDeleter> q, const dtQueryFilter& f)
+      : query_(std::move(q)), filter_(f), thread_([this] { run(); }) {}
+  ~Searcher() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    work_.notify_one();
+    thread_.join();
+  }
+  Searcher(const Searcher&) = delete;
+  Searcher& operator=(const Searcher&) = delete;
+
+  void hand(const Job& j) {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(j);
+    }
+    work_.notify_one();
+  }
+  // Every result of the jobs handed so far, in the order they were handed.
+  std::vector<Result> take_all() {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return jobs_.empty() && !busy_; });
+    return std::exchange(results_, {});
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+      if (stop_) return;
+      Result r;
+      r.job = jobs_.front();
+      jobs_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      r.ok = search(*query_, filter_, r.job.start, r.job.from, r.job.target, r.job.goal, r.found);
+      lock.lock();
+      busy_ = false;
+      results_.push_back(std::move(r));
+      if (jobs_.empty()) done_.notify_all();
+    }
+  }
+
+  std::unique_ptr<dtNavMeshQuery, QueryDeleter> query_;
+  const dtQueryFilter filter_;
+  std::mutex mutex_;
+  std::condition_variable work_, done_;
+  std::deque<Job> jobs_;
+  std::vector<Result> results_;
+  bool busy_ = false, stop_ = false;
+  std::thread thread_;  // last: it starts once the rest is made
 };
 
 }  // namespace
@@ -97,6 +202,9 @@ struct RecastNavigation::Impl {
   std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> mesh{nullptr, dtFreeNavMesh};
   std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
   std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
+  std::unique_ptr<Searcher> searcher;  // after the mesh, so it stops before the mesh goes
+  std::uint64_t next_ticket = 1;
+  bool searches_posted = false;  // a service step takes this step's searches in
   dtQueryFilter filter;
   NavTriangulation tri;
   float extent = 0;  // the mesh's diagonal: no sample needs to look farther
@@ -107,12 +215,15 @@ struct RecastNavigation::Impl {
   std::vector<Ref<AudioListener>> listeners;
   std::vector<Vec3> near_points;  // this step's listeners
   std::uint64_t steps = 0;
-  std::vector<dtPolyRef> path;  // the search's scratch
+  Found found;  // the search's scratch
   std::uint64_t next_id = 1;
 
   Impl(Runtime& r, std::filesystem::path dir, NavigationSettings set)
       : rt(r), keep_dir(std::move(dir)), s(set) {}
-  ~Impl() { stop_worker(); }
+  ~Impl() {
+    searcher.reset();
+    stop_worker();
+  }
 
   void stop_worker() {
     sliced.reset();
@@ -261,6 +372,7 @@ struct RecastNavigation::Impl {
   }
 
   bool install(nav::Tiles& tiles, Origin from) {
+    drop_searches();
     auto m = nav::make_mesh(tiles);
     if (!m) return false;
     std::unique_ptr<dtNavMeshQuery, QueryDeleter> q(dtAllocNavMeshQuery());
@@ -282,6 +394,11 @@ struct RecastNavigation::Impl {
     mesh = std::move(m);
     query = std::move(q);
     crowd = std::move(c);
+    if (s.threads && s.search_on_worker) {
+      std::unique_ptr<dtNavMeshQuery, QueryDeleter> wq(dtAllocNavMeshQuery());
+      if (wq && dtStatusSucceed(wq->init(mesh.get(), kQueryNodes)))
+        searcher = std::make_unique<Searcher>(std::move(wq), filter);
+    }
     state = MeshState::ready;
     origin = from;
     triangulate();
@@ -321,8 +438,16 @@ struct RecastNavigation::Impl {
     extent = tri.vertices.empty() ? 0 : distance(mn, mx);
   }
 
+  // Searches under way are waited for and forgotten.
+  void drop_searches() {
+    searcher.reset();
+    searches_posted = false;
+    for (auto& [p, a] : agents) a.searching = 0;
+  }
+
   void drop_mesh() {
     stop_worker();
+    drop_searches();
     crowd.reset();
     query.reset();
     mesh.reset();
@@ -601,45 +726,94 @@ struct RecastNavigation::Impl {
         a.failed = true;
         continue;
       }
-      if (!set_path(a.idx, ref, at)) {
-        const float pos[3] = {at.x, at.y, at.z};
-        crowd->requestMoveTarget(a.idx, ref, pos);
+      if (searcher) {
+        if (hand_search(key, a, ref, at)) continue;
+      } else if (set_path(a.idx, ref, at)) {
+        continue;
       }
+      const float pos[3] = {at.x, at.y, at.z};
+      crowd->requestMoveTarget(a.idx, ref, pos);
     }
     for (auto& r : later) requests.push_back(r);
+  }
+
+  bool hand_search(NavAgent* key, Agent& a, dtPolyRef target, Vec3 at) {
+    const dtCrowdAgent* c = crowd->getAgent(a.idx);
+    if (!c || !c->active || !c->corridor.getFirstPoly()) return false;
+    Searcher::Job j;
+    j.key = key;
+    j.id = a.id;
+    j.idx = a.idx;
+    j.ticket = next_ticket++;
+    j.start = c->corridor.getFirstPoly();
+    j.target = target;
+    dtVcopy(j.from, c->npos);
+    j.goal[0] = at.x, j.goal[1] = at.y, j.goal[2] = at.z;
+    a.searching = j.ticket;
+    searcher->hand(j);
+    if (!searches_posted) {
+      searches_posted = true;
+      rt.results().post(Receiver(), [w = std::weak_ptr<Impl*>(alive), gen = generation] {
+        if (auto p = w.lock(); p && (*p)->generation == gen) (*p)->take_searches();
+      });
+    }
+    return true;
+  }
+
+  // The searches' paths go to their agents, unless an agent asked again, left the crowd or
+  // went away meanwhile.
+  void take_searches() {
+    searches_posted = false;
+    if (!searcher) return;
+    for (Searcher::Result& r : searcher->take_all()) {
+      auto it = agents.find(r.job.key);
+      if (it == agents.end()) continue;
+      Agent& a = it->second;
+      if (a.id != r.job.id || a.searching != r.job.ticket) continue;
+      a.searching = 0;
+      NavAgent* ag = a.ref.get();
+      // Asked again since, by the queue or by a new destination or a warp the next step reads.
+      if (!ag || a.queued || a.idx != r.job.idx || ag->destination_changed() || ag->warped())
+        continue;
+      if (r.ok && put_path(a.idx, r.found)) continue;
+      // The agent walked off the path's first polygon (or the search found none): again from
+      // where it stands, on this thread.
+      Vec3 goal = vec(r.job.goal);
+      if (!set_path(a.idx, r.job.target, goal))
+        crowd->requestMoveTarget(a.idx, r.job.target, r.job.goal);
+    }
   }
 
   // The whole path at once, handed to the agent's corridor as the crowd's own search would:
   // the crowd's queue searches a fixed few nodes a step for all agents together, so in a city
   // of walkers a long path would read pending for a minute while the agent walks a partial one.
   bool set_path(int idx, dtPolyRef target, Vec3 at) {
-    dtCrowdAgent* c = crowd->getEditableAgent(idx);
+    const dtCrowdAgent* c = crowd->getAgent(idx);
     if (!c || !c->active) return false;
     const dtPolyRef start = c->corridor.getFirstPoly();
     if (!start) return false;
-    path.resize(kMaxPath);
     const float goal[3] = {at.x, at.y, at.z};
-    int n = 0;
-    const dtStatus st =
-        query->findPath(start, target, c->npos, goal, &filter, path.data(), &n, kMaxPath);
-    if (dtStatusFailed(st) || n <= 0) return false;
-    // Longer than the corridor holds: its first stretch, and the crowd searches on from near
-    // its end (it does when fewer than ten polygons are left and the target is not the last).
-    const bool cut = n > kCorridorPolys;
-    n = std::min(n, kCorridorPolys);
-    float end[3] = {goal[0], goal[1], goal[2]};
-    // Out of nodes or cut off: walk as far as the search came.
-    if (path[n - 1] != target &&
-        dtStatusFailed(query->closestPointOnPoly(path[n - 1], goal, end, nullptr)))
-      return false;
-    c->corridor.setCorridor(end, path.data(), n);
+    return search(*query, filter, start, c->npos, target, goal, found) && put_path(idx, found);
+  }
+
+  // A path searched from where the agent stood then: it still stands on one of its first
+  // polygons, or the path is not taken.
+  bool put_path(int idx, Found& f) {
+    dtCrowdAgent* c = crowd->getEditableAgent(idx);
+    if (!c || !c->active || f.path.empty()) return false;
+    const dtPolyRef now = c->corridor.getFirstPoly();
+    auto on = std::find(f.path.begin(), f.path.end(), now);
+    if (on == f.path.end()) return false;
+    f.path.erase(f.path.begin(), on);
+    const int n = static_cast<int>(f.path.size());
+    c->corridor.setCorridor(f.end, f.path.data(), n);
     c->boundary.reset();
-    c->partial = path[n - 1] != target && !cut;
-    c->targetRef = cut ? target : path[n - 1];
-    if (cut)
-      dtVcopy(c->targetPos, goal);
+    c->partial = f.path.back() != f.target && !f.cut;
+    c->targetRef = f.cut ? f.target : f.path.back();
+    if (f.cut)
+      dtVcopy(c->targetPos, f.goal);
     else
-      dtVcopy(c->targetPos, end);
+      dtVcopy(c->targetPos, f.end);
     c->targetPathqRef = DT_PATHQ_INVALID;
     c->targetReplan = false;
     c->targetReplanTime = 0;
@@ -672,11 +846,12 @@ struct RecastNavigation::Impl {
     const bool searching = ts == DT_CROWDAGENT_TARGET_REQUESTING ||
                            ts == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
                            ts == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
-    const bool pending = a.queued || searching;
-    bool has_path = !a.queued && (ts == DT_CROWDAGENT_TARGET_VALID ||
+    const bool asked = a.queued || a.searching;  // a new path is on its way
+    const bool pending = asked || searching;
+    bool has_path = !asked && (ts == DT_CROWDAGENT_TARGET_VALID ||
                                   ts == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH);
     float left = has_path ? remaining(c) : 0;
-    if (!a.queued && ts == DT_CROWDAGENT_TARGET_VALID &&
+    if (!asked && ts == DT_CROWDAGENT_TARGET_VALID &&
         left <= std::max(ag.stopping_distance, kArrived)) {
       crowd->resetMoveTarget(a.idx);
       a.has_target = false;

@@ -41,6 +41,9 @@ struct NavigationSettings {
   // on the main thread, about `slice_seconds` of it at each frame's service step.
   bool threads = true;
   double slice_seconds = 0.008;
+  // With threads, the agents' path searches run on a thread of their own and their paths
+  // reach the agents at the next frame's service step; otherwise within the step that asks.
+  bool search_on_worker = true;
   // An agent whose body moves on between steps (moved by other means, or a dynamic body of its
   // own) and that stands farther than this from every audio listener (where the player looks
   // from) goes through the crowd only every `far_every`-th step, that many steps' time at once:

@@ -30,6 +30,8 @@ TEST(NavAgents, WalkAroundTheWallWithTheDistanceLeftFalling) {
   ASSERT_TRUE(a.set_destination({8, 0, 0}));
   EXPECT_TRUE(a.path_pending());
   w.step();
+  EXPECT_TRUE(a.path_pending()) << "searched on the worker, taken in at the next frame";
+  w.step();
   ASSERT_FALSE(a.path_pending());
   ASSERT_TRUE(a.has_path());
   // The straight line is 16 m; round either end of the wall it is more than 25.
@@ -67,28 +69,63 @@ TEST(NavAgents, StoppingDistanceEndsTheWalkEarly) {
   EXPECT_LT(d, 4);
 }
 
+// Searched on the worker, a step's paths reach their agents at the next frame; searched in the
+// step (as without threads), at once. Either way the same paths.
 TEST(NavAgents, RequestsBeyondTheStepsShareWaitPendingForTheirTurn) {
-  NavigationSettings s = NavWorld::in_frame();
-  s.requests_per_step = 2;
-  NavWorld w(fresh_dir("turns"), {}, s);
+  std::vector<float> lengths[2];
+  for (const bool worker : {true, false}) {
+    SCOPED_TRACE(worker);
+    NavigationSettings s = NavWorld::in_frame();
+    s.requests_per_step = 2;
+    s.search_on_worker = worker;
+    NavWorld w(fresh_dir(worker ? "turns_worker" : "turns"), {}, s);
+    w.load();
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < 5; ++i)
+      agents.push_back(&w.agent(std::to_string(i), {-15, 0, -15 + 2.0f * i}));
+    for (NavAgent* a : agents) ASSERT_TRUE(a->set_destination({15, 0, 15}));
+    auto pending = [&] {
+      int n = 0;
+      for (NavAgent* a : agents) n += a->path_pending();
+      return n;
+    };
+    EXPECT_EQ(pending(), 5);
+    if (worker) {
+      w.step();
+      EXPECT_EQ(pending(), 5);
+    }
+    w.step();
+    EXPECT_EQ(pending(), 3);
+    w.step();
+    EXPECT_EQ(pending(), 1);
+    w.step();
+    EXPECT_EQ(pending(), 0);
+    for (NavAgent* a : agents) EXPECT_TRUE(a->has_path());
+    if (!worker) w.step();  // as long as the other walked
+    for (NavAgent* a : agents) lengths[worker].push_back(a->remaining_distance());
+  }
+  // The same paths; the agents' nudges of each other differ by a few centimetres.
+  ASSERT_EQ(lengths[0].size(), lengths[1].size());
+  for (std::size_t i = 0; i < lengths[0].size(); ++i)
+    EXPECT_NEAR(lengths[0][i], lengths[1][i], 0.05f) << i;
+}
+
+// A destination changed while the search for the last is on the worker: the older path is
+// dropped when it comes, and the agent walks to the newer.
+TEST(NavAgents, APathThatComesAfterANewDestinationIsDropped) {
+  NavWorld w(fresh_dir("newer"));
   w.load();
-  std::vector<NavAgent*> agents;
-  for (int i = 0; i < 5; ++i)
-    agents.push_back(&w.agent(std::to_string(i), {-15, 0, -15 + 2.0f * i}));
-  for (NavAgent* a : agents) ASSERT_TRUE(a->set_destination({15, 0, 15}));
-  auto pending = [&] {
-    int n = 0;
-    for (NavAgent* a : agents) n += a->path_pending();
-    return n;
-  };
-  EXPECT_EQ(pending(), 5);
+  NavAgent& a = w.agent("walker", {-15, 0, -15});
+  a.speed = 4;
+  ASSERT_TRUE(a.set_destination({15, 0, -15}));
   w.step();
-  EXPECT_EQ(pending(), 3);
+  ASSERT_TRUE(a.set_destination({-15, 0, 15}));
+  const Vec3 at = a.object().position();
   w.step();
-  EXPECT_EQ(pending(), 1);
-  w.step();
-  EXPECT_EQ(pending(), 0);
-  for (NavAgent* a : agents) EXPECT_TRUE(a->has_path());
+  EXPECT_TRUE(a.path_pending());
+  EXPECT_EQ(a.object().position().x, at.x) << "the older path is not walked";
+  walk(w, a, 50 * 20);
+  EXPECT_LT(distance(a.object().position(), {-15, 0, 15}), 0.5f);
 }
 
 TEST(NavAgents, AgentsReadPendingWhileTheMeshIsBuiltInTheBackground) {
@@ -106,7 +143,7 @@ TEST(NavAgents, AgentsReadPendingWhileTheMeshIsBuiltInTheBackground) {
   w.step();
   EXPECT_FALSE(a.path_pending());
   ASSERT_TRUE(a.set_destination({8, 0, 12}));
-  w.step();
+  w.step(2);
   EXPECT_TRUE(a.has_path());
 }
 
@@ -120,7 +157,7 @@ TEST(NavAgents, OnTheFixedClockTheFirstQueryWaitsForTheBackgroundBuild) {
   NavAgent& a = w.agent("walker", {-8, 0, 12});
   ASSERT_TRUE(a.set_destination({8, 0, 12}));
   EXPECT_EQ(w.nav().state(), RecastNavigation::MeshState::ready);
-  w.step();
+  w.step(2);
   EXPECT_FALSE(a.path_pending());
   EXPECT_TRUE(a.has_path());
 }
