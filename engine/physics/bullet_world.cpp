@@ -511,7 +511,12 @@ void World::build_rigid(Rigidbody& rb) {
   b->body = body.get();
   b->co = std::move(body);
   if (!rb.use_gravity) b->body->setFlags(b->body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-  if (rb.freeze_rotation) b->body->setAngularFactor(0);
+  if (rb.freeze_rotation) {
+    b->body->setAngularFactor(0);
+    // It never turns, so its gyroscopic impulse is always nothing: a body fewer for the
+    // solver's Newton step (the walkers are most of the bodies the solver sees).
+    b->body->setFlags(b->body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+  }
   int group = kGroupDynamic, mask = kGroupDynamic | kGroupFixed | kGroupKinematic | kGroupTrigger;
   if (!dynamic) {
     b->body->setCollisionFlags(b->body->getCollisionFlags() |
