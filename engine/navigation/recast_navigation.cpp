@@ -62,6 +62,7 @@ struct Agent {
   float speed = -1, acceleration = -1, radius = -1;
   bool stopped = false;
   int tier = 0;  // 0 near, 1 far, 2 farther: the rate it is stepped at, this step
+  bool far_params = false;  // its crowd parameters are those of a far agent
 };
 
 // An obstacle stands in the crowd as a row of circles along its length, each covering its share
@@ -486,7 +487,9 @@ struct RecastNavigation::Impl {
 
   // ---- Agents ----
 
-  dtCrowdAgentParams params(const NavAgent& a) const {
+  // A far agent is out of sight: no avoidance (the crowd's sampling of velocities) and no
+  // looking ahead for shortcuts; the crowd's separation and collisions still hold.
+  dtCrowdAgentParams params(const NavAgent& a, bool far) const {
     dtCrowdAgentParams p{};
     p.radius = std::max(a.radius, 0.05f);
     p.height = s.build.agent_height;
@@ -495,8 +498,8 @@ struct RecastNavigation::Impl {
     p.maxSpeed = a.is_stopped() ? 1e-3f : std::max(a.speed, 1e-3f);
     p.collisionQueryRange = p.radius * 12;
     p.pathOptimizationRange = p.radius * 30;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+    if (!far) p.updateFlags |= DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OBSTACLE_AVOIDANCE;
     p.obstacleAvoidanceType = 0;
     p.separationWeight = 2;
     p.queryFilterType = 0;
@@ -510,11 +513,12 @@ struct RecastNavigation::Impl {
     dtVcopy(c.npos, c.corridor.getPos());
   }
 
+  static constexpr int kTiers = 3, kFar = 1, kFarther = 2;
   // Every how many steps a tier goes through the crowd.
   int every(int tier) const {
     if (tier == 0) return 1;
     const int far = std::max(s.far_every, 1);
-    return tier == 1 ? far : std::max(s.farther_every, far);
+    return tier == kFar ? far : std::max(s.farther_every, far);
   }
   bool turn(int tier) const { return steps % static_cast<std::uint64_t>(every(tier)) == 0; }
 
@@ -539,9 +543,9 @@ struct RecastNavigation::Impl {
       if (a.tier >= t) d -= kNearAgainWithin;
       return d > 0 && nearest > d * d;
     };
-    if (!beyond(s.far_distance, 1)) return 0;
+    if (!beyond(s.far_distance, kFar)) return 0;
     const bool farther = s.farther_every > s.far_every && s.farther_distance > s.far_distance;
-    return farther && beyond(s.farther_distance, 2) ? 2 : 1;
+    return farther && beyond(s.farther_distance, kFarther) ? kFarther : kFar;
   }
 
   // The crowd steps the near agents every step and each farther tier together at its own
@@ -571,9 +575,10 @@ struct RecastNavigation::Impl {
   bool place(NavAgent& ag, Agent& a) {
     Vec3 at;
     if (!nearest(ag.object().position(), kPlaceExtents, filter, &at)) return false;
-    dtCrowdAgentParams p = params(ag);
+    dtCrowdAgentParams p = params(ag, false);
     const float pos[3] = {at.x, at.y, at.z};
     a.idx = crowd->addAgent(pos, &p);
+    a.far_params = false;
     if (a.idx < 0) return false;
     a.speed = ag.speed, a.acceleration = ag.acceleration, a.radius = ag.radius;
     a.stopped = ag.is_stopped();
@@ -608,14 +613,15 @@ struct RecastNavigation::Impl {
     }
     if (a.idx < 0 && !place(ag, a)) return;
 
+    a.tier = tier_of(ag, a);
     if (ag.speed != a.speed || ag.acceleration != a.acceleration || ag.radius != a.radius ||
-        ag.is_stopped() != a.stopped) {
-      dtCrowdAgentParams p = params(ag);
+        ag.is_stopped() != a.stopped || (a.tier >= kFar) != a.far_params) {
+      dtCrowdAgentParams p = params(ag, a.tier >= kFar);
       crowd->updateAgentParameters(a.idx, &p);
       a.speed = ag.speed, a.acceleration = ag.acceleration, a.radius = ag.radius;
       a.stopped = ag.is_stopped();
+      a.far_params = a.tier >= kFar;
     }
-    a.tier = tier_of(ag, a);
     if (!turn(a.tier)) return;  // its body is followed at its own steps
     if (!ag.update_position) {
       // The body moves by other means (a motor): the agent follows it.
@@ -905,8 +911,8 @@ struct RecastNavigation::Impl {
     for (auto& [p, o] : obstacles)
       if (o.ref) before_step(o);
     hand_out_requests();
-    for (int tier = 0; tier < 3; ++tier)
-      if (turn(tier) && (tier < 2 || tiers_in_use(tier)))
+    for (int tier = 0; tier < kTiers; ++tier)
+      if (turn(tier) && (tier <= kFar || tiers_in_use(tier)))
         update_crowd(tier, dt * static_cast<float>(every(tier)));
     for (auto& [p, a] : agents)
       if (a.ref && turn(a.tier)) after_step(a, dt * static_cast<float>(every(a.tier)));

@@ -48,11 +48,12 @@ struct NavigationSettings {
   // own) and that stands farther than this from every audio listener (where the player looks
   // from) goes through the crowd only every `far_every`-th step, that many steps' time at once:
   // its avoidance is out of sight there, and the crowd's work is most of a walking city's frame.
-  // A distance of 0 or `far_every` of 1 steps every agent every step.
+  // A distance of 0 or `far_every` of 1 steps every agent every step. Out of sight, a far agent
+  // also goes without avoidance and without looking ahead for shortcuts (the crowd's separation
+  // and collisions still hold). Farther still (as far as the figures are posed least often),
+  // every `farther_every`-th step; a `farther_every` no greater than `far_every` makes none.
   float far_distance = 60;
   int far_every = 4;
-  // Farther still (as far as the figures are posed least often), every `farther_every`-th
-  // step; a `farther_every` no greater than `far_every` makes no third rate.
   float farther_distance = 120;
   int farther_every = 8;
 };
