@@ -211,14 +211,13 @@ void World::poll() {
   }
   // A kinematic body's mass, drag and gravity mean nothing until it turns dynamic, which is a
   // counted switch: the ragdolls' two thousand switched-off bones wait for one.
+  // Between switches the kinematic ones are not even looked at, nor walked past.
   auto& rigids = rigids_.items();
-  for (std::size_t i = 0; i < rigids.size(); ++i) {
+  auto look = [&](std::size_t i) {
     auto& [rb, e] = rigids[i];
-    if (e.kinematic && !switched) continue;
-    if (i + 8 < rigids.size()) __builtin_prefetch(rigids[i + 8].first);
     if (rb->revision() == e.revision && rb->mass == e.mass && rb->use_gravity == e.gravity &&
         rb->freeze_rotation == e.freeze && rb->drag == e.drag && rb->angular_drag == e.angular_drag)
-      continue;
+      return;
     e = {e.rb,
          rb->revision(),
          rb->mass,
@@ -228,6 +227,20 @@ void World::poll() {
          rb->freeze_rotation,
          rb->is_kinematic()};
     mark(e.rb->object());
+  };
+  if (switched || unkinematic_at_ != rigids_.changes()) {
+    unkinematic_.clear();
+    for (std::size_t i = 0; i < rigids.size(); ++i) {
+      if (i + 8 < rigids.size()) __builtin_prefetch(rigids[i + 8].first);
+      if (switched || !rigids[i].second.kinematic) look(i);
+      if (!rigids[i].second.kinematic) unkinematic_.push_back(i);
+    }
+    unkinematic_at_ = rigids_.changes();
+  } else {
+    for (std::size_t k = 0; k < unkinematic_.size(); ++k) {
+      if (k + 8 < unkinematic_.size()) __builtin_prefetch(rigids[unkinematic_[k + 8]].first);
+      look(unkinematic_[k]);
+    }
   }
   for (Body* b : moving_)
     if (b->obj->layer() != b->layer) mark(*b->obj);

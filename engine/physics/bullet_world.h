@@ -104,6 +104,7 @@ template <class K, class E>
 class Registry {
  public:
   void put(const K* key, E entry) {
+    ++changes_;
     auto it = index_.find(key);
     if (it != index_.end()) {
       items_[it->second].second = entry;
@@ -115,6 +116,7 @@ class Registry {
   void erase(const K* key) {
     auto it = index_.find(key);
     if (it == index_.end()) return;
+    ++changes_;
     std::size_t i = it->second;
     index_.erase(it);
     if (i + 1 != items_.size()) {
@@ -124,12 +126,16 @@ class Registry {
     items_.pop_back();
   }
   void clear() {
+    ++changes_;
     items_.clear();
     index_.clear();
   }
   std::vector<std::pair<const K*, E>>& items() { return items_; }
+  // Counts every put and erase: the places of the items hold while it stands still.
+  std::uint64_t changes() const { return changes_; }
 
  private:
+  std::uint64_t changes_ = 0;
   std::vector<std::pair<const K*, E>> items_;
   std::unordered_map<const K*, std::size_t> index_;
 };
@@ -308,6 +314,9 @@ class World {
   std::int64_t polled_frame_ = -1;
   std::uint64_t polled_switches_ = ~0ull;
   std::size_t polled_colliders_ = 0;
+  // The rigid bodies' entries that are not kinematic, by place, as of the registry's changes.
+  std::vector<std::size_t> unkinematic_;
+  std::uint64_t unkinematic_at_ = ~std::uint64_t{0};
 };
 
 }  // namespace dv::bullet
