@@ -71,6 +71,10 @@ World::World(Runtime& runtime) : runtime_(runtime) {
   config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
+  // A moving body's box in the tree reaches half its size ahead the way it moves: a walker
+  // stays inside it for several steps, where it left the bare margin every other step and was
+  // taken out, put back and looked at against both trees each time.
+  broadphase_->setVelocityPrediction(0.5f);
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                         solver_.get(), config_.get());
