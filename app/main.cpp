@@ -13,6 +13,9 @@
 #include <random>
 #include <string>
 #include <thread>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "app/automation.h"
 #ifdef __EMSCRIPTEN__
@@ -281,6 +284,11 @@ std::unique_ptr<dv::Session> open_session(const dv::AppOptions& opts, const dv::
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // Every thread that allocates (the GL driver's rasterizers among them) would get an arena of
+  // its own, each keeping what it freed: two hold the game's little traffic between threads.
+  mallopt(M_ARENA_MAX, 2);
+#endif
   catch_stop_signals();
   dv::AppOptions opts;
   std::string err;

@@ -1,6 +1,9 @@
 #include "app/session.h"
 
 #include <chrono>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cstdlib>
 #include <thread>
 
@@ -234,6 +237,14 @@ bool Session::frame() {
   runtime_->frame();
 #ifdef DV_HAS_WINDOW
   if (backends_->window) backends_->window->present();
+#endif
+#ifdef __GLIBC__
+  // A scene's build frees its scratch all over the heap, and the allocator keeps those pages:
+  // handed back once the new scene has run its first frame (some milliseconds, once a load).
+  if (runtime_->scene().index() != trimmed_scene_) {
+    trimmed_scene_ = runtime_->scene().index();
+    malloc_trim(0);
+  }
 #endif
   return true;
 }

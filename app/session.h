@@ -65,6 +65,7 @@ class Session {
   std::unique_ptr<Runtime> runtime_;
   bool closed_ = false;
   std::int64_t next_frame_ns_ = 0;
+  int trimmed_scene_ = -1;  // the scene after whose first frame the heap was last trimmed
 };
 
 }  // namespace dv
