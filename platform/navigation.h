@@ -66,12 +66,17 @@ class NavAgent final : public Component {
   // True once after warp().
   bool take_warped() { return std::exchange(warped_, false); }
   bool warped() const { return warped_; }
+  // Far from where the player looks from, stepped at a lower rate: what moves its body may
+  // follow the ground more coarsely too.
+  bool out_of_sight() const { return out_of_sight_; }
+  void set_out_of_sight(bool on) { out_of_sight_ = on; }
 
  private:
   Vec3 destination_{};
   bool destination_changed_ = false;
   bool warped_ = false;
   bool stopped_ = false;
+  bool out_of_sight_ = false;
   bool path_pending_ = false;
   bool has_path_ = false;
   float remaining_ = 0;

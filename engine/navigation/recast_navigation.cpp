@@ -590,6 +590,7 @@ struct RecastNavigation::Impl {
     if (a.idx >= 0) crowd->removeAgent(a.idx);
     a.idx = -1;
     a.tier = 0;
+    if (NavAgent* ag = a.ref.get()) ag->set_out_of_sight(false);
   }
 
   void before_step(NavAgent* key, Agent& a) {
@@ -614,6 +615,7 @@ struct RecastNavigation::Impl {
     if (a.idx < 0 && !place(ag, a)) return;
 
     a.tier = tier_of(ag, a);
+    ag.set_out_of_sight(a.tier > 0);
     if (ag.speed != a.speed || ag.acceleration != a.acceleration || ag.radius != a.radius ||
         ag.is_stopped() != a.stopped || (a.tier >= kFar) != a.far_params) {
       dtCrowdAgentParams p = params(ag, a.tier >= kFar);

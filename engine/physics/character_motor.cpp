@@ -4,6 +4,7 @@
 
 #include "platform/character.h"
 #include "platform/fields.h"
+#include "platform/navigation.h"
 #include "platform/physics.h"
 
 namespace dv {
@@ -20,6 +21,10 @@ constexpr float kCrouchSpeed = 0.5f;  // share of the speed while crouched
 // it last found fixed ground, that ground is taken again, for at most this many steps.
 constexpr float kGroundReuseWithin = 0.06f;  // metres
 constexpr int kGroundReuseSteps = 6;
+// A walker whose agent is out of sight (stepped at the crowd's lower rate) takes it for longer:
+// a kerb's edge is met a few steps late where nobody sees it.
+constexpr float kFarGroundReuseWithin = 0.25f;
+constexpr int kFarGroundReuseSteps = 12;
 
 float heading_towards(float from, float to, float max_delta) {
   float d = std::fmod(to - from + 540.0f, 360.0f) - 180.0f;
@@ -79,8 +84,11 @@ CharacterMotor::Footing CharacterMotor::find_ground(Vec3 feet) {
   Vec3& normal = f.normal;
   Vec3& steep = f.steep;  // the horizontal push-back of a surface too steep to walk
   const Vec3 moved = feet - ground_.feet;
-  if (grounded_ && ground_.fresh > 0 && std::hypot(moved.x, moved.z) < kGroundReuseWithin &&
-      std::fabs(moved.y) < kGroundReuseWithin && ground_.normal.y > 0.05f) {
+  const NavAgent* agent = object().get<NavAgent>();
+  const bool far = agent && agent->out_of_sight();
+  const float within = far ? kFarGroundReuseWithin : kGroundReuseWithin;
+  if (grounded_ && ground_.fresh > 0 && std::hypot(moved.x, moved.z) < within &&
+      std::fabs(moved.y) < within && ground_.normal.y > 0.05f) {
     // Still standing on the fixed ground found a moment ago: its plane gives the gap.
     --ground_.fresh;
     near_ground = walkable = true;
@@ -131,7 +139,7 @@ CharacterMotor::Footing CharacterMotor::find_ground(Vec3 feet) {
       const Collider* under = hit.collider.get();
       // Only ground that cannot move is remembered, and only plain ground under the feet.
       if (walkable && steep == Vec3{} && under && !under->attached_rigidbody())
-        ground_ = {feet, normal, gap, kGroundReuseSteps};
+        ground_ = {feet, normal, gap, far ? kFarGroundReuseSteps : kGroundReuseSteps};
     }
   }
   return f;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/navigation.h"
 #include "tests/physics/physics_world.h"
 
 namespace dv::test {
@@ -46,34 +47,37 @@ TEST(CharacterMotor, StepsAndSlopesOfTheCity) {
       {"kerb 0.15", 0.15f, 0, true}, {"step 0.3", 0.3f, 0, true}, {"wall 0.6", 0.6f, 0, false},
       {"ramp 30", 0, 30, true},      {"ramp 60", 0, 60, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    PhysicsWorld w;
-    w.build([&](Scene& s) {
-      add_ground(s);
-      if (c.height > 0) {
-        add_box(s, "kerb", {0, c.height / 2, 7}, {6, c.height, 10});
+  // Out of sight (its agent stepped at the crowd's lower rate) it takes the ground it found for
+  // longer, and still climbs and stops as near.
+  for (const bool far : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.what << (far ? ", out of sight" : ""));
+      PhysicsWorld w;
+      w.build([&](Scene& s) {
+        add_ground(s);
+        if (c.height > 0) {
+          add_box(s, "kerb", {0, c.height / 2, 7}, {6, c.height, 10});
+        } else {
+          // A 20 m ramp rising along +z from z = 2.
+          float a = c.slope * kDegToRad;
+          Object& r = add_box(s, "ramp", {0, 0, 0}, {6, 0.2f, 20});
+          r.set_euler_angles({-c.slope, 0, 0});
+          r.set_position({0, std::sin(a) * 10 - 0.1f * std::cos(a), 2 + std::cos(a) * 10});
+        }
+        add_walker(s).add<NavAgent>().set_out_of_sight(far);
+      });
+      Object& o = w.find("walker");
+      w.seconds(0.5f);
+      o.get<CharacterMotor>()->desired_velocity = {0, 0, 2};
+      w.seconds(4);
+      if (c.passes) {
+        EXPECT_GT(o.position().z, 5);
+        EXPECT_GT(o.position().y, c.height > 0 ? c.height - 0.03f : 1.0f);
       } else {
-        // A 20 m ramp rising along +z from z = 2.
-        float a = c.slope * kDegToRad;
-        Object& r = add_box(s, "ramp", {0, 0, 0}, {6, 0.2f, 20});
-        r.set_euler_angles({-c.slope, 0, 0});
-        r.set_position({0, std::sin(a) * 10 - 0.1f * std::cos(a), 2 + std::cos(a) * 10});
+        EXPECT_LT(o.position().z, 2.5f);
+        EXPECT_LT(o.position().y, 0.2f);
       }
-      add_walker(s);
-    });
-    Object& o = w.find("walker");
-    w.seconds(0.5f);
-    o.get<CharacterMotor>()->desired_velocity = {0, 0, 2};
-    w.seconds(4);
-    if (c.passes) {
-      EXPECT_GT(o.position().z, 5);
-      EXPECT_GT(o.position().y, c.height > 0 ? c.height - 0.03f : 1.0f);
-    } else {
-      EXPECT_LT(o.position().z, 2.5f);
-      EXPECT_LT(o.position().y, 0.2f);
     }
-  }
 }
 
 // Standing still, the motor takes the ground it found again for a few steps: ground switched
