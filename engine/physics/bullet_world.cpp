@@ -699,10 +699,11 @@ void World::sync_joints() {
     for (; i < n; ++i) {
       // Joints and their handles lie all over memory: fetch ahead.
       if (i + 8 < n) __builtin_prefetch(joint_watch_[i + 8].joint);
-      if (i + 4 < n)
-        __builtin_prefetch(joint_watch_[i + 4].joint->connected_body.anchor_ref().get());
+      // Only a new target is looked for, by its anchor, which the reference holds, so no newer
+      // one takes its address: a target that goes was a removed body, which marked its object,
+      // and the rebuild that follows looks at every joint.
       const JointWatch& w = joint_watch_[i];
-      if (w.joint->connected_body.get() != w.connected) break;
+      if (w.joint->connected_body.anchor_ref().get() != w.connected) break;
     }
     if (i == n) return;
   }
@@ -745,7 +746,8 @@ void World::sync_joints() {
     j.b = b;
   }
   joint_watch_.clear();
-  for (const auto& [joint, j] : joints_) joint_watch_.push_back({joint, j.connected});
+  for (const auto& [joint, j] : joints_)
+    joint_watch_.push_back({joint, joint->connected_body.anchor_ref().get()});
 }
 
 // ---- Vehicles ---------------------------------------------------------------------------

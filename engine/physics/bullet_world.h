@@ -280,7 +280,7 @@ class World {
   // Each joint's other body as last looked at, in one array for the look every step.
   struct JointWatch {
     const Joint* joint;
-    const Rigidbody* connected;
+    const Anchor* connected;  // the anchor of the joint's other body when last looked at
   };
   std::vector<JointWatch> joint_watch_;
   std::unordered_map<const VehicleController*, VehicleEntry> vehicles_;

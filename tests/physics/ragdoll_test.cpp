@@ -71,6 +71,15 @@ TEST(Ragdoll, SwitchedDynamicItFallsInOnePiece) {
   EXPECT_NEAR(distance(hips.position(), spine.position()), 0.35f, 0.02f);
   EXPECT_NEAR(distance(spine.position(), head.position()), 0.4f, 0.02f);
 
+  // A joint given another body, or none, in play holds to that from the next step.
+  Joint& neck = *head.get<Joint>();
+  neck.connected_body = {};
+  w.steps(1);
+  EXPECT_EQ(w.phys.counts().joints, 1u);
+  neck.connected_body = Ref<Rigidbody>(hips.get<Rigidbody>());
+  w.steps(1);
+  EXPECT_EQ(w.phys.counts().joints, 2u);
+
   // Off again: the bones stop where they are.
   ragdoll_on(w.find("ped"), false);
   w.steps(1);
