@@ -17,7 +17,13 @@ void MeshMerge::add(const MeshData& m, Vec3 position, Quat rotation, Vec3 scale,
     const Vec3 n = i < m.normals.size() ? m.normals[i] : Vec3{0, 1, 0};
     mesh_.normals.push_back(
         (rotation * Vec3{n.x * inv_scale.x, n.y * inv_scale.y, n.z * inv_scale.z}).normalized());
-    mesh_.colors.push_back(color);
+    // A mesh with colours of its own keeps them, in the colour given.
+    if (i < m.colors.size()) {
+      const Color& c = m.colors[i];
+      mesh_.colors.push_back({c.r * color.r, c.g * color.g, c.b * color.b, c.a * color.a});
+    } else {
+      mesh_.colors.push_back(color);
+    }
   }
   for (std::uint32_t i : m.indices) mesh_.indices.push_back(base + i);
 }

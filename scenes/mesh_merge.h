@@ -10,7 +10,7 @@ namespace dv {
 
 class MeshMerge {
  public:
-  // A shape placed by position, rotation and scale, in one colour.
+  // A shape placed by position, rotation and scale, in one colour (times its own, if it has them).
   void add(const MeshData& mesh, Vec3 position, Quat rotation, Vec3 scale, Color color);
   void add_box(Vec3 center, Vec3 size, Color color, Quat rotation = {});
   // A flat rectangle seen from the side `normal` points to; `half_a` and `half_b` run from its

@@ -12,8 +12,9 @@ namespace dv {
 struct CarModel {
   Object* root = nullptr;
   Object* body = nullptr;               // rises and sinks with the suspension
-  std::array<Object*, 5> wheel_sets{};  // groups of four wheels, sets 1 to 5
-  std::array<Object*, 3> spoilers{};    // spoilers 1 to 3
+  std::array<Object*, 5> wheel_sets{};  // groups of four wheels, sets 1 to 5 (a car without
+                                        // tuning has set 1 only)
+  std::array<Object*, 3> spoilers{};    // spoilers 1 to 3 (none without tuning)
   Object* car_baggage = nullptr;
   Object* car_bonnet = nullptr;
   Object* car_FR_door = nullptr;
@@ -23,7 +24,17 @@ struct CarModel {
   std::shared_ptr<Material> paint;  // the body colour
   std::shared_ptr<Material> glass;  // the window tint
 };
-CarModel build_car_model(Scene& s, std::string name, Object* parent, Vec3 local_position);
+// The body's shape: the player's saloon, and two more for the traffic.
+enum class CarStyle { saloon, hatchback, people_carrier };
+struct CarLook {
+  CarStyle style = CarStyle::saloon;
+  // All five wheel sets and the three spoilers, for the tuning; otherwise one set, of `wheels`
+  // (0 to 4), and no spoilers.
+  bool tuning = true;
+  int wheels = 0;
+};
+CarModel build_car_model(Scene& s, std::string name, Object* parent, Vec3 local_position,
+                         CarLook look = {});
 
 class VehicleController;
 // Gives a car its controller and the controller's four physics wheels at once, as direct

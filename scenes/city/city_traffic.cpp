@@ -129,7 +129,13 @@ std::vector<Object*> build_traffic(Scene& s, const Config& c) {
         along(lane, loop_length(lane) * static_cast<float>(k / n_loops) / sharing, next);
     const Vec3 to = lane[static_cast<std::size_t>(next)] - at;
 
-    CarModel model = build_car_model(s, car_name(k + 1), nullptr, at);
+    // Three bodies in turn, on the first two wheel sets: a street of different cars, each
+    // style's meshes shared, so they draw instanced.
+    CarLook look;
+    look.style = static_cast<CarStyle>((k + 1) % 3);
+    look.tuning = false;
+    look.wheels = (k / 3) % 2;
+    CarModel model = build_car_model(s, car_name(k + 1), nullptr, at, look);
     Object& car = *model.root;
     car.set_tag(std::string(names::kVehicleTag));
     car.set_euler_angles({0, std::atan2(to.x, to.z) * kRadToDeg, 0});

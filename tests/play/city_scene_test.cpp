@@ -176,6 +176,33 @@ TEST_F(CityScene, CarModelKeepsItsContract) {
     EXPECT_FALSE(scene().find("main_game_car_spoiler" + std::to_string(i))->active_self());
 }
 
+// The opening parts are modelled in the car's space and hung on pivots at their hinges: closed,
+// each panel lies exactly where it was modelled, and opened it swings about its hinge.
+TEST_F(CityScene, OpeningPanelsLieWhereModelledAndSwingAboutTheirHinges) {
+  Object* body = scene().find("main_game_car_body");
+  ASSERT_NE(body, nullptr);
+  for (const char* part : {"car_bonnet", "car_baggage", "car_FR_door", "car_BR_door", "car_BL_door"}) {
+    SCOPED_TRACE(part);
+    Object* pivot = scene().find(part);
+    Object* panel = scene().find(std::string(part) + "_panel");
+    ASSERT_TRUE(pivot && panel);
+    const auto& mesh = *panel->get<MeshRenderer>()->mesh;
+    float moved = 0;
+    const Quat closed = pivot->local_rotation();
+    for (Vec3 p : mesh.positions) {
+      const Vec3 modelled = body->transform_point(p);
+      EXPECT_LT(distance(panel->transform_point(p), modelled), 1e-3f);
+    }
+    pivot->set_local_rotation(closed * Quat::euler(0, 0, 30));
+    for (Vec3 p : mesh.positions) moved = std::max(moved, distance(panel->transform_point(p), body->transform_point(p)));
+    // The hinge stays put; the far edge moves by a good part of the panel's length.
+    EXPECT_LT(distance(panel->transform_point(body->inverse_transform_point(pivot->position())),
+                       pivot->position()), 1e-3f);
+    EXPECT_GT(moved, 0.2f);
+    pivot->set_local_rotation(closed);
+  }
+}
+
 // While driving, every control on screen can be seen and pressed: none lies under another, and
 // the walking stick and jump, which stay on the canvas, are covered by the in-car panel drawn
 // over them, so nothing shows through between the steering buttons.

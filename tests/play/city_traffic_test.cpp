@@ -97,6 +97,33 @@ TEST(CityTraffic, EachConfiguredCarIsARiggedVehicleWithItsOwnPaintFromTheList) {
   EXPECT_EQ(materials.size(), cars.size()) << "a material of its own per car";
 }
 
+// The traffic comes in three bodies, each style's meshes shared by its cars so they draw
+// instanced, with a coarse stand-in far off on everything but the glass; no spoilers or spare
+// wheel sets, which only the tuned cars switch.
+TEST(CityTraffic, CarsComeInThreeBodiesThatShareTheirMeshesAndDrawCoarseFarOff) {
+  Harness h;
+  h.build([](Scene& s) { build_city(s, config()); }, kCityScene);
+  const auto cars = traffic(h.scene());
+  ASSERT_GE(cars.size(), 3u);
+  std::set<const MeshData*> shells;
+  for (TrafficCar* tc : cars) {
+    Object& car = tc->object();
+    SCOPED_TRACE(car.name());
+    shells.insert(h.scene().find(car.name() + "_shell")->get<MeshRenderer>()->mesh.get());
+    EXPECT_EQ(h.scene().find(car.name() + "_spoiler1"), nullptr);
+    EXPECT_EQ(h.scene().find(car.name() + "_wheels2"), nullptr);
+    ASSERT_NE(h.scene().find(car.name() + "_wheels1"), nullptr);
+    std::vector<MeshRenderer*> renderers;
+    car.get_all_in_children(renderers);
+    for (MeshRenderer* r : renderers) {
+      const std::string& n = r->object().name();
+      if (n.find("glass") != std::string::npos) continue;
+      EXPECT_TRUE(r->far_mesh) << n;
+    }
+  }
+  EXPECT_EQ(shells.size(), 3u);
+}
+
 TEST(CityTraffic, LoopsRunOnRoadsAndKeepClearOfWhereThePlayerIsSent) {
   Harness h;
   h.build([](Scene& s) { build_city(s, config()); }, kCityScene);
