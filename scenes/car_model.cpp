@@ -56,14 +56,15 @@ struct BodyStyle {
   float roof_rear, rear_base;       // z where the rear glass meets the roof and the deck
   float roof_y, roof_half;          // the roof's height and half width
   std::array<float, 2> pillars;     // z of the pillars between the side windows (0: none)
+  float glass_sill;                 // the side and rear windows' lower edge, painted below
 };
 constexpr BodyStyle kStyles[] = {
     // Saloon: the player's car, a bonnet and a boot deck either side of the cabin.
-    {2.06f, -2.06f, 0.82f, 0.9f, 0.88f, 0.42f, -0.78f, -1.19f, 1.44f, 0.66f, {-0.1f, 0}},
+    {2.06f, -2.06f, 0.82f, 0.9f, 0.88f, 0.42f, -0.78f, -1.19f, 1.44f, 0.66f, {-0.1f, 0}, kBelt},
     // Hatchback: short, the roof running back to a steep tailgate.
-    {2.0f, -1.88f, 0.8f, 0.92f, 0.88f, 0.4f, -1.38f, -1.8f, 1.48f, 0.68f, {-0.1f, 0}},
+    {2.0f, -1.88f, 0.8f, 0.92f, 0.88f, 0.4f, -1.38f, -1.8f, 1.48f, 0.68f, {-0.1f, 0}, kBelt},
     // People carrier: tall, a short bonnet and an upright back.
-    {2.08f, -2.08f, 0.86f, 0.95f, 1.2f, 0.55f, -1.96f, -2.02f, 1.86f, 0.74f, {-0.1f, -1.2f}},
+    {2.08f, -2.08f, 0.86f, 0.95f, 1.2f, 0.55f, -1.96f, -2.02f, 1.86f, 0.74f, {-0.1f, -1.2f}, 1.24f},
 };
 
 // The lids' top: level at the hinge, dropping in a curve to the car's end.
@@ -174,9 +175,31 @@ float side_x(const BodyStyle& st, float y) {
   return 0.8f + (st.roof_half - 0.8f) * (y - kBelt) / (st.roof_y - kBelt);
 }
 
-// The pillars round the windows and the mirrors, painted.
+// Where the windscreen's and the rear window's edges cross height y.
+float front_line(const BodyStyle& st, float y) {
+  return st.screen_base + (st.screen_top - st.screen_base) * (y - kBelt) / (st.roof_y - kBelt);
+}
+float rear_line(const BodyStyle& st, float y) {
+  return st.rear_base + (st.roof_rear - st.rear_base) * (y - kBelt) / (st.roof_y - kBelt);
+}
+
+// The pillars round the windows and the mirrors, painted; on a tall body, the panels under its
+// windows.
 void add_pillars(MeshData& m, const BodyStyle& st) {
   const float top = st.roof_y - 0.03f;
+  if (st.glass_sill > kBelt + 0.01f) {
+    const float lo = kBelt, hi = st.glass_sill;
+    for (float s : {-1.0f, 1.0f}) {
+      auto out = [&](float z, float y) { return Vec3{s * (side_x(st, y) + 0.01f), y, z}; };
+      auto in = [&](float z, float y) { return Vec3{s * (side_x(st, y) - 0.04f), y, z}; };
+      shapes::add_block(m, {out(front_line(st, lo), lo), out(rear_line(st, lo), lo), in(rear_line(st, lo), lo),
+                            in(front_line(st, lo), lo), out(front_line(st, hi), hi), out(rear_line(st, hi), hi),
+                            in(rear_line(st, hi), hi), in(front_line(st, hi), hi)});
+    }
+    auto back = [&](float x, float y, float dz) { return Vec3{x * side_x(st, y), y, rear_line(st, y) + dz}; };
+    shapes::add_block(m, {back(-1, lo, -0.01f), back(1, lo, -0.01f), back(1, lo, 0.04f), back(-1, lo, 0.04f),
+                          back(-1, hi, -0.01f), back(1, hi, -0.01f), back(1, hi, 0.04f), back(-1, hi, 0.04f)});
+  }
   for (float s : {-1.0f, 1.0f}) {
     const Vec3 across{s, 0, 0};
     shapes::add_beam(m, {s * 0.79f, kBelt, st.screen_base}, {s * (st.roof_half - 0.01f), top, st.screen_top},
@@ -275,9 +298,10 @@ void add_side_glass(MeshData& m, const BodyStyle& st) {
   const float top = st.roof_y - 0.03f;
   for (float s : {-1.0f, 1.0f}) {
     auto at = [&](float z, float y) { return Vec3{s * (side_x(st, y) + 0.005f), y, z}; };
+    const float sill = st.glass_sill;
     shapes::add_face(m,
-                     {at(st.screen_base - 0.02f, kBelt), at(st.screen_top - 0.02f, top),
-                      at(st.roof_rear + 0.02f, top), at(st.rear_base + 0.02f, kBelt)},
+                     {at(front_line(st, sill) - 0.02f, sill), at(st.screen_top - 0.02f, top),
+                      at(st.roof_rear + 0.02f, top), at(rear_line(st, sill) + 0.02f, sill)},
                      {0, 1.1f, 0});
   }
 }
@@ -286,7 +310,8 @@ void add_rear_glass(MeshData& m, const BodyStyle& st) {
   const float top = st.roof_y - 0.03f;
   shapes::add_face(m,
                    {{-(st.roof_half - 0.02f), top, st.roof_rear}, {st.roof_half - 0.02f, top, st.roof_rear},
-                    {0.79f, kBelt, st.rear_base}, {-0.79f, kBelt, st.rear_base}},
+                    {side_x(st, st.glass_sill) - 0.01f, st.glass_sill, rear_line(st, st.glass_sill)},
+                    {-(side_x(st, st.glass_sill) - 0.01f), st.glass_sill, rear_line(st, st.glass_sill)}},
                    {0, 1.1f, (st.screen_base + st.rear_base) / 2});
 }
 

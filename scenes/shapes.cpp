@@ -236,6 +236,28 @@ std::vector<Vec3> panel_ring(float z, float y_top, float half_width, float crown
   return ring;
 }
 
+void add_lathe(MeshData& m, Vec3 base, const std::vector<Vec2>& profile, int sides, Color color) {
+  std::vector<std::vector<Vec3>> rings;
+  for (Vec2 p : profile) {
+    std::vector<Vec3> ring;
+    for (int k = 0; k < sides; ++k) {
+      const float a = 2 * kPi * (static_cast<float>(k) + 0.5f) / static_cast<float>(sides);
+      ring.push_back(base + Vec3{p.x * std::sin(a), p.y, p.x * std::cos(a)});
+    }
+    rings.push_back(std::move(ring));
+  }
+  add_loft(m, rings, color);
+}
+
+void add_bevel_cylinder(MeshData& m, Vec3 base, float radius, float height, float bevel, int sides,
+                        Color color) {
+  const float b = std::clamp(bevel, 0.0f, std::min(radius, height / 2) * 0.9f);
+  add_lathe(m, base,
+            {{radius - b, 0}, {radius, b}, {radius, b}, {radius, height - b}, {radius, height - b},
+             {radius - b, height}},
+            sides, color);
+}
+
 std::shared_ptr<const MeshData> finish(MeshData m, std::string name) {
   m.name = std::move(name);
   m.positions.shrink_to_fit();

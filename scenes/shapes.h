@@ -53,6 +53,16 @@ std::vector<Vec3> rounded_ring(float z, float y0, float y1, float half_bottom, f
 std::vector<Vec3> panel_ring(float z, float y_top, float half_width, float crown, float thickness,
                              int steps);
 
+// A solid of revolution about the vertical through `base`: rings of `sides` points at each
+// (radius, height) of the profile, bottom to top, smooth round and along; a profile point given
+// twice is a crease, and the ends are closed flat.
+void add_lathe(MeshData& m, Vec3 base, const std::vector<Vec2>& profile, int sides,
+               Color color = kWhite);
+
+// An upright cylinder standing on `base`, its top and bottom edges cut by `bevel`.
+void add_bevel_cylinder(MeshData& m, Vec3 base, float radius, float height, float bevel, int sides,
+                        Color color = kWhite);
+
 std::shared_ptr<const MeshData> finish(MeshData m, std::string name);
 
 // A tyre about the y axis: `radius` at the tread, `inner` where the rim sits, `width` across,

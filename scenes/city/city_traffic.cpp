@@ -136,6 +136,8 @@ std::vector<Object*> build_traffic(Scene& s, const Config& c) {
     look.tuning = false;
     look.wheels = (k / 3) % 2;
     CarModel model = build_car_model(s, car_name(k + 1), nullptr, at, look);
+    // Darker glass than the player's: a street of cars, not of cabins one sees through.
+    model.glass->color = {0.08f, 0.1f, 0.13f, 0.78f};
     Object& car = *model.root;
     car.set_tag(std::string(names::kVehicleTag));
     car.set_euler_angles({0, std::atan2(to.x, to.z) * kRadToDeg, 0});

@@ -1,6 +1,7 @@
 // The economy's models, made by code: the agent and the dealers, the three homes with the
 // dressing they get once bought, the coin, the drops, the pickup effect and its ring.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "platform/physics.h"
 #include "scenes/build_util.h"
 #include "scenes/city/economy_build.h"
+#include "scenes/shapes.h"
 
 namespace dv::economy_scene {
 
@@ -386,28 +388,70 @@ Object& build_coin_template(Scene& s, const Config& c, Object& effect) {
   coin.add<Animator>();
   auto& m = coin.add<moneta>();
 
-  // The money coin: an upright disc with a raised face.
+  // The money coin: an upright disc with a bevelled rim round a sunk field on either side and a
+  // raised face in it. Both meshes are made once, to the configured size.
+  static std::map<float, std::array<std::shared_ptr<const MeshData>, 4>> coin_meshes;
+  auto& cm = coin_meshes[size];
+  if (!cm[0]) {
+    const float r = size / 2;
+    auto disc = [r](int sides) {
+      MeshData m;
+      shapes::add_lathe(m, {}, {{0, -0.035f}, {0.74f * r, -0.035f}, {0.74f * r, -0.035f}, {0.8f * r, -0.05f},
+                                {r - 0.02f, -0.05f}, {r, -0.03f}, {r, 0.03f}, {r - 0.02f, 0.05f}, {0.8f * r, 0.05f},
+                                {0.74f * r, 0.035f}, {0.74f * r, 0.035f}, {0, 0.035f}},
+                        sides);
+      return m;
+    };
+    auto face = [r](int sides) {
+      MeshData m;
+      shapes::add_lathe(m, {}, {{0, -0.06f}, {0.5f * r, -0.06f}, {0.56f * r, -0.045f}, {0.56f * r, 0.045f},
+                                {0.5f * r, 0.06f}, {0, 0.06f}},
+                        sides);
+      return m;
+    };
+    cm = {shapes::finish(disc(24), "coin"), shapes::finish(disc(8), "coin_far"),
+          shapes::finish(face(16), "coin_face"), shapes::finish(face(6), "coin_face_far")};
+  }
   Object& money_model = spinner(s, "moneymodel", coin, spin, {});
   // Beyond 20 m a coin is a few pixels across: eight sides do.
-  Object& disc = far_mesh(add_shape(s, "money_disc", &money_model, cylinder_mesh(),
-                                    paint("coin_money", money, true), {}, {size, 0.05f, size}),
-                          small_cylinder_mesh(), 20);
+  Object& disc = far_mesh(add_shape(s, "money_disc", &money_model, cm[0],
+                                    paint("coin_money", money, true), {}),
+                          cm[1], 20);
   disc.set_local_euler_angles({90, 0, 0});
   Object& face = far_mesh(
-      add_shape(s, "money_face", &money_model, cylinder_mesh(),
-                paint("coin_money_face", {money.r * 0.8f, money.g * 0.7f, 0.05f, 1}), {},
-                {size * 0.6f, 0.07f, size * 0.6f}),
-      small_cylinder_mesh(), 20);
+      add_shape(s, "money_face", &money_model, cm[2],
+                paint("coin_money_face", {money.r * 0.8f, money.g * 0.7f, 0.05f, 1}), {}),
+      cm[3], 20);
   face.set_local_euler_angles({90, 0, 0});
   Object& money_light = lamp(s, "moneyLight", &coin, {0, 0.4f, 0}, money, range, 1.2f);
 
-  // The gold part: a cut crystal standing on its point.
+  // The gold part: a cut crystal standing on its point, its girdle banded in gold.
+  static const auto gem_meshes = [] {
+    MeshData gem, band;
+    constexpr int kFacets = 8;
+    const float girdle = 0.3f, table = 0.17f, crown = 0.13f, pavilion = -0.34f;
+    auto at = [](float r, float y, int k) {
+      const float a = 6.2831853f * static_cast<float>(k) / kFacets;
+      return Vec3{r * std::sin(a), y, r * std::cos(a)};
+    };
+    const Vec3 inside{0, -0.05f, 0};
+    std::vector<Vec3> top;
+    for (int k = 0; k < kFacets; ++k) {
+      top.push_back(at(table, crown, k));
+      shapes::add_face(gem, {at(girdle, 0.03f, k), at(girdle, 0.03f, k + 1), at(table, crown, k + 1), at(table, crown, k)},
+                       inside);
+      shapes::add_face(gem, {at(girdle, -0.03f, k), at(girdle, -0.03f, k + 1), {0, pavilion, 0}}, inside);
+    }
+    shapes::add_face(gem, top, inside);
+    shapes::add_lathe(band, {0, -0.03f, 0}, {{0.305f, 0}, {0.305f, 0}, {0.305f, 0.06f}, {0.305f, 0.06f}}, kFacets);
+    return std::pair{shapes::finish(std::move(gem), "gold_part_crystal"),
+                     shapes::finish(std::move(band), "gold_part_band")};
+  }();
   Object& gold_model = spinner(s, "goldpartmodel", coin, spin * 0.6f, {});
   auto crystal = paint("coin_gold_part", gold, true);
-  Object& gem = box(s, "gold_part_crystal", &gold_model, crystal, {}, {0.5f, 0.5f, 0.5f});
-  gem.set_local_euler_angles({45, 0, 45});
-  box(s, "gold_part_band", &gold_model, paint("coin_gold_band", {1, 0.8f, 0.2f, 1}, true), {},
-      {0.62f, 0.08f, 0.62f});
+  add_shape(s, "gold_part_crystal", &gold_model, gem_meshes.first, crystal, {});
+  add_shape(s, "gold_part_band", &gold_model, gem_meshes.second,
+            paint("coin_gold_band", {1, 0.8f, 0.2f, 1}, true), {});
   Object& gold_light = lamp(s, "goldpartLight", &coin, {0, 0.4f, 0}, gold, range * 1.5f, 1.5f);
 
   for (Object* o : {&money_model, &money_light, &gold_model, &gold_light}) o->set_active(false);
@@ -433,25 +477,35 @@ Object& build_drop(Scene& s, const Config& c, const Placement& p, Object& effect
   d.idetificator = p.whole("idetificator", {1, 5});
   d.ring_sound_destroy = &effect;
 
-  // A glowing ring on the ground, a beam of light, and the part turning over it.
-  add_shape(s, p.name + "_pedestal", &drop, cylinder_mesh(), paint("drop_glow", glow, true),
-            {0, 0.04f, 0}, {1.6f, 0.04f, 1.6f});
+  // A glowing ring on the ground, a beam of light, and the part turning over it: a tyre on a
+  // five-spoke rim seen from both sides, or a wing on two posts.
+  static const auto meshes = [] {
+    const shapes::RimStyle five{5, 0.55f, 0.25f, false, 0.26f, 0.02f, 0.09f};
+    MeshData pedestal, wing, posts;
+    shapes::add_bevel_cylinder(pedestal, {}, 0.8f, 0.08f, 0.03f, 24);
+    shapes::add_bevel_box(wing, {0, 0.2f, 0}, {1.3f, 0.07f, 0.4f}, 0.025f);
+    for (float x : {-0.66f, 0.66f}) shapes::add_bevel_box(wing, {x, 0.22f, -0.02f}, {0.03f, 0.2f, 0.46f}, 0.01f);
+    for (float x : {-0.4f, 0.4f}) shapes::add_bevel_box(posts, {x, -0.05f, 0}, {0.06f, 0.45f, 0.14f}, 0.015f);
+    return std::array<std::shared_ptr<const MeshData>, 6>{
+        shapes::finish(std::move(pedestal), "drop_pedestal"), shapes::tyre_mesh("drop_tyre", 0.4f, 0.25f, 0.28f, 18),
+        shapes::rim_mesh("drop_rim", five, 0.26f, 0.28f, 1, 18), shapes::rim_mesh("drop_rim_back", five, 0.26f, 0.28f, -1, 18),
+        shapes::finish(std::move(wing), "drop_wing"), shapes::finish(std::move(posts), "drop_posts")};
+  }();
+  add_shape(s, p.name + "_pedestal", &drop, meshes[0], paint("drop_glow", glow, true), {});
   Object& turn = spinner(s, p.name + "_model", drop,
                          c.get_float(kFile, "drops.spin", {-3600, 3600}), {0, 1.0f, 0});
   if (item == "wheel") {
-    Object& tyre = add_shape(s, p.name + "_tyre", &turn, cylinder_mesh(), paint("drop_tyre", kDark),
-                             {}, {0.8f, 0.14f, 0.8f});
+    Object& tyre = add_shape(s, p.name + "_tyre", &turn, meshes[1], paint("drop_tyre", kDark), {});
     tyre.set_local_euler_angles({90, 0, 0});
-    Object& rim =
-        add_shape(s, p.name + "_rim", &turn, cylinder_mesh(),
-                  paint("drop_rim", {0.85f, 0.87f, 0.9f, 1}, true), {}, {0.52f, 0.16f, 0.52f});
-    rim.set_local_euler_angles({90, 0, 0});
+    auto rim_paint = paint("drop_rim", {0.85f, 0.87f, 0.9f, 1}, true);
+    for (int side = 0; side < 2; ++side) {
+      Object& rim = add_shape(s, p.name + (side == 0 ? "_rim" : "_rim_back"), &turn,
+                              meshes[static_cast<std::size_t>(2 + side)], rim_paint, {});
+      rim.set_local_euler_angles({90, 0, 0});
+    }
   } else {
-    auto wing = paint("drop_wing", {0.9f, 0.15f, 0.12f, 1}, true);
-    box(s, p.name + "_wing", &turn, wing, {0, 0.2f, 0}, {1.3f, 0.07f, 0.4f});
-    for (float x : {-0.4f, 0.4f})
-      box(s, p.name + (x < 0 ? "_post_left" : "_post_right"), &turn, paint("drop_post", kDark),
-          {x, -0.05f, 0}, {0.06f, 0.45f, 0.14f});
+    add_shape(s, p.name + "_wing", &turn, meshes[4], paint("drop_wing", {0.9f, 0.15f, 0.12f, 1}, true), {});
+    add_shape(s, p.name + "_posts", &turn, meshes[5], paint("drop_post", kDark), {});
   }
   lamp(s, p.name + "_light", &drop, {0, 1.6f, 0}, glow,
        c.get_float(kFile, "drops.light_range", {0.1f, 100}), 1.6f);

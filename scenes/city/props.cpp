@@ -2,6 +2,7 @@
 // exhaust smoke of the player's car, and street furniture (lamp posts, benches, bins, hydrants,
 // cones, barriers, crates) that stands still until a car or a person knocks it loose. Each kind
 // is a few shapes made by code; its mass, lifetime, who breaks it and its crash are config.
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -14,6 +15,7 @@
 #include "scenes/build_util.h"
 #include "scenes/city/city_build.h"
 #include "scenes/placement.h"
+#include "scenes/shapes.h"
 
 namespace dv {
 
@@ -30,18 +32,37 @@ Object& solid_box(Object& o, Vec3 center, Vec3 size) {
   return o;
 }
 
-// The shapes of a kind, on the prop's object, in its space: +z faces the street.
+// The shapes of a kind in its space (+z faces the street), made once and shared by every prop
+// of the kind, so they draw instanced: what takes the kind's main colour and what takes its
+// second, each one mesh of bevelled parts, and the one box that makes it solid.
 struct Shapes {
-  Scene& s;
-  Object& o;
-  int layer;
+  MeshData main, second;
+  Vec3 solid_center, solid_size;
   // Half the footprint of the shapes so far, for the shadow under them.
   Vec2 reach{0, 0};
-  void add(const char* part, const std::shared_ptr<const MeshData>& mesh,
-           const std::shared_ptr<Material>& m, Vec3 at, Vec3 size) {
-    add_shape(s, o.name() + "_" + part, &o, mesh, m, at, size).set_layer(layer);
+  MeshData& of(bool second_color) { return second_color ? second : main; }
+  void grow(Vec3 at, Vec3 size) {
     reach.x = std::max(reach.x, std::abs(at.x) + size.x / 2);
     reach.y = std::max(reach.y, std::abs(at.z) + size.z / 2);
+  }
+  void box(bool second_color, Vec3 at, Vec3 size, float bevel, Color tone = shapes::kWhite) {
+    shapes::add_bevel_box(of(second_color), at, size, bevel, tone);
+    grow(at, size);
+  }
+  // An upright round part standing on `base`, eight sides.
+  void post(bool second_color, Vec3 base, float radius, float height, float bevel) {
+    shapes::add_bevel_cylinder(of(second_color), base, radius, height, bevel, 8);
+    grow(base, {2 * radius, 0, 2 * radius});
+  }
+  void lathe(bool second_color, Vec3 base, const std::vector<Vec2>& profile, int sides = 8) {
+    shapes::add_lathe(of(second_color), base, profile, sides);
+    float r = 0;
+    for (Vec2 p : profile) r = std::max(r, p.x);
+    grow(base, {2 * r, 0, 2 * r});
+  }
+  void solid(Vec3 center, Vec3 size) {
+    solid_center = center;
+    solid_size = size;
   }
 };
 
@@ -57,9 +78,7 @@ class PropBuilder {
     const Kind& k = kind(p);
     Object& o = s_.create(p.name, parent);
     o.set_layer(layer_);
-    Shapes sh{s_, o, layer_};
-    k.shape(sh, k);
-    add_blob_shadow(s_, o, {sh.reach.x + 0.2f, sh.reach.y + 0.2f});
+    dress(o, k.look, k);
     auto& prop = o.add<Body_forObjects_and_destroy>();
     prop.vehicle_s = k.cars;
     prop.humans_s = k.people;
@@ -74,14 +93,39 @@ class PropBuilder {
   }
 
  private:
+  // A kind's shapes as built: its meshes, its solid box and its shadow's size.
+  struct Look {
+    std::shared_ptr<const MeshData> main, second;
+    Vec3 solid_center, solid_size;
+    Vec2 reach;
+  };
   struct Kind {
     float mass = 1, destroytime = 1;
     bool cars = false, people = false;
     std::shared_ptr<const AudioClip> sound;
     std::shared_ptr<Material> main, second;
     Object* leaves = nullptr;
-    std::function<void(Shapes&, const Kind&)> shape;
+    Look look;
   };
+
+  static Look made(Shapes& sh, const std::string& name) {
+    Look l;
+    if (!sh.main.indices.empty()) l.main = shapes::finish(std::move(sh.main), "prop_" + name);
+    if (!sh.second.indices.empty()) l.second = shapes::finish(std::move(sh.second), "prop_" + name + "_second");
+    l.solid_center = sh.solid_center;
+    l.solid_size = sh.solid_size;
+    l.reach = sh.reach;
+    return l;
+  }
+
+  // A prop's object gets its kind's meshes, its solid box and a shadow.
+  void dress(Object& o, const Look& l, const Kind& k) {
+    if (l.main) add_shape(s_, o.name() + "_body", &o, l.main, k.main, {}).set_layer(layer_);
+    if (l.second && k.second)
+      add_shape(s_, o.name() + "_detail", &o, l.second, k.second, {}).set_layer(layer_);
+    solid_box(o, l.solid_center, l.solid_size);
+    add_blob_shadow(s_, o, {l.reach.x + 0.2f, l.reach.y + 0.2f});
+  }
 
   const Kind& kind(const Placement& p) {
     if (auto it = kinds_.find(p.kind); it != kinds_.end()) return it->second;
@@ -106,7 +150,9 @@ class PropBuilder {
             make_material("prop_" + p.kind + "_" + second, c_.get_color(kFile, key + second));
         if (std::string(second) == "light_color") k.second->emission = k.second->color;
       }
-    k.shape = shape->second;
+    Shapes sh;
+    shape->second(sh);
+    k.look = made(sh, p.kind);
     if (p.kind == "lamp_post") k.leaves = &stump(k);
     return kinds_.emplace(p.kind, std::move(k)).first->second;
   }
@@ -115,68 +161,98 @@ class PropBuilder {
   Object& stump(const Kind& k) {
     Object& o = s_.create("lamp_post_stump", templates_);
     o.set_layer(layer_);
-    Shapes sh{s_, o, layer_};
-    sh.add("foot", small_cylinder_mesh(), k.main, {0, 0.2f, 0}, {0.3f, 0.2f, 0.3f});
-    solid_box(o, {0, 0.2f, 0}, {0.3f, 0.4f, 0.3f});
+    Shapes sh;
+    sh.post(false, {0, 0, 0}, 0.16f, 0.42f, 0.04f);
+    sh.lathe(false, {0, 0.42f, 0}, {{0.09f, 0}, {0.06f, 0.1f}, {0.055f, 0.16f}});
+    sh.solid({0, 0.2f, 0}, {0.3f, 0.4f, 0.3f});
+    static const Look look = made(sh, "lamp_post_stump");
+    dress(o, look, k);
     return o;
   }
 
-  using Shape = std::function<void(Shapes&, const Kind&)>;
+  using Shape = std::function<void(Shapes&)>;
   static const std::map<std::string, Shape, std::less<>>& shapes() {
     static const std::map<std::string, Shape, std::less<>> table{
         {"lamp_post",
-         [](Shapes& sh, const Kind& k) {
-           sh.add("foot", small_cylinder_mesh(), k.main, {0, 0.2f, 0}, {0.3f, 0.2f, 0.3f});
-           sh.add("pole", small_cylinder_mesh(), k.main, {0, 2.6f, 0}, {0.14f, 2.6f, 0.14f});
-           sh.add("arm", box_mesh(), k.main, {0, 5.1f, 0.55f}, {0.08f, 0.08f, 1.2f});
-           sh.add("lamp", box_mesh(), k.second, {0, 5.0f, 1.1f}, {0.35f, 0.12f, 0.5f});
-           solid_box(sh.o, {0, 2.6f, 0}, {0.3f, 5.2f, 0.3f});
+         [](Shapes& sh) {
+           sh.post(false, {0, 0, 0}, 0.16f, 0.42f, 0.04f);
+           sh.lathe(false, {0, 0.42f, 0}, {{0.1f, 0}, {0.07f, 0.14f}, {0.065f, 0.2f}, {0.065f, 4.95f},
+                                           {0.09f, 5.0f}, {0.09f, 5.08f}, {0.0f, 5.16f}});
+           // The arm rises a little to the head; the head's lens glows under it.
+           MeshData& m = sh.main;
+           shapes::add_beam(m, {0, 5.04f, 0}, {0, 5.12f, 0.95f}, {1, 0, 0}, 0.08f, 0.07f);
+           sh.box(false, {0, 5.1f, 1.1f}, {0.4f, 0.12f, 0.56f}, 0.04f);
+           sh.box(true, {0, 5.03f, 1.1f}, {0.3f, 0.03f, 0.44f}, 0.01f);
+           sh.solid({0, 2.6f, 0}, {0.3f, 5.2f, 0.3f});
          }},
         {"bench",
-         [](Shapes& sh, const Kind& k) {
-           sh.add("seat", box_mesh(), k.main, {0, 0.45f, 0}, {1.8f, 0.07f, 0.45f});
-           sh.add("back", box_mesh(), k.main, {0, 0.75f, -0.22f}, {1.8f, 0.35f, 0.06f});
-           for (float x : {-0.8f, 0.8f})
-             sh.add(x < 0 ? "leg_left" : "leg_right", box_mesh(), k.second, {x, 0.3f, -0.05f},
-                    {0.06f, 0.6f, 0.5f});
-           solid_box(sh.o, {0, 0.45f, 0}, {1.8f, 0.9f, 0.5f});
+         [](Shapes& sh) {
+           // Three slats to sit on and two to lean on, on two cast frames.
+           for (int i = 0; i < 3; ++i)
+             sh.box(false, {0, 0.45f, 0.15f - 0.14f * static_cast<float>(i)}, {1.8f, 0.06f, 0.12f}, 0.02f);
+           for (int i = 0; i < 2; ++i)
+             sh.box(false, {0, 0.66f + 0.16f * static_cast<float>(i), -0.22f}, {1.8f, 0.12f, 0.05f}, 0.02f);
+           for (float x : {-0.8f, 0.8f}) {
+             sh.box(true, {x, 0.21f, 0.12f}, {0.07f, 0.42f, 0.07f}, 0.015f);
+             sh.box(true, {x, 0.21f, -0.18f}, {0.07f, 0.42f, 0.07f}, 0.015f);
+             sh.box(true, {x, 0.41f, -0.02f}, {0.07f, 0.05f, 0.5f}, 0.015f);
+             shapes::add_beam(sh.second, {x, 0.41f, -0.22f}, {x, 0.9f, -0.27f}, {1, 0, 0}, 0.07f, 0.06f);
+           }
+           sh.solid({0, 0.45f, 0}, {1.8f, 0.9f, 0.5f});
          }},
         {"bin",
-         [](Shapes& sh, const Kind& k) {
-           sh.add("body", small_cylinder_mesh(), k.main, {0, 0.45f, 0}, {0.5f, 0.45f, 0.5f});
-           sh.add("lid", small_cylinder_mesh(), k.main, {0, 0.92f, 0}, {0.56f, 0.03f, 0.56f});
-           solid_box(sh.o, {0, 0.47f, 0}, {0.5f, 0.95f, 0.5f});
+         [](Shapes& sh) {
+           sh.lathe(false, {0, 0, 0}, {{0.2f, 0}, {0.24f, 0.04f}, {0.24f, 0.04f}, {0.25f, 0.86f},
+                                       {0.25f, 0.86f}, {0.28f, 0.88f}, {0.28f, 0.93f}, {0.2f, 0.96f},
+                                       {0.0f, 0.97f}},
+                    10);
+           sh.solid({0, 0.47f, 0}, {0.5f, 0.95f, 0.5f});
          }},
         {"hydrant",
-         [](Shapes& sh, const Kind& k) {
-           sh.add("body", small_cylinder_mesh(), k.main, {0, 0.35f, 0}, {0.26f, 0.35f, 0.26f});
-           sh.add("cap", small_sphere_mesh(), k.main, {0, 0.72f, 0}, {0.28f, 0.22f, 0.28f});
-           sh.add("nozzles", box_mesh(), k.main, {0, 0.5f, 0}, {0.44f, 0.1f, 0.1f});
-           solid_box(sh.o, {0, 0.4f, 0}, {0.35f, 0.8f, 0.35f});
+         [](Shapes& sh) {
+           sh.lathe(false, {0, 0, 0}, {{0.17f, 0}, {0.17f, 0.06f}, {0.17f, 0.06f}, {0.12f, 0.08f},
+                                       {0.12f, 0.6f}, {0.12f, 0.6f}, {0.15f, 0.62f}, {0.15f, 0.66f},
+                                       {0.13f, 0.72f}, {0.08f, 0.8f}, {0.03f, 0.86f}, {0.0f, 0.87f}});
+           for (float x : {-1.0f, 1.0f})
+             shapes::add_beam(sh.main, {0, 0.48f, 0}, {x * 0.22f, 0.48f, 0}, {0, 0, 1}, 0.09f, 0.09f);
+           sh.box(false, {0, 0.48f, 0.14f}, {0.1f, 0.1f, 0.12f}, 0.02f);
+           sh.grow({}, {0.44f, 0, 0.35f});
+           sh.solid({0, 0.4f, 0}, {0.35f, 0.8f, 0.35f});
          }},
         {"cone",
-         [](Shapes& sh, const Kind& k) {
-           sh.add("base", box_mesh(), k.main, {0, 0.02f, 0}, {0.4f, 0.04f, 0.4f});
-           sh.add("low", small_cylinder_mesh(), k.main, {0, 0.16f, 0}, {0.3f, 0.12f, 0.3f});
-           sh.add("band", small_cylinder_mesh(), k.second, {0, 0.38f, 0}, {0.21f, 0.1f, 0.21f});
-           sh.add("top", small_cylinder_mesh(), k.main, {0, 0.58f, 0}, {0.12f, 0.1f, 0.12f});
-           solid_box(sh.o, {0, 0.35f, 0}, {0.4f, 0.7f, 0.4f});
+         [](Shapes& sh) {
+           sh.box(false, {0, 0.02f, 0}, {0.4f, 0.04f, 0.4f}, 0.015f);
+           sh.lathe(false, {0, 0.04f, 0}, {{0.17f, 0}, {0.125f, 0.26f}});
+           sh.lathe(true, {0, 0.3f, 0}, {{0.125f, 0}, {0.085f, 0.2f}});
+           sh.lathe(false, {0, 0.5f, 0}, {{0.085f, 0}, {0.04f, 0.2f}, {0.0f, 0.21f}});
+           sh.solid({0, 0.35f, 0}, {0.4f, 0.7f, 0.4f});
          }},
         {"barrier",
-         [](Shapes& sh, const Kind& k) {
-           sh.add("board", box_mesh(), k.main, {0, 0.8f, 0}, {2, 0.3f, 0.08f});
-           for (float x : {-0.5f, 0.5f})
-             sh.add(x < 0 ? "stripe_left" : "stripe_right", box_mesh(), k.second, {x, 0.8f, 0},
-                    {0.3f, 0.31f, 0.09f});
+         [](Shapes& sh) {
+           sh.box(false, {0, 0.8f, 0}, {2, 0.3f, 0.08f}, 0.025f);
+           for (float x : {-0.5f, 0.5f}) sh.box(true, {x, 0.8f, 0}, {0.3f, 0.31f, 0.09f}, 0.02f);
+           // A-frame legs either end.
            for (float x : {-0.9f, 0.9f})
-             sh.add(x < 0 ? "leg_left" : "leg_right", box_mesh(), k.second, {x, 0.4f, 0},
-                    {0.06f, 0.8f, 0.5f});
-           solid_box(sh.o, {0, 0.5f, 0}, {2, 1, 0.5f});
+             for (float z : {-0.25f, 0.25f})
+               shapes::add_beam(sh.second, {x, 0, z}, {x, 0.95f, 0}, {1, 0, 0}, 0.06f, 0.05f);
+           sh.grow({}, {2, 0, 0.5f});
+           sh.solid({0, 0.5f, 0}, {2, 1, 0.5f});
          }},
         {"crate",
-         [](Shapes& sh, const Kind& k) {
-           sh.add("box", box_mesh(), k.main, {0, 0.4f, 0}, {0.8f, 0.8f, 0.8f});
-           solid_box(sh.o, {0, 0.4f, 0}, {0.8f, 0.8f, 0.8f});
+         [](Shapes& sh) {
+           // Planks with dark gaps between, and a frame on every edge.
+           sh.box(false, {0, 0.4f, 0}, {0.76f, 0.76f, 0.76f}, 0, shapes::tone(0.55f));
+           for (int i = 0; i < 3; ++i) {
+             const float y = 0.15f + 0.25f * static_cast<float>(i);
+             sh.box(false, {0, y, 0}, {0.78f, 0.21f, 0.78f}, 0.01f, shapes::tone(i == 1 ? 0.9f : 1.0f));
+           }
+           for (float a : {-0.37f, 0.37f})
+             for (float b : {-0.37f, 0.37f}) {
+               sh.box(false, {a, 0.4f, b}, {0.08f, 0.8f, 0.08f}, 0.015f, shapes::tone(0.8f));
+               sh.box(false, {a, 0.4f + b, 0}, {0.08f, 0.08f, 0.8f}, 0.015f, shapes::tone(0.8f));
+               sh.box(false, {0, 0.4f + a, b}, {0.8f, 0.08f, 0.08f}, 0.015f, shapes::tone(0.8f));
+             }
+           sh.solid({0, 0.4f, 0}, {0.8f, 0.8f, 0.8f});
          }},
     };
     return table;
@@ -197,11 +273,35 @@ Object& build_fountain(Scene& s, const Config& c, const Placement& p, Object* pa
       make_material("fountain_stone", c.get_color(kFile, std::string(kSection) + ".stone_color"));
   auto water_color = c.get_color(kFile, std::string(kSection) + ".water_color");
   auto water = make_material("fountain_water", water_color, water_color.a < 1);
+  // The stone in one mesh, shared by every fountain: a basin with a rounded rim, a column on a
+  // plinth and a flared bowl; the water a disc inside the rim.
+  static const auto stone_mesh = [] {
+    MeshData m;
+    shapes::add_lathe(m, {}, {{0, 0}, {3.0f, 0}, {3.0f, 0}, {3.0f, 0.48f}, {2.97f, 0.58f}, {2.88f, 0.63f},
+                              {2.78f, 0.6f}, {2.74f, 0.52f}, {2.74f, 0.52f}, {2.74f, 0.4f}, {2.74f, 0.4f},
+                              {0, 0.4f}},
+                      32);
+    shapes::add_lathe(m, {0, 0.4f, 0}, {{0.5f, 0}, {0.5f, 0.18f}, {0.5f, 0.18f}, {0.34f, 0.26f},
+                                        {0.26f, 0.4f}, {0.24f, 1.4f}, {0.3f, 1.5f}, {0.3f, 1.5f}, {0, 1.52f}},
+                      12);
+    shapes::add_lathe(m, {0, 1.9f, 0}, {{0.22f, 0}, {0.6f, 0.1f}, {0.88f, 0.22f}, {0.92f, 0.3f},
+                                        {0.86f, 0.33f}, {0.86f, 0.33f}, {0, 0.25f}},
+                      20);
+    return shapes::finish(std::move(m), "fountain_stone");
+  }();
+  static const auto water_mesh = [] {
+    MeshData m;
+    std::vector<Vec3> disc;
+    for (int k = 0; k < 32; ++k) {
+      const float a = 6.2831853f * static_cast<float>(k) / 32;
+      disc.push_back({2.75f * std::sin(a), 0, 2.75f * std::cos(a)});
+    }
+    shapes::add_face(m, disc, {0, -1, 0});
+    return shapes::finish(std::move(m), "fountain_water");
+  }();
   Object& o = s.create(p.name, parent);
-  add_shape(s, p.name + "_basin", &o, cylinder_mesh(), stone, {0, 0.3f, 0}, {6, 0.3f, 6});
-  add_shape(s, p.name + "_pool", &o, cylinder_mesh(), water, {0, 0.61f, 0}, {5.4f, 0.01f, 5.4f});
-  add_shape(s, p.name + "_column", &o, cylinder_mesh(), stone, {0, 1.2f, 0}, {0.5f, 0.9f, 0.5f});
-  add_shape(s, p.name + "_bowl", &o, cylinder_mesh(), stone, {0, 2.1f, 0}, {1.8f, 0.1f, 1.8f});
+  add_shape(s, p.name + "_basin", &o, stone_mesh, stone, {});
+  add_shape(s, p.name + "_pool", &o, water_mesh, water, {0, 0.5f, 0});
   solid_box(o, {0, 0.3f, 0}, {5.6f, 0.6f, 5.6f});
   Object& spout = s.create(p.name + "_water", &o);
   spout.set_local_position({0, 2.25f, 0});

@@ -106,7 +106,7 @@ TEST_F(CityScene, BlocksFarMeshesAreLighterAndInsideTheirBlocks) {
   EXPECT_GT(blocks, 20);
 }
 
-// The figures, coins and wheels draw coarser meshes far off too, culled by the near mesh's
+// The figures, coins, cars and wheels draw coarser meshes far off too, culled by the near mesh's
 // sphere: every far mesh in the city must be lighter and lie within that sphere.
 TEST_F(CityScene, EveryFarMeshIsLighterAndInsideItsMeshesSphere) {
   std::set<std::string> kinds;
@@ -152,7 +152,7 @@ TEST_F(CityScene, EveryFarMeshIsLighterAndInsideItsMeshesSphere) {
     ++figures;
   }
   EXPECT_GT(figures, 8) << "the two characters and a template of each look";
-  for (const char* k : {"cylinder"}) EXPECT_TRUE(kinds.count(k)) << k;
+  for (const char* k : {"coin", "car_wheel1_tyre"}) EXPECT_TRUE(kinds.count(k)) << k;
 }
 
 TEST_F(CityScene, CarModelKeepsItsContract) {
