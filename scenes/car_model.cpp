@@ -137,8 +137,11 @@ void add_shell(MeshData& m, const BodyStyle& st, bool coarse) {
   for (int k = 0; k < 2; ++k) ring(st.rear_base, kBelt);
   for (int k = 0; k < 2; ++k) ring(st.rear_base - 0.001f, lid_top(st, st.rear_base) - kLidThickness);
   arch(kRearAxle, st.rear_base - 0.02f, st.tail + 0.2f);
-  lid_z(st.tail + 0.14f);
-  if (!coarse) ring(st.tail + 0.04f, lid_top(st, st.tail + 0.04f) - kLidThickness, 0.025f);
+  // A short deck (the hatchback's, the people carrier's) leaves room for fewer rings: they must
+  // run on from front to back, or the loft folds.
+  if (st.tail + 0.14f < st.rear_base - 0.02f) lid_z(st.tail + 0.14f);
+  if (!coarse && st.tail + 0.04f < st.rear_base - 0.02f)
+    ring(st.tail + 0.04f, lid_top(st, st.tail + 0.04f) - kLidThickness, 0.025f);
   ring(st.tail, lid_top(st, st.tail) - kLidThickness, 0.07f);
   shapes::add_loft(m, rings);
 }
@@ -239,11 +242,13 @@ void add_door(MeshData& m, float side, float hinge_z, bool coarse) {
 void add_trim(MeshData& m, const BodyStyle& st, bool coarse) {
   const Color dark = tone(0.06f), plastic = tone(0.15f), chrome = tone(0.75f);
   const Color plate{0.92f, 0.92f, 0.86f, 1}, seat{0.42f, 0.36f, 0.3f, 1};
-  const float bev = 0.05f;  // kept far off too: a square corner would stand out of the near one
+  // Far off a bevelled box becomes a plain one inside it (within the near mesh's bounds).
+  const float bev = 0.05f;
+  const Vec3 inset = coarse ? Vec3{bev, bev, bev} * 2 : Vec3{};
   const float length = st.nose - st.tail;
   shapes::add_bevel_box(m, {0, 0.5f, (st.nose + st.tail) / 2}, {1.2f, 0.52f, length - 0.5f}, 0, dark);
-  shapes::add_bevel_box(m, {0, 0.44f, st.nose + 0.02f}, {1.84f, 0.2f, 0.16f}, bev, plastic);
-  shapes::add_bevel_box(m, {0, 0.44f, st.tail - 0.02f}, {1.84f, 0.2f, 0.16f}, bev, plastic);
+  shapes::add_bevel_box(m, {0, 0.44f, st.nose + 0.02f}, Vec3{1.84f, 0.2f, 0.16f} - inset, coarse ? 0 : bev, plastic);
+  shapes::add_bevel_box(m, {0, 0.44f, st.tail - 0.02f}, Vec3{1.84f, 0.2f, 0.16f} - inset, coarse ? 0 : bev, plastic);
   if (coarse) return;
   for (float s : {-1.0f, 1.0f}) {
     shapes::add_bevel_box(m, {s * 0.87f, 0.39f, (kFrontAxle + kRearAxle) / 2},
@@ -282,10 +287,11 @@ void add_trim(MeshData& m, const BodyStyle& st, bool coarse) {
 // The lamps, lit by themselves: headlamps and indicators at the nose, tail lamps at the back.
 void add_lamps(MeshData& m, const BodyStyle& st, bool coarse) {
   const Color head{1, 0.97f, 0.86f, 1}, amber{1, 0.55f, 0.1f, 1}, red{0.85f, 0.05f, 0.04f, 1};
-  const float bev = 0.025f;
+  const float bev = coarse ? 0 : 0.025f;
+  const Vec3 inset = coarse ? Vec3{0.05f, 0.05f, 0.05f} : Vec3{};  // plain boxes inside the bevelled
   for (float s : {-1.0f, 1.0f}) {
-    shapes::add_bevel_box(m, {s * 0.6f, 0.69f, st.nose - 0.035f}, {0.34f, 0.11f, 0.1f}, bev, head);
-    shapes::add_bevel_box(m, {s * 0.62f, 0.74f, st.tail + 0.035f}, {0.3f, 0.12f, 0.1f}, bev, red);
+    shapes::add_bevel_box(m, {s * 0.6f, 0.69f, st.nose - 0.035f}, Vec3{0.34f, 0.11f, 0.1f} - inset, bev, head);
+    shapes::add_bevel_box(m, {s * 0.62f, 0.74f, st.tail + 0.035f}, Vec3{0.3f, 0.12f, 0.1f} - inset, bev, red);
     if (!coarse)
       shapes::add_bevel_box(m, {s * 0.82f, 0.69f, st.nose - 0.09f}, {0.08f, 0.07f, 0.1f}, 0.015f,
                             amber);
@@ -427,12 +433,12 @@ const WheelMeshes& wheel_meshes(int set) {
   const WheelLook& look = kWheelLooks[set];
   const float rim_r = kWheelRadius * look.rim_size;
   const std::string n = "car_wheel" + std::to_string(set + 1);
-  w.tyre = shapes::tyre_mesh((n + "_tyre").c_str(), kWheelRadius, rim_r - 0.01f, look.width, 18);
+  w.tyre = shapes::tyre_mesh((n + "_tyre").c_str(), kWheelRadius, rim_r - 0.01f, look.width, 14);
   w.tyre_far = shapes::tyre_mesh((n + "_tyre_far").c_str(), kWheelRadius, rim_r - 0.01f, look.width, 8);
   for (int side = 0; side < 2; ++side) {
     const float out = side == 0 ? 1.0f : -1.0f;
     w.rim[static_cast<std::size_t>(side)] =
-        shapes::rim_mesh((n + "_rim").c_str(), look.style, rim_r, look.width, out, 18);
+        shapes::rim_mesh((n + "_rim").c_str(), look.style, rim_r, look.width, out, 14);
     w.rim_far[static_cast<std::size_t>(side)] =
         rim_disc(rim_r, out * (look.width / 2 - look.style.dish - 0.02f), out);
   }

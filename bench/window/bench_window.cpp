@@ -6,7 +6,8 @@
 // Each frame is the whole frame the game runs: events, the runtime frame (physics, behaviours,
 // the frame before shown, the scene and the UI drawn) and the frame handed over.
 //
-// DV_BENCH_SHOT=FILE saves the last frame of each run as FILE-v<view>-q<quality>[-es].png.
+// DV_BENCH_SHOT=FILE saves the last frame of each run as FILE-v<view>-q<quality>[-es].png;
+// DV_BENCH_CARS=N parks N of the traffic's cars in view.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "engine/window/gl_renderer.h"
 #include "engine/window/window_app.h"
 #include "game/game.h"
+#include "platform/vehicle.h"
 #include "scenes/scenes.h"
 #include "tests/window/virtual_display.h"
 
@@ -111,6 +113,22 @@ void BM_CityFrame(benchmark::State& state) {
   if (Object* man = rt.scene().find("main_character_man")) {
     man->set_position(v.at);
     man->set_euler_angles({0, v.heading, 0});
+  }
+  // DV_BENCH_CARS=N parks N traffic cars in two rows ahead of the walker, stopped, to weigh
+  // what the cars' look costs.
+  if (const char* cars = std::getenv("DV_BENCH_CARS")) {
+    const float h = v.heading * kDegToRad;
+    const Vec3 ahead{std::sin(h), 0, std::cos(h)}, right{std::cos(h), 0, -std::sin(h)};
+    for (int k = 0; k < std::atoi(cars); ++k) {
+      char name[32];
+      std::snprintf(name, sizeof name, "traffic_car_%02d", k + 1);
+      Object* car = rt.scene().find(name);
+      if (!car) break;
+      if (auto* tc = car->get<TrafficCar>()) tc->set_enabled(false);
+      car->set_position(v.at + ahead * (9.0f + 5.0f * static_cast<float>(k / 2)) +
+                        right * (k % 2 ? 3.0f : -3.0f) + Vec3{0, 0.3f, 0});
+      car->set_euler_angles({0, v.heading + 90 + 25.0f * static_cast<float>(k), 0});
+    }
   }
   // The camera settles, buffers and particles fill, and the walkers are past their first
   // searches: every one of them asks for a path across the city as it starts, eight a step.
