@@ -10,7 +10,7 @@
 //
 // What the tuning does not switch on its own is merged: the painted shell, the dark and bright
 // trim, the lamps and the side glass each draw as one mesh, shared by every car of a style, so
-// the traffic's cars draw instanced. Every mesh has a coarse stand-in beyond kFarDistance.
+// the traffic's cars draw instanced. Every mesh but the glass has a coarse stand-in far off.
 #include <array>
 #include <cmath>
 #include <map>
@@ -28,7 +28,10 @@ namespace {
 using shapes::tone;
 
 constexpr Vec3 kClosed{-90, 0, 0};
-constexpr float kFarDistance = 25;
+// Beyond these the coarse stand-ins draw: a car 18 m off is some 150 pixels long at 720 lines, a
+// rim's spokes 12 m off a few pixels each.
+constexpr float kFarDistance = 18;
+constexpr float kWheelFarDistance = 12;
 
 // The player's car names its parts as the game's fields do; any other model (the garage's display
 // car, the traffic) prefixes them with its own name, so they can stand in one scene.
@@ -102,14 +105,14 @@ std::vector<Vec3> shell_ring(const BodyStyle& st, float z, float top, float shri
 
 // The painted shell from nose to tail, under the lids and the cabin; `coarse` for far off.
 void add_shell(MeshData& m, const BodyStyle& st, bool coarse) {
-  const int steps = coarse ? 1 : 3;
+  const int steps = coarse ? 1 : 2;
   std::vector<std::vector<Vec3>> rings;
   auto ring = [&](float z, float top, float shrink = 0) {
     rings.push_back(shell_ring(st, z, top, shrink, steps));
   };
   auto lid_z = [&](float z) { ring(z, lid_top(st, z) - kLidThickness); };
   auto arch = [&](float axle, float from, float to) {
-    const int n = coarse ? 2 : 6;
+    const int n = coarse ? 2 : 4;
     for (int k = 0; k <= n; ++k) {
       const float z = axle + kArchRadius * (1 - 2 * static_cast<float>(k) / n);
       if (z <= from && z >= to) {
@@ -148,13 +151,13 @@ void add_shell(MeshData& m, const BodyStyle& st, bool coarse) {
 
 // A lid from its hinge at z0 to z1 (the bonnet forwards, the boot backwards), crowned.
 void add_lid(MeshData& m, const BodyStyle& st, float z0, float z1, bool coarse) {
-  const int n = coarse ? 2 : 6;
+  const int n = coarse ? 2 : 4;
   std::vector<std::vector<Vec3>> rings;
   for (int k = 0; k <= n; ++k) {
     const float z = z0 + (z1 - z0) * static_cast<float>(k) / n;
     const float hw = half_width(st, z) - 0.06f - 0.05f;
     rings.push_back(shapes::panel_ring(z, lid_top(st, z), hw, coarse ? 0 : 0.025f, 0.03f,
-                                       coarse ? 2 : 6));
+                                       coarse ? 2 : 4));
   }
   shapes::add_loft(m, rings);
 }
@@ -233,7 +236,7 @@ std::vector<Vec2> door_outline(float hinge_z) {
 void add_door(MeshData& m, float side, float hinge_z, bool coarse) {
   shapes::add_prism_x(m, door_outline(hinge_z), side * 0.86f, side * 0.92f);
   if (!coarse)
-    shapes::add_bevel_box(m, {side * 0.925f, 0.86f, hinge_z - 0.88f}, {0.03f, 0.05f, 0.18f}, 0.01f,
+    shapes::add_bevel_box(m, {side * 0.925f, 0.86f, hinge_z - 0.88f}, {0.03f, 0.05f, 0.18f}, 0,
                           tone(0.35f));
 }
 
@@ -252,7 +255,7 @@ void add_trim(MeshData& m, const BodyStyle& st, bool coarse) {
   if (coarse) return;
   for (float s : {-1.0f, 1.0f}) {
     shapes::add_bevel_box(m, {s * 0.87f, 0.39f, (kFrontAxle + kRearAxle) / 2},
-                          {0.05f, 0.08f, kFrontAxle - kRearAxle - 2 * kArchRadius - 0.02f}, 0.015f,
+                          {0.05f, 0.08f, kFrontAxle - kRearAxle - 2 * kArchRadius - 0.02f}, 0,
                           plastic);
     const float mz = std::min(st.screen_base - 0.1f, 0.82f);
     shapes::add_face(m,
@@ -260,7 +263,7 @@ void add_trim(MeshData& m, const BodyStyle& st, bool coarse) {
                       {s * 1.06f, kBelt + 0.12f, mz - 0.08f}, {s * 0.92f, kBelt + 0.12f, mz - 0.08f}},
                      {s * 0.99f, kBelt + 0.08f, mz}, chrome);
   }
-  shapes::add_bevel_box(m, {0, 0.62f, st.nose - 0.01f}, {0.78f, 0.15f, 0.06f}, 0.02f, dark);
+  shapes::add_bevel_box(m, {0, 0.62f, st.nose - 0.01f}, {0.78f, 0.15f, 0.06f}, 0, dark);
   shapes::add_bevel_box(m, {0, 0.66f, st.nose + 0.015f}, {0.7f, 0.02f, 0.02f}, 0, chrome);
   shapes::add_bevel_box(m, {0, 0.45f, st.nose + 0.105f}, {0.48f, 0.11f, 0.01f}, 0, plate);
   shapes::add_bevel_box(m, {0, 0.45f, st.tail - 0.105f}, {0.48f, 0.11f, 0.01f}, 0, plate);
@@ -270,18 +273,19 @@ void add_trim(MeshData& m, const BodyStyle& st, bool coarse) {
   const float cabin_front = st.screen_base - 0.02f, cabin_back = st.rear_base + 0.02f;
   shapes::add_bevel_box(m, {0, kBelt + 0.004f, (cabin_front + cabin_back) / 2},
                         {1.46f, 0.008f, cabin_front - cabin_back}, 0, tone(0.22f));
-  shapes::add_bevel_box(m, {0, kBelt + 0.09f, cabin_front - 0.2f}, {1.5f, 0.16f, 0.34f}, 0.05f,
+  // Seen through the glass only: plain boxes.
+  shapes::add_bevel_box(m, {0, kBelt + 0.09f, cabin_front - 0.2f}, {1.5f, 0.16f, 0.34f}, 0,
                         tone(0.12f));
   const float front_seats = std::min(cabin_front - 0.75f, -0.2f);
   for (float s : {-1.0f, 1.0f}) {
     // Under the roof's underside (kept clear by 5 cm) whatever the style.
-    shapes::add_bevel_box(m, {s * 0.38f, kBelt + 0.15f, front_seats}, {0.5f, 0.32f, 0.12f}, 0.04f,
+    shapes::add_bevel_box(m, {s * 0.38f, kBelt + 0.15f, front_seats}, {0.5f, 0.32f, 0.12f}, 0,
                           seat);
     shapes::add_bevel_box(m, {s * 0.38f, kBelt + 0.37f, front_seats - 0.02f}, {0.26f, 0.12f, 0.1f},
-                          0.03f, seat);
+                          0, seat);
   }
   for (float z = front_seats - 0.75f; z > cabin_back + 0.2f; z -= 0.8f)
-    shapes::add_bevel_box(m, {0, kBelt + 0.15f, z}, {1.4f, 0.32f, 0.12f}, 0.04f, seat);
+    shapes::add_bevel_box(m, {0, kBelt + 0.15f, z}, {1.4f, 0.32f, 0.12f}, 0, seat);
 }
 
 // The lamps, lit by themselves: headlamps and indicators at the nose, tail lamps at the back.
@@ -293,8 +297,7 @@ void add_lamps(MeshData& m, const BodyStyle& st, bool coarse) {
     shapes::add_bevel_box(m, {s * 0.6f, 0.69f, st.nose - 0.035f}, Vec3{0.34f, 0.11f, 0.1f} - inset, bev, head);
     shapes::add_bevel_box(m, {s * 0.62f, 0.74f, st.tail + 0.035f}, Vec3{0.3f, 0.12f, 0.1f} - inset, bev, red);
     if (!coarse)
-      shapes::add_bevel_box(m, {s * 0.82f, 0.69f, st.nose - 0.09f}, {0.08f, 0.07f, 0.1f}, 0.015f,
-                            amber);
+      shapes::add_bevel_box(m, {s * 0.82f, 0.69f, st.nose - 0.09f}, {0.08f, 0.07f, 0.1f}, 0, amber);
   }
 }
 
@@ -433,12 +436,12 @@ const WheelMeshes& wheel_meshes(int set) {
   const WheelLook& look = kWheelLooks[set];
   const float rim_r = kWheelRadius * look.rim_size;
   const std::string n = "car_wheel" + std::to_string(set + 1);
-  w.tyre = shapes::tyre_mesh((n + "_tyre").c_str(), kWheelRadius, rim_r - 0.01f, look.width, 14);
+  w.tyre = shapes::tyre_mesh((n + "_tyre").c_str(), kWheelRadius, rim_r - 0.01f, look.width, 12);
   w.tyre_far = shapes::tyre_mesh((n + "_tyre_far").c_str(), kWheelRadius, rim_r - 0.01f, look.width, 8);
   for (int side = 0; side < 2; ++side) {
     const float out = side == 0 ? 1.0f : -1.0f;
     w.rim[static_cast<std::size_t>(side)] =
-        shapes::rim_mesh((n + "_rim").c_str(), look.style, rim_r, look.width, out, 14);
+        shapes::rim_mesh((n + "_rim").c_str(), look.style, rim_r, look.width, out, 12);
     w.rim_far[static_cast<std::size_t>(side)] =
         rim_disc(rim_r, out * (look.width / 2 - look.style.dish - 0.02f), out);
   }
@@ -574,8 +577,10 @@ CarModel build_car_model(Scene& s, std::string name, Object* parent, Vec3 local_
       wheel.set_local_euler_angles({0, 0, 90});  // the axle across the car
       // After the turn the wheel's +y points to the car's -x: the left wheels' outer face.
       const std::size_t side = place.at.x < 0 ? 0 : 1;
-      part(wheel.name() + "_tyre", wheel, wm.tyre, wm.tyre_far, tyre);
-      part(wheel.name() + "_rim", wheel, wm.rim[side], wm.rim_far[side], rim);
+      far_mesh(part(wheel.name() + "_tyre", wheel, wm.tyre, nullptr, tyre), wm.tyre_far,
+               kWheelFarDistance);
+      far_mesh(part(wheel.name() + "_rim", wheel, wm.rim[side], nullptr, rim), wm.rim_far[side],
+               kWheelFarDistance);
     }
     group.set_active(set == 0);
     car.wheel_sets[static_cast<std::size_t>(set)] = &group;

@@ -271,12 +271,8 @@ std::shared_ptr<const MeshData> tyre_mesh(const char* name, float radius, float 
                                           float width, int segments) {
   const float h = width / 2, r = std::min(0.35f * width, 0.3f * (radius - inner));
   // Round from the inner bead over the sidewall and tread and back; a point twice is a crease.
-  std::vector<Vec2> profile{{inner, -h}, {radius - r, -h}};
-  if (segments > 8) profile.push_back({radius - r * 0.3f, -h + r * 0.3f});
-  profile.push_back({radius, -h + r});
-  profile.push_back({radius, h - r});
-  if (segments > 8) profile.push_back({radius - r * 0.3f, h - r * 0.3f});
-  profile.push_back({radius - r, h});
+  std::vector<Vec2> profile{{inner, -h}, {radius - r, -h}, {radius, -h + r}, {radius, h - r},
+                            {radius - r, h}};
   profile.push_back({inner, h});
   profile.push_back({inner, h});
   profile.push_back({inner, -h});
@@ -308,9 +304,7 @@ std::shared_ptr<const MeshData> rim_mesh(const char* name, const RimStyle& st, f
     for (int k = 0; k <= segments; ++k) {
       const float a = 2 * kPi * static_cast<float>(k) / static_cast<float>(segments);
       rings.push_back({ring_point(lip_in, face - out * 0.04f, a), ring_point(lip_in, y_out, a),
-                       ring_point(lip_in, y_out, a), ring_point(radius - 0.012f, y_out, a),
-                       ring_point(radius, y_out - out * 0.012f, a),
-                       ring_point(radius, face - out * 0.04f, a)});
+                       ring_point(radius - 0.012f, y_out, a), ring_point(radius, face - out * 0.04f, a)});
     }
     // Closed round: the loft's ends meet and their caps lie inside the ring, unseen.
     MeshData lip;
@@ -348,7 +342,7 @@ std::shared_ptr<const MeshData> rim_mesh(const char* name, const RimStyle& st, f
     }
   // The hub: a low cap over the spokes' roots, the centre cap brightest.
   {
-    const int n = 8;
+    const int n = 6;
     std::vector<std::vector<Vec3>> rings;
     const float y_hub = face + out * 0.02f;
     for (auto [rr, y] : {std::pair{hub_r, face - out * 0.03f}, std::pair{hub_r, y_hub},

@@ -394,23 +394,29 @@ Object& build_coin_template(Scene& s, const Config& c, Object& effect) {
   auto& cm = coin_meshes[size];
   if (!cm[0]) {
     const float r = size / 2;
-    auto disc = [r](int sides) {
+    // Far off, the disc and the face without their bevels, inside the near ones' bounds.
+    auto disc = [r](int sides, bool coarse) {
       MeshData m;
-      shapes::add_lathe(m, {}, {{0, -0.035f}, {0.74f * r, -0.035f}, {0.74f * r, -0.035f}, {0.8f * r, -0.05f},
-                                {r - 0.02f, -0.05f}, {r, -0.03f}, {r, 0.03f}, {r - 0.02f, 0.05f}, {0.8f * r, 0.05f},
-                                {0.74f * r, 0.035f}, {0.74f * r, 0.035f}, {0, 0.035f}},
-                        sides);
+      if (coarse)
+        shapes::add_lathe(m, {}, {{0, -0.035f}, {r, -0.035f}, {r, 0.035f}, {0, 0.035f}}, sides);
+      else
+        shapes::add_lathe(m, {}, {{0, -0.035f}, {0.76f * r, -0.035f}, {0.82f * r, -0.05f}, {r, -0.035f},
+                                  {r, 0.035f}, {0.82f * r, 0.05f}, {0.76f * r, 0.035f}, {0, 0.035f}},
+                          sides);
       return m;
     };
-    auto face = [r](int sides) {
+    auto face = [r](int sides, bool coarse) {
       MeshData m;
-      shapes::add_lathe(m, {}, {{0, -0.06f}, {0.5f * r, -0.06f}, {0.56f * r, -0.045f}, {0.56f * r, 0.045f},
-                                {0.5f * r, 0.06f}, {0, 0.06f}},
-                        sides);
+      if (coarse)
+        shapes::add_lathe(m, {}, {{0, -0.06f}, {0.5f * r, -0.06f}, {0.5f * r, 0.06f}, {0, 0.06f}}, sides);
+      else
+        shapes::add_lathe(m, {}, {{0, -0.06f}, {0.5f * r, -0.06f}, {0.56f * r, -0.045f}, {0.56f * r, 0.045f},
+                                  {0.5f * r, 0.06f}, {0, 0.06f}},
+                          sides);
       return m;
     };
-    cm = {shapes::finish(disc(24), "coin"), shapes::finish(disc(8), "coin_far"),
-          shapes::finish(face(16), "coin_face"), shapes::finish(face(6), "coin_face_far")};
+    cm = {shapes::finish(disc(16, false), "coin"), shapes::finish(disc(8, true), "coin_far"),
+          shapes::finish(face(12, false), "coin_face"), shapes::finish(face(6, true), "coin_face_far")};
   }
   Object& money_model = spinner(s, "moneymodel", coin, spin, {});
   // Beyond 20 m a coin is a few pixels across: eight sides do.

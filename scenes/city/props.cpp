@@ -176,52 +176,49 @@ class PropBuilder {
         {"lamp_post",
          [](Shapes& sh) {
            sh.post(false, {0, 0, 0}, 0.16f, 0.42f, 0.04f);
-           sh.lathe(false, {0, 0.42f, 0}, {{0.1f, 0}, {0.07f, 0.14f}, {0.065f, 0.2f}, {0.065f, 4.95f},
-                                           {0.09f, 5.0f}, {0.09f, 5.08f}, {0.0f, 5.16f}});
+           sh.lathe(false, {0, 0.42f, 0}, {{0.1f, 0}, {0.065f, 0.16f}, {0.065f, 4.95f}, {0.09f, 5.04f}, {0.0f, 5.16f}});
            // The arm rises a little to the head; the head's lens glows under it.
            MeshData& m = sh.main;
            shapes::add_beam(m, {0, 5.04f, 0}, {0, 5.12f, 0.95f}, {1, 0, 0}, 0.08f, 0.07f);
            sh.box(false, {0, 5.1f, 1.1f}, {0.4f, 0.12f, 0.56f}, 0.04f);
-           sh.box(true, {0, 5.03f, 1.1f}, {0.3f, 0.03f, 0.44f}, 0.01f);
+           sh.box(true, {0, 5.03f, 1.1f}, {0.3f, 0.03f, 0.44f}, 0);
            sh.solid({0, 2.6f, 0}, {0.3f, 5.2f, 0.3f});
          }},
         {"bench",
          [](Shapes& sh) {
-           // Three slats to sit on and two to lean on, on two cast frames.
-           for (int i = 0; i < 3; ++i)
-             sh.box(false, {0, 0.45f, 0.15f - 0.14f * static_cast<float>(i)}, {1.8f, 0.06f, 0.12f}, 0.02f);
+           // Two slats to sit on and two to lean on, on two frames.
+           for (int i = 0; i < 2; ++i)
+             sh.box(false, {0, 0.45f, 0.12f - 0.2f * static_cast<float>(i)}, {1.8f, 0.06f, 0.18f}, 0.02f);
            for (int i = 0; i < 2; ++i)
              sh.box(false, {0, 0.66f + 0.16f * static_cast<float>(i), -0.22f}, {1.8f, 0.12f, 0.05f}, 0.02f);
            for (float x : {-0.8f, 0.8f}) {
-             sh.box(true, {x, 0.21f, 0.12f}, {0.07f, 0.42f, 0.07f}, 0.015f);
-             sh.box(true, {x, 0.21f, -0.18f}, {0.07f, 0.42f, 0.07f}, 0.015f);
-             sh.box(true, {x, 0.41f, -0.02f}, {0.07f, 0.05f, 0.5f}, 0.015f);
+             sh.box(true, {x, 0.21f, 0.12f}, {0.07f, 0.42f, 0.07f}, 0);
+             sh.box(true, {x, 0.21f, -0.18f}, {0.07f, 0.42f, 0.07f}, 0);
+             sh.box(true, {x, 0.41f, -0.02f}, {0.07f, 0.05f, 0.5f}, 0);
              shapes::add_beam(sh.second, {x, 0.41f, -0.22f}, {x, 0.9f, -0.27f}, {1, 0, 0}, 0.07f, 0.06f);
            }
            sh.solid({0, 0.45f, 0}, {1.8f, 0.9f, 0.5f});
          }},
         {"bin",
          [](Shapes& sh) {
-           sh.lathe(false, {0, 0, 0}, {{0.2f, 0}, {0.24f, 0.04f}, {0.24f, 0.04f}, {0.25f, 0.86f},
-                                       {0.25f, 0.86f}, {0.28f, 0.88f}, {0.28f, 0.93f}, {0.2f, 0.96f},
-                                       {0.0f, 0.97f}},
+           sh.lathe(false, {0, 0, 0}, {{0.2f, 0}, {0.24f, 0.04f}, {0.25f, 0.86f}, {0.28f, 0.88f},
+                                       {0.28f, 0.93f}, {0.0f, 0.97f}},
                     10);
            sh.solid({0, 0.47f, 0}, {0.5f, 0.95f, 0.5f});
          }},
         {"hydrant",
          [](Shapes& sh) {
-           sh.lathe(false, {0, 0, 0}, {{0.17f, 0}, {0.17f, 0.06f}, {0.17f, 0.06f}, {0.12f, 0.08f},
-                                       {0.12f, 0.6f}, {0.12f, 0.6f}, {0.15f, 0.62f}, {0.15f, 0.66f},
-                                       {0.13f, 0.72f}, {0.08f, 0.8f}, {0.03f, 0.86f}, {0.0f, 0.87f}});
+           sh.lathe(false, {0, 0, 0}, {{0.17f, 0}, {0.17f, 0.06f}, {0.12f, 0.08f}, {0.12f, 0.6f},
+                                       {0.15f, 0.63f}, {0.13f, 0.72f}, {0.07f, 0.82f}, {0.0f, 0.87f}});
            for (float x : {-1.0f, 1.0f})
              shapes::add_beam(sh.main, {0, 0.48f, 0}, {x * 0.22f, 0.48f, 0}, {0, 0, 1}, 0.09f, 0.09f);
-           sh.box(false, {0, 0.48f, 0.14f}, {0.1f, 0.1f, 0.12f}, 0.02f);
+           sh.box(false, {0, 0.48f, 0.14f}, {0.1f, 0.1f, 0.12f}, 0);
            sh.grow({}, {0.44f, 0, 0.35f});
            sh.solid({0, 0.4f, 0}, {0.35f, 0.8f, 0.35f});
          }},
         {"cone",
          [](Shapes& sh) {
-           sh.box(false, {0, 0.02f, 0}, {0.4f, 0.04f, 0.4f}, 0.015f);
+           sh.box(false, {0, 0.02f, 0}, {0.4f, 0.04f, 0.4f}, 0);
            sh.lathe(false, {0, 0.04f, 0}, {{0.17f, 0}, {0.125f, 0.26f}});
            sh.lathe(true, {0, 0.3f, 0}, {{0.125f, 0}, {0.085f, 0.2f}});
            sh.lathe(false, {0, 0.5f, 0}, {{0.085f, 0}, {0.04f, 0.2f}, {0.0f, 0.21f}});
@@ -230,7 +227,7 @@ class PropBuilder {
         {"barrier",
          [](Shapes& sh) {
            sh.box(false, {0, 0.8f, 0}, {2, 0.3f, 0.08f}, 0.025f);
-           for (float x : {-0.5f, 0.5f}) sh.box(true, {x, 0.8f, 0}, {0.3f, 0.31f, 0.09f}, 0.02f);
+           for (float x : {-0.5f, 0.5f}) sh.box(true, {x, 0.8f, 0}, {0.3f, 0.31f, 0.09f}, 0);
            // A-frame legs either end.
            for (float x : {-0.9f, 0.9f})
              for (float z : {-0.25f, 0.25f})
@@ -248,9 +245,9 @@ class PropBuilder {
            }
            for (float a : {-0.37f, 0.37f})
              for (float b : {-0.37f, 0.37f}) {
-               sh.box(false, {a, 0.4f, b}, {0.08f, 0.8f, 0.08f}, 0.015f, shapes::tone(0.8f));
-               sh.box(false, {a, 0.4f + b, 0}, {0.08f, 0.08f, 0.8f}, 0.015f, shapes::tone(0.8f));
-               sh.box(false, {0, 0.4f + a, b}, {0.8f, 0.08f, 0.08f}, 0.015f, shapes::tone(0.8f));
+               sh.box(false, {a, 0.4f, b}, {0.08f, 0.8f, 0.08f}, 0, shapes::tone(0.8f));
+               sh.box(false, {a, 0.4f + b, 0}, {0.08f, 0.08f, 0.8f}, 0, shapes::tone(0.8f));
+               sh.box(false, {0, 0.4f + a, b}, {0.8f, 0.08f, 0.08f}, 0, shapes::tone(0.8f));
              }
            sh.solid({0, 0.4f, 0}, {0.8f, 0.8f, 0.8f});
          }},
