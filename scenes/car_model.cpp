@@ -288,16 +288,17 @@ void add_trim(MeshData& m, const BodyStyle& st, bool coarse) {
     shapes::add_bevel_box(m, {0, kBelt + 0.15f, z}, {1.4f, 0.32f, 0.12f}, 0, seat);
 }
 
-// The lamps, lit by themselves: headlamps and indicators at the nose, tail lamps at the back.
+// The lamps, lit by themselves: headlamps and indicators at the nose, tail lamps at the back,
+// all inside the shell's narrowing ends.
 void add_lamps(MeshData& m, const BodyStyle& st, bool coarse) {
   const Color head{1, 0.97f, 0.86f, 1}, amber{1, 0.55f, 0.1f, 1}, red{0.85f, 0.05f, 0.04f, 1};
   const float bev = coarse ? 0 : 0.025f;
   const Vec3 inset = coarse ? Vec3{0.05f, 0.05f, 0.05f} : Vec3{};  // plain boxes inside the bevelled
   for (float s : {-1.0f, 1.0f}) {
-    shapes::add_bevel_box(m, {s * 0.6f, 0.69f, st.nose - 0.035f}, Vec3{0.34f, 0.11f, 0.1f} - inset, bev, head);
-    shapes::add_bevel_box(m, {s * 0.62f, 0.74f, st.tail + 0.035f}, Vec3{0.3f, 0.12f, 0.1f} - inset, bev, red);
+    shapes::add_bevel_box(m, {s * 0.52f, 0.69f, st.nose - 0.035f}, Vec3{0.34f, 0.11f, 0.1f} - inset, bev, head);
+    shapes::add_bevel_box(m, {s * 0.55f, 0.74f, st.tail + 0.035f}, Vec3{0.3f, 0.12f, 0.1f} - inset, bev, red);
     if (!coarse)
-      shapes::add_bevel_box(m, {s * 0.82f, 0.69f, st.nose - 0.09f}, {0.08f, 0.07f, 0.1f}, 0, amber);
+      shapes::add_bevel_box(m, {s * 0.74f, 0.69f, st.nose - 0.08f}, {0.08f, 0.07f, 0.1f}, 0, amber);
   }
 }
 
