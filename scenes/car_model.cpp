@@ -53,13 +53,13 @@ constexpr float kFrontAxle = 1.35f, kRearAxle = -1.3f;
 constexpr float kLidThickness = 0.035f;
 
 struct BodyStyle {
-  float nose, tail;                 // z of the shell's ends
-  float nose_top, tail_top;         // the lids' top at the ends
-  float screen_base, screen_top;    // z where the windscreen meets the bonnet and the roof
-  float roof_rear, rear_base;       // z where the rear glass meets the roof and the deck
-  float roof_y, roof_half;          // the roof's height and half width
-  std::array<float, 2> pillars;     // z of the pillars between the side windows (0: none)
-  float glass_sill;                 // the side and rear windows' lower edge, painted below
+  float nose, tail;               // z of the shell's ends
+  float nose_top, tail_top;       // the lids' top at the ends
+  float screen_base, screen_top;  // z where the windscreen meets the bonnet and the roof
+  float roof_rear, rear_base;     // z where the rear glass meets the roof and the deck
+  float roof_y, roof_half;        // the roof's height and half width
+  std::array<float, 2> pillars;   // z of the pillars between the side windows (0: none)
+  float glass_sill;               // the side and rear windows' lower edge, painted below
 };
 constexpr BodyStyle kStyles[] = {
     // Saloon: the player's car, a bonnet and a boot deck either side of the cabin.
@@ -85,7 +85,8 @@ float underside(float z) {
   float y = kSill;
   for (float axle : {kFrontAxle, kRearAxle}) {
     const float d = z - axle;
-    if (std::fabs(d) < kArchRadius) y = std::max(y, 0.34f + std::sqrt(kArchRadius * kArchRadius - d * d));
+    if (std::fabs(d) < kArchRadius)
+      y = std::max(y, 0.34f + std::sqrt(kArchRadius * kArchRadius - d * d));
   }
   return y;
 }
@@ -99,8 +100,9 @@ float half_width(const BodyStyle& st, float z) {
 
 std::vector<Vec3> shell_ring(const BodyStyle& st, float z, float top, float shrink, int steps) {
   const float hw = half_width(st, z) - shrink;
-  return shapes::rounded_ring(z, underside(z) + shrink, top - shrink * 0.5f, hw, hw - 0.06f,
-                              0.1f, 0.06f, steps);
+  // Near, the sides swell a little under the doors' line, so they shade from ground to sky.
+  return shapes::rounded_ring(z, underside(z) + shrink, top - shrink * 0.5f, hw, hw - 0.06f, 0.1f,
+                              0.06f, steps, steps > 1 ? 0.025f : 0);
 }
 
 // The painted shell from nose to tail, under the lids and the cabin; `coarse` for far off.
@@ -116,8 +118,10 @@ void add_shell(MeshData& m, const BodyStyle& st, bool coarse) {
     for (int k = 0; k <= n; ++k) {
       const float z = axle + kArchRadius * (1 - 2 * static_cast<float>(k) / n);
       if (z <= from && z >= to) {
-        if (z >= st.screen_base || z <= st.rear_base) lid_z(z);
-        else ring(z, kBelt);
+        if (z >= st.screen_base || z <= st.rear_base)
+          lid_z(z);
+        else
+          ring(z, kBelt);
       }
     }
   };
@@ -138,7 +142,8 @@ void add_shell(MeshData& m, const BodyStyle& st, bool coarse) {
   arch(kRearAxle, st.screen_base - 0.02f, st.rear_base + 0.02f);
   // The cabin's back meets the deck.
   for (int k = 0; k < 2; ++k) ring(st.rear_base, kBelt);
-  for (int k = 0; k < 2; ++k) ring(st.rear_base - 0.001f, lid_top(st, st.rear_base) - kLidThickness);
+  for (int k = 0; k < 2; ++k)
+    ring(st.rear_base - 0.001f, lid_top(st, st.rear_base) - kLidThickness);
   arch(kRearAxle, st.rear_base - 0.02f, st.tail + 0.2f);
   // A short deck (the hatchback's, the people carrier's) leaves room for fewer rings: they must
   // run on from front to back, or the loft folds.
@@ -156,8 +161,8 @@ void add_lid(MeshData& m, const BodyStyle& st, float z0, float z1, bool coarse) 
   for (int k = 0; k <= n; ++k) {
     const float z = z0 + (z1 - z0) * static_cast<float>(k) / n;
     const float hw = half_width(st, z) - 0.06f - 0.05f;
-    rings.push_back(shapes::panel_ring(z, lid_top(st, z), hw, coarse ? 0 : 0.025f, 0.03f,
-                                       coarse ? 2 : 4));
+    rings.push_back(
+        shapes::panel_ring(z, lid_top(st, z), hw, coarse ? 0 : 0.025f, 0.03f, coarse ? 2 : 4));
   }
   shapes::add_loft(m, rings);
 }
@@ -198,20 +203,24 @@ void add_pillars(MeshData& m, const BodyStyle& st) {
     for (float s : {-1.0f, 1.0f}) {
       auto out = [&](float z, float y) { return Vec3{s * (side_x(st, y) + 0.01f), y, z}; };
       auto in = [&](float z, float y) { return Vec3{s * (side_x(st, y) - 0.04f), y, z}; };
-      shapes::add_block(m, {out(front_line(st, lo), lo), out(rear_line(st, lo), lo), in(rear_line(st, lo), lo),
-                            in(front_line(st, lo), lo), out(front_line(st, hi), hi), out(rear_line(st, hi), hi),
-                            in(rear_line(st, hi), hi), in(front_line(st, hi), hi)});
+      shapes::add_block(
+          m, {out(front_line(st, lo), lo), out(rear_line(st, lo), lo), in(rear_line(st, lo), lo),
+              in(front_line(st, lo), lo), out(front_line(st, hi), hi), out(rear_line(st, hi), hi),
+              in(rear_line(st, hi), hi), in(front_line(st, hi), hi)});
     }
-    auto back = [&](float x, float y, float dz) { return Vec3{x * side_x(st, y), y, rear_line(st, y) + dz}; };
-    shapes::add_block(m, {back(-1, lo, -0.01f), back(1, lo, -0.01f), back(1, lo, 0.04f), back(-1, lo, 0.04f),
-                          back(-1, hi, -0.01f), back(1, hi, -0.01f), back(1, hi, 0.04f), back(-1, hi, 0.04f)});
+    auto back = [&](float x, float y, float dz) {
+      return Vec3{x * side_x(st, y), y, rear_line(st, y) + dz};
+    };
+    shapes::add_block(
+        m, {back(-1, lo, -0.01f), back(1, lo, -0.01f), back(1, lo, 0.04f), back(-1, lo, 0.04f),
+            back(-1, hi, -0.01f), back(1, hi, -0.01f), back(1, hi, 0.04f), back(-1, hi, 0.04f)});
   }
   for (float s : {-1.0f, 1.0f}) {
     const Vec3 across{s, 0, 0};
-    shapes::add_beam(m, {s * 0.79f, kBelt, st.screen_base}, {s * (st.roof_half - 0.01f), top, st.screen_top},
-                     across, 0.07f, 0.08f);
-    shapes::add_beam(m, {s * 0.79f, kBelt, st.rear_base}, {s * (st.roof_half - 0.01f), top, st.roof_rear},
-                     across, 0.07f, 0.16f);
+    shapes::add_beam(m, {s * 0.79f, kBelt, st.screen_base},
+                     {s * (st.roof_half - 0.01f), top, st.screen_top}, across, 0.07f, 0.08f);
+    shapes::add_beam(m, {s * 0.79f, kBelt, st.rear_base},
+                     {s * (st.roof_half - 0.01f), top, st.roof_rear}, across, 0.07f, 0.16f);
     for (float z : st.pillars)
       if (z != 0)
         shapes::add_beam(m, {s * side_x(st, kBelt), kBelt, z}, {s * side_x(st, top), top, z},
@@ -227,7 +236,8 @@ void add_pillars(MeshData& m, const BodyStyle& st) {
 // A door's outline in (z, y), cut round the wheel arch it stands over.
 std::vector<Vec2> door_outline(float hinge_z) {
   const float front = hinge_z, back = hinge_z - 1.0f, bottom = 0.42f, top = 0.97f;
-  if (hinge_z > 0.5f) return {{back, bottom}, {front - 0.09f, bottom}, {front, 0.55f}, {front, top}, {back, top}};
+  if (hinge_z > 0.5f)
+    return {{back, bottom}, {front - 0.09f, bottom}, {front, 0.55f}, {front, top}, {back, top}};
   return {{front, bottom}, {back + 0.24f, bottom}, {back, 0.72f}, {back, top}, {front, top}};
 }
 
@@ -249,9 +259,12 @@ void add_trim(MeshData& m, const BodyStyle& st, bool coarse) {
   const float bev = 0.05f;
   const Vec3 inset = coarse ? Vec3{bev, bev, bev} * 2 : Vec3{};
   const float length = st.nose - st.tail;
-  shapes::add_bevel_box(m, {0, 0.5f, (st.nose + st.tail) / 2}, {1.2f, 0.52f, length - 0.5f}, 0, dark);
-  shapes::add_bevel_box(m, {0, 0.44f, st.nose + 0.02f}, Vec3{1.84f, 0.2f, 0.16f} - inset, coarse ? 0 : bev, plastic);
-  shapes::add_bevel_box(m, {0, 0.44f, st.tail - 0.02f}, Vec3{1.84f, 0.2f, 0.16f} - inset, coarse ? 0 : bev, plastic);
+  shapes::add_bevel_box(m, {0, 0.5f, (st.nose + st.tail) / 2}, {1.2f, 0.52f, length - 0.5f}, 0,
+                        dark);
+  shapes::add_bevel_box(m, {0, 0.44f, st.nose + 0.02f}, Vec3{1.84f, 0.2f, 0.16f} - inset,
+                        coarse ? 0 : bev, plastic);
+  shapes::add_bevel_box(m, {0, 0.44f, st.tail - 0.02f}, Vec3{1.84f, 0.2f, 0.16f} - inset,
+                        coarse ? 0 : bev, plastic);
   if (coarse) return;
   for (float s : {-1.0f, 1.0f}) {
     shapes::add_bevel_box(m, {s * 0.87f, 0.39f, (kFrontAxle + kRearAxle) / 2},
@@ -259,8 +272,10 @@ void add_trim(MeshData& m, const BodyStyle& st, bool coarse) {
                           plastic);
     const float mz = std::min(st.screen_base - 0.1f, 0.82f);
     shapes::add_face(m,
-                     {{s * 0.92f, kBelt + 0.04f, mz - 0.08f}, {s * 1.06f, kBelt + 0.04f, mz - 0.08f},
-                      {s * 1.06f, kBelt + 0.12f, mz - 0.08f}, {s * 0.92f, kBelt + 0.12f, mz - 0.08f}},
+                     {{s * 0.92f, kBelt + 0.04f, mz - 0.08f},
+                      {s * 1.06f, kBelt + 0.04f, mz - 0.08f},
+                      {s * 1.06f, kBelt + 0.12f, mz - 0.08f},
+                      {s * 0.92f, kBelt + 0.12f, mz - 0.08f}},
                      {s * 0.99f, kBelt + 0.08f, mz}, chrome);
   }
   shapes::add_bevel_box(m, {0, 0.62f, st.nose - 0.01f}, {0.78f, 0.15f, 0.06f}, 0, dark);
@@ -293,10 +308,13 @@ void add_trim(MeshData& m, const BodyStyle& st, bool coarse) {
 void add_lamps(MeshData& m, const BodyStyle& st, bool coarse) {
   const Color head{1, 0.97f, 0.86f, 1}, amber{1, 0.55f, 0.1f, 1}, red{0.85f, 0.05f, 0.04f, 1};
   const float bev = coarse ? 0 : 0.025f;
-  const Vec3 inset = coarse ? Vec3{0.05f, 0.05f, 0.05f} : Vec3{};  // plain boxes inside the bevelled
+  const Vec3 inset =
+      coarse ? Vec3{0.05f, 0.05f, 0.05f} : Vec3{};  // plain boxes inside the bevelled
   for (float s : {-1.0f, 1.0f}) {
-    shapes::add_bevel_box(m, {s * 0.52f, 0.69f, st.nose - 0.035f}, Vec3{0.34f, 0.11f, 0.1f} - inset, bev, head);
-    shapes::add_bevel_box(m, {s * 0.55f, 0.74f, st.tail + 0.035f}, Vec3{0.3f, 0.12f, 0.1f} - inset, bev, red);
+    shapes::add_bevel_box(m, {s * 0.52f, 0.69f, st.nose - 0.035f}, Vec3{0.34f, 0.11f, 0.1f} - inset,
+                          bev, head);
+    shapes::add_bevel_box(m, {s * 0.55f, 0.74f, st.tail + 0.035f}, Vec3{0.3f, 0.12f, 0.1f} - inset,
+                          bev, red);
     if (!coarse)
       shapes::add_bevel_box(m, {s * 0.74f, 0.69f, st.nose - 0.08f}, {0.08f, 0.07f, 0.1f}, 0, amber);
   }
@@ -318,18 +336,22 @@ void add_side_glass(MeshData& m, const BodyStyle& st) {
 
 void add_rear_glass(MeshData& m, const BodyStyle& st) {
   const float top = st.roof_y - 0.03f;
-  shapes::add_face(m,
-                   {{-(st.roof_half - 0.02f), top, st.roof_rear}, {st.roof_half - 0.02f, top, st.roof_rear},
-                    {side_x(st, st.glass_sill) - 0.01f, st.glass_sill, rear_line(st, st.glass_sill)},
-                    {-(side_x(st, st.glass_sill) - 0.01f), st.glass_sill, rear_line(st, st.glass_sill)}},
-                   {0, 1.1f, (st.screen_base + st.rear_base) / 2});
+  shapes::add_face(
+      m,
+      {{-(st.roof_half - 0.02f), top, st.roof_rear},
+       {st.roof_half - 0.02f, top, st.roof_rear},
+       {side_x(st, st.glass_sill) - 0.01f, st.glass_sill, rear_line(st, st.glass_sill)},
+       {-(side_x(st, st.glass_sill) - 0.01f), st.glass_sill, rear_line(st, st.glass_sill)}},
+      {0, 1.1f, (st.screen_base + st.rear_base) / 2});
 }
 
 void add_front_glass(MeshData& m, const BodyStyle& st) {
   const float top = st.roof_y - 0.03f;
   shapes::add_face(m,
-                   {{-0.79f, kBelt, st.screen_base}, {0.79f, kBelt, st.screen_base},
-                    {st.roof_half - 0.02f, top, st.screen_top}, {-(st.roof_half - 0.02f), top, st.screen_top}},
+                   {{-0.79f, kBelt, st.screen_base},
+                    {0.79f, kBelt, st.screen_base},
+                    {st.roof_half - 0.02f, top, st.screen_top},
+                    {-(st.roof_half - 0.02f), top, st.screen_top}},
                    {0, 1.1f, (st.screen_base + st.rear_base) / 2});
 }
 
@@ -371,10 +393,14 @@ const StyleMeshes& style_meshes(CarStyle style) {
   sm.side_glass = build("side_glass", [&](MeshData& m) { add_side_glass(m, st); });
   sm.rear_glass = build("rear_glass", [&](MeshData& m) { add_rear_glass(m, st); });
   sm.front_glass = build("front_glass", [&](MeshData& m) { add_front_glass(m, st); });
-  sm.bonnet = build("bonnet", [&](MeshData& m) { add_lid(m, st, st.screen_base, st.nose - 0.03f, false); });
-  sm.bonnet_far = build("bonnet_far", [&](MeshData& m) { add_lid(m, st, st.screen_base, st.nose - 0.03f, true); });
-  sm.boot = build("boot", [&](MeshData& m) { add_lid(m, st, st.rear_base, st.tail + 0.03f, false); });
-  sm.boot_far = build("boot_far", [&](MeshData& m) { add_lid(m, st, st.rear_base, st.tail + 0.03f, true); });
+  sm.bonnet =
+      build("bonnet", [&](MeshData& m) { add_lid(m, st, st.screen_base, st.nose - 0.03f, false); });
+  sm.bonnet_far = build(
+      "bonnet_far", [&](MeshData& m) { add_lid(m, st, st.screen_base, st.nose - 0.03f, true); });
+  sm.boot =
+      build("boot", [&](MeshData& m) { add_lid(m, st, st.rear_base, st.tail + 0.03f, false); });
+  sm.boot_far =
+      build("boot_far", [&](MeshData& m) { add_lid(m, st, st.rear_base, st.tail + 0.03f, true); });
   sm.fr = build("door_fr", [&](MeshData& m) { add_door(m, 1, 0.95f, false); });
   sm.fr_far = build("door_fr_far", [&](MeshData& m) { add_door(m, 1, 0.95f, true); });
   sm.br = build("door_br", [&](MeshData& m) { add_door(m, 1, -0.1f, false); });
@@ -395,11 +421,31 @@ struct WheelLook {
 // Sets 1 to 5 as the tuning's buttons draw them: silver five-spoke, black six-spoke, gold
 // eight-spoke, red three-spoke, blue deep-dish ten-spoke in pairs.
 const WheelLook kWheelLooks[5] = {
-    {{0.08f, 0.08f, 0.08f, 1}, {0.78f, 0.79f, 0.82f, 1}, 0.62f, 0.22f, {5, 0.55f, 0.25f, false, 0.26f, 0.02f, 0.09f}},
-    {{0.08f, 0.08f, 0.08f, 1}, {0.15f, 0.15f, 0.17f, 1}, 0.68f, 0.24f, {6, 0.5f, 0.3f, false, 0.28f, 0.025f, 0.08f}},
-    {{0.07f, 0.07f, 0.07f, 1}, {0.95f, 0.72f, 0.2f, 1}, 0.7f, 0.24f, {8, 0.42f, 0.26f, false, 0.3f, 0.02f, 0.1f}},
-    {{0.08f, 0.08f, 0.08f, 1}, {0.85f, 0.18f, 0.16f, 1}, 0.7f, 0.25f, {3, 0.7f, 0.45f, false, 0.36f, 0.03f, 0.12f}},
-    {{0.07f, 0.07f, 0.07f, 1}, {0.25f, 0.5f, 0.95f, 1}, 0.78f, 0.3f, {5, 0.5f, 0.34f, true, 0.24f, 0.05f, 0.18f}},
+    {{0.08f, 0.08f, 0.08f, 1},
+     {0.78f, 0.79f, 0.82f, 1},
+     0.62f,
+     0.22f,
+     {5, 0.55f, 0.25f, false, 0.26f, 0.02f, 0.09f}},
+    {{0.08f, 0.08f, 0.08f, 1},
+     {0.15f, 0.15f, 0.17f, 1},
+     0.68f,
+     0.24f,
+     {6, 0.5f, 0.3f, false, 0.28f, 0.025f, 0.08f}},
+    {{0.07f, 0.07f, 0.07f, 1},
+     {0.95f, 0.72f, 0.2f, 1},
+     0.7f,
+     0.24f,
+     {8, 0.42f, 0.26f, false, 0.3f, 0.02f, 0.1f}},
+    {{0.08f, 0.08f, 0.08f, 1},
+     {0.85f, 0.18f, 0.16f, 1},
+     0.7f,
+     0.25f,
+     {3, 0.7f, 0.45f, false, 0.36f, 0.03f, 0.12f}},
+    {{0.07f, 0.07f, 0.07f, 1},
+     {0.25f, 0.5f, 0.95f, 1},
+     0.78f,
+     0.3f,
+     {5, 0.5f, 0.34f, true, 0.24f, 0.05f, 0.18f}},
 };
 
 struct WheelPlace {
@@ -438,7 +484,8 @@ const WheelMeshes& wheel_meshes(int set) {
   const float rim_r = kWheelRadius * look.rim_size;
   const std::string n = "car_wheel" + std::to_string(set + 1);
   w.tyre = shapes::tyre_mesh((n + "_tyre").c_str(), kWheelRadius, rim_r - 0.01f, look.width, 12);
-  w.tyre_far = shapes::tyre_mesh((n + "_tyre_far").c_str(), kWheelRadius, rim_r - 0.01f, look.width, 8);
+  w.tyre_far =
+      shapes::tyre_mesh((n + "_tyre_far").c_str(), kWheelRadius, rim_r - 0.01f, look.width, 8);
   for (int side = 0; side < 2; ++side) {
     const float out = side == 0 ? 1.0f : -1.0f;
     w.rim[static_cast<std::size_t>(side)] =
@@ -458,16 +505,17 @@ struct SpoilerLook {
 };
 // As the tuning's buttons draw them: a lip on the boot, a low wing, a tall wing.
 constexpr SpoilerLook kSpoilers[3] = {
-    {0.03f, 0.3f, 1.5f, 14, 0, false},       // a lip along the deck's rear edge
-    {0.2f, 0.3f, 1.56f, 6, 0.2f, false},     // a low wing with end plates
-    {0.42f, 0.4f, 1.76f, 10, 0.34f, true},   // a tall racing wing, dark
+    {0.03f, 0.3f, 1.5f, 14, 0, false},      // a lip along the deck's rear edge
+    {0.2f, 0.3f, 1.56f, 6, 0.2f, false},    // a low wing with end plates
+    {0.42f, 0.4f, 1.76f, 10, 0.34f, true},  // a tall racing wing, dark
 };
 
 std::vector<Vec2> airfoil(const SpoilerLook& l) {
   const float c = l.chord, a = -l.attack * 0.0174533f;
-  std::vector<Vec2> p{{0.5f * c, 0.012f}, {0.32f * c, 0.038f}, {-0.1f * c, 0.045f}, {-0.5f * c, 0.024f},
-                      {-0.5f * c, 0.004f}, {0.3f * c, -0.004f}};
-  for (Vec2& v : p) v = {v.x * std::cos(a) - v.y * std::sin(a), v.x * std::sin(a) + v.y * std::cos(a) + l.height};
+  std::vector<Vec2> p{{0.5f * c, 0.012f},  {0.32f * c, 0.038f}, {-0.1f * c, 0.045f},
+                      {-0.5f * c, 0.024f}, {-0.5f * c, 0.004f}, {0.3f * c, -0.004f}};
+  for (Vec2& v : p)
+    v = {v.x * std::cos(a) - v.y * std::sin(a), v.x * std::sin(a) + v.y * std::cos(a) + l.height};
   return p;
 }
 
@@ -490,7 +538,8 @@ CarModel build_car_model(Scene& s, std::string name, Object* parent, Vec3 local_
   car.root = &root;
   Object& body = s.create(name + "_body", &root);
   car.body = &body;
-  auto part = [&](const std::string& part_name, Object& under, const std::shared_ptr<const MeshData>& mesh,
+  auto part = [&](const std::string& part_name, Object& under,
+                  const std::shared_ptr<const MeshData>& mesh,
                   const std::shared_ptr<const MeshData>& far,
                   const std::shared_ptr<Material>& m) -> Object& {
     Object& o = add_shape(s, part_name, &under, mesh, m, {});
@@ -508,7 +557,8 @@ CarModel build_car_model(Scene& s, std::string name, Object* parent, Vec3 local_
 
   // Opening parts. A pivot at its hinge, the panel under it with the closed pose undone.
   const Quat undo = Quat::euler(kClosed).inverse();
-  auto hinged = [&](const std::string& pivot_name, Vec3 hinge, const std::shared_ptr<const MeshData>& mesh,
+  auto hinged = [&](const std::string& pivot_name, Vec3 hinge,
+                    const std::shared_ptr<const MeshData>& mesh,
                     const std::shared_ptr<const MeshData>& far) -> Object* {
     Object& pivot = s.create(pivot_name, &body);
     pivot.set_local_position(hinge);
@@ -519,12 +569,15 @@ CarModel build_car_model(Scene& s, std::string name, Object* parent, Vec3 local_
     return &pivot;
   };
   // Lids: the boot hinges at the rear window, the bonnet at the windscreen.
-  car.car_baggage = hinged(part_name(name, "car_baggage"), {0, kHingeY, st.rear_base}, sm.boot, sm.boot_far);
-  car.car_bonnet = hinged(part_name(name, "car_bonnet"), {0, kHingeY, st.screen_base}, sm.bonnet, sm.bonnet_far);
+  car.car_baggage =
+      hinged(part_name(name, "car_baggage"), {0, kHingeY, st.rear_base}, sm.boot, sm.boot_far);
+  car.car_bonnet =
+      hinged(part_name(name, "car_bonnet"), {0, kHingeY, st.screen_base}, sm.bonnet, sm.bonnet_far);
   // Doors hang behind their front hinges; the front-left one is the driver's, part of the shell.
   car.car_FR_door = hinged(part_name(name, "car_FR_door"), {0.89f, 0.42f, 0.95f}, sm.fr, sm.fr_far);
   car.car_BR_door = hinged(part_name(name, "car_BR_door"), {0.89f, 0.42f, -0.1f}, sm.br, sm.br_far);
-  car.car_BL_door = hinged(part_name(name, "car_BL_door"), {-0.89f, 0.42f, -0.1f}, sm.bl, sm.bl_far);
+  car.car_BL_door =
+      hinged(part_name(name, "car_BL_door"), {-0.89f, 0.42f, -0.1f}, sm.bl, sm.bl_far);
 
   if (look.tuning) {
     // Spoilers on the deck near its rear edge, none fitted at first.
@@ -542,12 +595,14 @@ CarModel build_car_model(Scene& s, std::string name, Object* parent, Vec3 local_
           // A stand from the deck to the wing's underside, leaning back on the tall one.
           const Vec3 foot{x, 0, l.dark ? 0.08f : 0.0f}, head{x, l.height + 0.005f, -0.02f};
           shapes::add_beam(st_mesh, foot, head, {1, 0, 0}, 0.04f, 0.1f, tone(0.15f));
-          shapes::add_bevel_box(st_mesh, foot + Vec3{0, 0.01f, 0}, {0.08f, 0.02f, 0.16f}, 0.005f, tone(0.15f));
+          shapes::add_bevel_box(st_mesh, foot + Vec3{0, 0.01f, 0}, {0.08f, 0.02f, 0.16f}, 0.005f,
+                                tone(0.15f));
         }
         if (l.plate > 0)
           for (float x : {-l.span / 2, l.span / 2})
             shapes::add_prism_x(st_mesh,
-                                {{0.55f * l.chord, l.height - 0.05f}, {0.55f * l.chord, l.height + 0.04f},
+                                {{0.55f * l.chord, l.height - 0.05f},
+                                 {0.55f * l.chord, l.height + 0.04f},
                                  {-0.6f * l.chord, l.height + l.plate * 0.5f},
                                  {-0.6f * l.chord, l.height - l.plate * 0.5f}},
                                 x - 0.01f, x + 0.01f, tone(0.15f));

@@ -48,8 +48,7 @@ void add_face(MeshData& m, const std::vector<Vec3>& corners, Vec3 inside, Color 
     m.indices.insert(m.indices.end(), {base, base + i, base + i + 1});
 }
 
-void add_bevel_box(MeshData& m, Vec3 centre, Vec3 size, float bevel, Color color,
-                   Quat rotation) {
+void add_bevel_box(MeshData& m, Vec3 centre, Vec3 size, float bevel, Color color, Quat rotation) {
   const float h[3] = {std::fabs(size.x) / 2, std::fabs(size.y) / 2, std::fabs(size.z) / 2};
   const float b = std::clamp(bevel, 0.0f, 0.45f * std::min({h[0], h[1], h[2]}) * 2);
   auto at = [&](float x, float y, float z) { return centre + rotation * Vec3{x, y, z}; };
@@ -66,8 +65,8 @@ void add_bevel_box(MeshData& m, Vec3 centre, Vec3 size, float bevel, Color color
       const int u = (a + 1) % 3, w = (a + 2) % 3;
       const float hu = h[u] - b, hw = h[w] - b, ha = s * h[a];
       add_face(m,
-               {axes(a, ha, u, hu, w, hw), axes(a, ha, u, -hu, w, hw),
-                axes(a, ha, u, -hu, w, -hw), axes(a, ha, u, hu, w, -hw)},
+               {axes(a, ha, u, hu, w, hw), axes(a, ha, u, -hu, w, hw), axes(a, ha, u, -hu, w, -hw),
+                axes(a, ha, u, hu, w, -hw)},
                centre, color);
     }
   if (b <= 0) return;
@@ -132,9 +131,9 @@ void add_beam(MeshData& m, Vec3 a, Vec3 b, Vec3 side, float width, float depth, 
   if (s.length() <= 1e-6f) s = cross(t, Vec3{0, 1, 0});
   s = s.normalized() * (width / 2);
   const Vec3 d = cross(t, s).normalized() * (depth / 2);
-  add_block(m, {a - s - d, a + s - d, a + s + d, a - s + d, b - s - d, b + s - d, b + s + d,
-                b - s + d},
-            color);
+  add_block(
+      m, {a - s - d, a + s - d, a + s + d, a - s + d, b - s - d, b + s - d, b + s + d, b - s + d},
+      color);
 }
 
 void add_loft(MeshData& m, const std::vector<std::vector<Vec3>>& rings, Color color,
@@ -152,7 +151,8 @@ void add_loft(MeshData& m, const std::vector<std::vector<Vec3>>& rings, Color co
   float outward = 0;
   for (std::size_t i = 0; i + 1 < nr; ++i)
     for (std::size_t j = 0; j < np; ++j) {
-      const Vec3 n = cross(corner(i + 1, j + 1) - corner(i, j), corner(i, j + 1) - corner(i + 1, j));
+      const Vec3 n =
+          cross(corner(i + 1, j + 1) - corner(i, j), corner(i, j + 1) - corner(i + 1, j));
       const Vec3 mid = (corner(i, j) + corner(i + 1, j + 1)) * 0.5f;
       outward += dot(n, mid - (centres[i] + centres[i + 1]) * 0.5f);
     }
@@ -164,8 +164,8 @@ void add_loft(MeshData& m, const std::vector<std::vector<Vec3>>& rings, Color co
     for (std::size_t j = 0; j < np; ++j) {
       const Vec3 n =
           cross(corner(i + 1, j + 1) - corner(i, j), corner(i, j + 1) - corner(i + 1, j)) * sign;
-      for (auto [a, b] : {std::pair{i, j}, std::pair{i, j + 1}, std::pair{i + 1, j},
-                          std::pair{i + 1, j + 1}})
+      for (auto [a, b] :
+           {std::pair{i, j}, std::pair{i, j + 1}, std::pair{i + 1, j}, std::pair{i + 1, j + 1}})
         normals[a * np + b % np] += n;
     }
   const auto base = static_cast<std::uint32_t>(m.positions.size());
@@ -189,7 +189,7 @@ void add_loft(MeshData& m, const std::vector<std::vector<Vec3>>& rings, Color co
     }
   // The ends, flat, facing away from the ring next to them.
   for (const auto& [end, next] : {std::pair<std::size_t, std::size_t>{0, 1},
-                                 std::pair<std::size_t, std::size_t>{nr - 1, nr - 2}}) {
+                                  std::pair<std::size_t, std::size_t>{nr - 1, nr - 2}}) {
     std::vector<Vec3> ring;
     for (Vec3 p : rings[end])
       if (ring.empty() || distance(p, ring.back()) > 1e-6f) ring.push_back(p);
@@ -200,13 +200,17 @@ void add_loft(MeshData& m, const std::vector<std::vector<Vec3>>& rings, Color co
 }
 
 std::vector<Vec3> rounded_ring(float z, float y0, float y1, float half_bottom, float half_top,
-                               float r_top, float r_bottom, int steps) {
+                               float r_top, float r_bottom, int steps, float bulge) {
   r_top = std::clamp(r_top, 0.0f, std::min(half_top, (y1 - y0) / 2));
   r_bottom = std::clamp(r_bottom, 0.0f, std::min(half_bottom, (y1 - y0) / 2));
   std::vector<Vec3> half;  // bottom middle to top middle, on the +x side
   half.push_back({0, y0, z});
   half.push_back({half_bottom - r_bottom, y0, z});
   half.push_back({half_bottom, y0 + r_bottom, z});
+  if (bulge > 0) {
+    const float side = y1 - r_top - (y0 + r_bottom);
+    half.push_back({half_bottom + bulge, y0 + r_bottom + 0.35f * side, z});
+  }
   const int n = std::max(1, steps);
   for (int k = 0; k <= n; ++k) {
     const float a = 0.5f * kPi * static_cast<float>(k) / static_cast<float>(n);
@@ -253,7 +257,11 @@ void add_bevel_cylinder(MeshData& m, Vec3 base, float radius, float height, floa
                         Color color) {
   const float b = std::clamp(bevel, 0.0f, std::min(radius, height / 2) * 0.9f);
   add_lathe(m, base,
-            {{radius - b, 0}, {radius, b}, {radius, b}, {radius, height - b}, {radius, height - b},
+            {{radius - b, 0},
+             {radius, b},
+             {radius, b},
+             {radius, height - b},
+             {radius, height - b},
              {radius - b, height}},
             sides, color);
 }
@@ -267,12 +275,12 @@ std::shared_ptr<const MeshData> finish(MeshData m, std::string name) {
   return std::make_shared<const MeshData>(std::move(m));
 }
 
-std::shared_ptr<const MeshData> tyre_mesh(const char* name, float radius, float inner,
-                                          float width, int segments) {
+std::shared_ptr<const MeshData> tyre_mesh(const char* name, float radius, float inner, float width,
+                                          int segments) {
   const float h = width / 2, r = std::min(0.35f * width, 0.3f * (radius - inner));
   // Round from the inner bead over the sidewall and tread and back; a point twice is a crease.
-  std::vector<Vec2> profile{{inner, -h}, {radius - r, -h}, {radius, -h + r}, {radius, h - r},
-                            {radius - r, h}};
+  std::vector<Vec2> profile{
+      {inner, -h}, {radius - r, -h}, {radius, -h + r}, {radius, h - r}, {radius - r, h}};
   profile.push_back({inner, h});
   profile.push_back({inner, h});
   profile.push_back({inner, -h});
@@ -304,7 +312,8 @@ std::shared_ptr<const MeshData> rim_mesh(const char* name, const RimStyle& st, f
     for (int k = 0; k <= segments; ++k) {
       const float a = 2 * kPi * static_cast<float>(k) / static_cast<float>(segments);
       rings.push_back({ring_point(lip_in, face - out * 0.04f, a), ring_point(lip_in, y_out, a),
-                       ring_point(radius - 0.012f, y_out, a), ring_point(radius, face - out * 0.04f, a)});
+                       ring_point(radius - 0.012f, y_out, a),
+                       ring_point(radius, face - out * 0.04f, a)});
     }
     // Closed round: the loft's ends meet and their caps lie inside the ring, unseen.
     MeshData lip;
@@ -323,8 +332,8 @@ std::shared_ptr<const MeshData> rim_mesh(const char* name, const RimStyle& st, f
   for (int k = 0; k < st.spokes; ++k)
     for (int p = 0; p < parts; ++p) {
       const float step = 2 * kPi / static_cast<float>(st.spokes);
-      const float centre = step * static_cast<float>(k) +
-                           (st.pairs ? (p == 0 ? -0.14f : 0.14f) * step : 0.0f);
+      const float centre =
+          step * static_cast<float>(k) + (st.pairs ? (p == 0 ? -0.14f : 0.14f) * step : 0.0f);
       const float half_hub = 0.5f * st.fill_hub * step / static_cast<float>(parts);
       const float half_lip = 0.5f * st.fill_lip * step / static_cast<float>(parts);
       // In pairs, the two meet at the hub and part towards the lip.
@@ -332,13 +341,14 @@ std::shared_ptr<const MeshData> rim_mesh(const char* name, const RimStyle& st, f
       const float r0 = hub_r * 0.85f, r1 = lip_in + 0.01f;
       const float back = face - out * 0.035f;
       const float front_hub = face + out * 0.01f;  // the spokes rise towards the hub
-      add_block(m,
-                {ring_point(r0, back, hub_centre - half_hub), ring_point(r0, back, hub_centre + half_hub),
-                 ring_point(r1, back, centre + half_lip), ring_point(r1, back, centre - half_lip),
-                 ring_point(r0, front_hub, hub_centre - half_hub),
-                 ring_point(r0, front_hub, hub_centre + half_hub),
-                 ring_point(r1, face, centre + half_lip), ring_point(r1, face, centre - half_lip)},
-                tone(0.9f));
+      add_block(
+          m,
+          {ring_point(r0, back, hub_centre - half_hub), ring_point(r0, back, hub_centre + half_hub),
+           ring_point(r1, back, centre + half_lip), ring_point(r1, back, centre - half_lip),
+           ring_point(r0, front_hub, hub_centre - half_hub),
+           ring_point(r0, front_hub, hub_centre + half_hub),
+           ring_point(r1, face, centre + half_lip), ring_point(r1, face, centre - half_lip)},
+          tone(0.9f));
     }
   // The hub: a low cap over the spokes' roots, the centre cap brightest.
   {

@@ -44,9 +44,10 @@ void add_loft(MeshData& m, const std::vector<std::vector<Vec3>>& rings, Color co
 
 // A ring round z at `z`: a rounded rectangle from y0 to y1, `half_bottom` wide at the bottom and
 // `half_top` at the top (leaning in), its top corners rounded by `r_top` in `steps` steps and
-// its bottom corners cut by `r_bottom`. Starts at the bottom middle, runs up the +x side.
+// its bottom corners cut by `r_bottom`; `bulge` swells the sides outwards a third of the way up,
+// so they turn from the ground to the sky. Starts at the bottom middle, runs up the +x side.
 std::vector<Vec3> rounded_ring(float z, float y0, float y1, float half_bottom, float half_top,
-                               float r_top, float r_bottom, int steps);
+                               float r_top, float r_bottom, int steps, float bulge = 0);
 
 // A panel of `thickness` under a crowned top: the ring across x at `z` whose top rises by
 // `crown` at the middle over `half_width`, from y_top at its sides. Starts at the top left.
@@ -67,8 +68,8 @@ std::shared_ptr<const MeshData> finish(MeshData m, std::string name);
 
 // A tyre about the y axis: `radius` at the tread, `inner` where the rim sits, `width` across,
 // with rounded shoulders; `segments` round.
-std::shared_ptr<const MeshData> tyre_mesh(const char* name, float radius, float inner,
-                                          float width, int segments);
+std::shared_ptr<const MeshData> tyre_mesh(const char* name, float radius, float inner, float width,
+                                          int segments);
 
 // How a rim looks: its spokes (count, how much of the circle each fills at the hub and at the
 // lip), split in pairs or not, the hub's share of the radius, how deep the face sits behind the

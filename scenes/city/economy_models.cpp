@@ -400,34 +400,48 @@ Object& build_coin_template(Scene& s, const Config& c, Object& effect) {
       if (coarse)
         shapes::add_lathe(m, {}, {{0, -0.035f}, {r, -0.035f}, {r, 0.035f}, {0, 0.035f}}, sides);
       else
-        shapes::add_lathe(m, {}, {{0, -0.035f}, {0.76f * r, -0.035f}, {0.82f * r, -0.05f}, {r, -0.035f},
-                                  {r, 0.035f}, {0.82f * r, 0.05f}, {0.76f * r, 0.035f}, {0, 0.035f}},
+        shapes::add_lathe(m, {},
+                          {{0, -0.035f},
+                           {0.76f * r, -0.035f},
+                           {0.82f * r, -0.05f},
+                           {r, -0.035f},
+                           {r, 0.035f},
+                           {0.82f * r, 0.05f},
+                           {0.76f * r, 0.035f},
+                           {0, 0.035f}},
                           sides);
       return m;
     };
     auto face = [r](int sides, bool coarse) {
       MeshData m;
       if (coarse)
-        shapes::add_lathe(m, {}, {{0, -0.06f}, {0.5f * r, -0.06f}, {0.5f * r, 0.06f}, {0, 0.06f}}, sides);
+        shapes::add_lathe(m, {}, {{0, -0.06f}, {0.5f * r, -0.06f}, {0.5f * r, 0.06f}, {0, 0.06f}},
+                          sides);
       else
-        shapes::add_lathe(m, {}, {{0, -0.06f}, {0.5f * r, -0.06f}, {0.56f * r, -0.045f}, {0.56f * r, 0.045f},
-                                  {0.5f * r, 0.06f}, {0, 0.06f}},
+        shapes::add_lathe(m, {},
+                          {{0, -0.06f},
+                           {0.5f * r, -0.06f},
+                           {0.56f * r, -0.045f},
+                           {0.56f * r, 0.045f},
+                           {0.5f * r, 0.06f},
+                           {0, 0.06f}},
                           sides);
       return m;
     };
     cm = {shapes::finish(disc(16, false), "coin"), shapes::finish(disc(8, true), "coin_far"),
-          shapes::finish(face(12, false), "coin_face"), shapes::finish(face(6, true), "coin_face_far")};
+          shapes::finish(face(12, false), "coin_face"),
+          shapes::finish(face(6, true), "coin_face_far")};
   }
   Object& money_model = spinner(s, "moneymodel", coin, spin, {});
   // Beyond 20 m a coin is a few pixels across: eight sides do.
-  Object& disc = far_mesh(add_shape(s, "money_disc", &money_model, cm[0],
-                                    paint("coin_money", money, true), {}),
-                          cm[1], 20);
+  Object& disc = far_mesh(
+      add_shape(s, "money_disc", &money_model, cm[0], paint("coin_money", money, true), {}), cm[1],
+      20);
   disc.set_local_euler_angles({90, 0, 0});
-  Object& face = far_mesh(
-      add_shape(s, "money_face", &money_model, cm[2],
-                paint("coin_money_face", {money.r * 0.8f, money.g * 0.7f, 0.05f, 1}), {}),
-      cm[3], 20);
+  Object& face =
+      far_mesh(add_shape(s, "money_face", &money_model, cm[2],
+                         paint("coin_money_face", {money.r * 0.8f, money.g * 0.7f, 0.05f, 1}), {}),
+               cm[3], 20);
   face.set_local_euler_angles({90, 0, 0});
   Object& money_light = lamp(s, "moneyLight", &coin, {0, 0.4f, 0}, money, range, 1.2f);
 
@@ -444,12 +458,16 @@ Object& build_coin_template(Scene& s, const Config& c, Object& effect) {
     std::vector<Vec3> top;
     for (int k = 0; k < kFacets; ++k) {
       top.push_back(at(table, crown, k));
-      shapes::add_face(gem, {at(girdle, 0.03f, k), at(girdle, 0.03f, k + 1), at(table, crown, k + 1), at(table, crown, k)},
+      shapes::add_face(gem,
+                       {at(girdle, 0.03f, k), at(girdle, 0.03f, k + 1), at(table, crown, k + 1),
+                        at(table, crown, k)},
                        inside);
-      shapes::add_face(gem, {at(girdle, -0.03f, k), at(girdle, -0.03f, k + 1), {0, pavilion, 0}}, inside);
+      shapes::add_face(gem, {at(girdle, -0.03f, k), at(girdle, -0.03f, k + 1), {0, pavilion, 0}},
+                       inside);
     }
     shapes::add_face(gem, top, inside);
-    shapes::add_lathe(band, {0, -0.03f, 0}, {{0.305f, 0}, {0.305f, 0}, {0.305f, 0.06f}, {0.305f, 0.06f}}, kFacets);
+    shapes::add_lathe(band, {0, -0.03f, 0},
+                      {{0.305f, 0}, {0.305f, 0}, {0.305f, 0.06f}, {0.305f, 0.06f}}, kFacets);
     return std::pair{shapes::finish(std::move(gem), "gold_part_crystal"),
                      shapes::finish(std::move(band), "gold_part_band")};
   }();
@@ -490,12 +508,17 @@ Object& build_drop(Scene& s, const Config& c, const Placement& p, Object& effect
     MeshData pedestal, wing, posts;
     shapes::add_bevel_cylinder(pedestal, {}, 0.8f, 0.08f, 0.03f, 24);
     shapes::add_bevel_box(wing, {0, 0.2f, 0}, {1.3f, 0.07f, 0.4f}, 0.025f);
-    for (float x : {-0.66f, 0.66f}) shapes::add_bevel_box(wing, {x, 0.22f, -0.02f}, {0.03f, 0.2f, 0.46f}, 0.01f);
-    for (float x : {-0.4f, 0.4f}) shapes::add_bevel_box(posts, {x, -0.05f, 0}, {0.06f, 0.45f, 0.14f}, 0.015f);
+    for (float x : {-0.66f, 0.66f})
+      shapes::add_bevel_box(wing, {x, 0.22f, -0.02f}, {0.03f, 0.2f, 0.46f}, 0.01f);
+    for (float x : {-0.4f, 0.4f})
+      shapes::add_bevel_box(posts, {x, -0.05f, 0}, {0.06f, 0.45f, 0.14f}, 0.015f);
     return std::array<std::shared_ptr<const MeshData>, 6>{
-        shapes::finish(std::move(pedestal), "drop_pedestal"), shapes::tyre_mesh("drop_tyre", 0.4f, 0.25f, 0.28f, 18),
-        shapes::rim_mesh("drop_rim", five, 0.26f, 0.28f, 1, 18), shapes::rim_mesh("drop_rim_back", five, 0.26f, 0.28f, -1, 18),
-        shapes::finish(std::move(wing), "drop_wing"), shapes::finish(std::move(posts), "drop_posts")};
+        shapes::finish(std::move(pedestal), "drop_pedestal"),
+        shapes::tyre_mesh("drop_tyre", 0.4f, 0.25f, 0.28f, 18),
+        shapes::rim_mesh("drop_rim", five, 0.26f, 0.28f, 1, 18),
+        shapes::rim_mesh("drop_rim_back", five, 0.26f, 0.28f, -1, 18),
+        shapes::finish(std::move(wing), "drop_wing"),
+        shapes::finish(std::move(posts), "drop_posts")};
   }();
   add_shape(s, p.name + "_pedestal", &drop, meshes[0], paint("drop_glow", glow, true), {});
   Object& turn = spinner(s, p.name + "_model", drop,
@@ -510,7 +533,8 @@ Object& build_drop(Scene& s, const Config& c, const Placement& p, Object& effect
       rim.set_local_euler_angles({90, 0, 0});
     }
   } else {
-    add_shape(s, p.name + "_wing", &turn, meshes[4], paint("drop_wing", {0.9f, 0.15f, 0.12f, 1}, true), {});
+    add_shape(s, p.name + "_wing", &turn, meshes[4],
+              paint("drop_wing", {0.9f, 0.15f, 0.12f, 1}, true), {});
     add_shape(s, p.name + "_posts", &turn, meshes[5], paint("drop_post", kDark), {});
   }
   lamp(s, p.name + "_light", &drop, {0, 1.6f, 0}, glow,

@@ -111,7 +111,8 @@ class PropBuilder {
   static Look made(Shapes& sh, const std::string& name) {
     Look l;
     if (!sh.main.indices.empty()) l.main = shapes::finish(std::move(sh.main), "prop_" + name);
-    if (!sh.second.indices.empty()) l.second = shapes::finish(std::move(sh.second), "prop_" + name + "_second");
+    if (!sh.second.indices.empty())
+      l.second = shapes::finish(std::move(sh.second), "prop_" + name + "_second");
     l.solid_center = sh.solid_center;
     l.solid_size = sh.solid_size;
     l.reach = sh.reach;
@@ -176,7 +177,8 @@ class PropBuilder {
         {"lamp_post",
          [](Shapes& sh) {
            sh.post(false, {0, 0, 0}, 0.16f, 0.42f, 0.04f);
-           sh.lathe(false, {0, 0.42f, 0}, {{0.1f, 0}, {0.065f, 0.16f}, {0.065f, 4.95f}, {0.09f, 5.04f}, {0.0f, 5.16f}});
+           sh.lathe(false, {0, 0.42f, 0},
+                    {{0.1f, 0}, {0.065f, 0.16f}, {0.065f, 4.95f}, {0.09f, 5.04f}, {0.0f, 5.16f}});
            // The arm rises a little to the head; the head's lens glows under it.
            MeshData& m = sh.main;
            shapes::add_beam(m, {0, 5.04f, 0}, {0, 5.12f, 0.95f}, {1, 0, 0}, 0.08f, 0.07f);
@@ -188,30 +190,46 @@ class PropBuilder {
          [](Shapes& sh) {
            // Two slats to sit on and two to lean on, on two frames.
            for (int i = 0; i < 2; ++i)
-             sh.box(false, {0, 0.45f, 0.12f - 0.2f * static_cast<float>(i)}, {1.8f, 0.06f, 0.18f}, 0.02f);
+             sh.box(false, {0, 0.45f, 0.12f - 0.2f * static_cast<float>(i)}, {1.8f, 0.06f, 0.18f},
+                    0.02f);
            for (int i = 0; i < 2; ++i)
-             sh.box(false, {0, 0.66f + 0.16f * static_cast<float>(i), -0.22f}, {1.8f, 0.12f, 0.05f}, 0.02f);
+             sh.box(false, {0, 0.66f + 0.16f * static_cast<float>(i), -0.22f}, {1.8f, 0.12f, 0.05f},
+                    0.02f);
            for (float x : {-0.8f, 0.8f}) {
              sh.box(true, {x, 0.21f, 0.12f}, {0.07f, 0.42f, 0.07f}, 0);
              sh.box(true, {x, 0.21f, -0.18f}, {0.07f, 0.42f, 0.07f}, 0);
              sh.box(true, {x, 0.41f, -0.02f}, {0.07f, 0.05f, 0.5f}, 0);
-             shapes::add_beam(sh.second, {x, 0.41f, -0.22f}, {x, 0.9f, -0.27f}, {1, 0, 0}, 0.07f, 0.06f);
+             shapes::add_beam(sh.second, {x, 0.41f, -0.22f}, {x, 0.9f, -0.27f}, {1, 0, 0}, 0.07f,
+                              0.06f);
            }
            sh.solid({0, 0.45f, 0}, {1.8f, 0.9f, 0.5f});
          }},
         {"bin",
          [](Shapes& sh) {
-           sh.lathe(false, {0, 0, 0}, {{0.2f, 0}, {0.24f, 0.04f}, {0.25f, 0.86f}, {0.28f, 0.88f},
-                                       {0.28f, 0.93f}, {0.0f, 0.97f}},
+           sh.lathe(false, {0, 0, 0},
+                    {{0.2f, 0},
+                     {0.24f, 0.04f},
+                     {0.25f, 0.86f},
+                     {0.28f, 0.88f},
+                     {0.28f, 0.93f},
+                     {0.0f, 0.97f}},
                     10);
            sh.solid({0, 0.47f, 0}, {0.5f, 0.95f, 0.5f});
          }},
         {"hydrant",
          [](Shapes& sh) {
-           sh.lathe(false, {0, 0, 0}, {{0.17f, 0}, {0.17f, 0.06f}, {0.12f, 0.08f}, {0.12f, 0.6f},
-                                       {0.15f, 0.63f}, {0.13f, 0.72f}, {0.07f, 0.82f}, {0.0f, 0.87f}});
+           sh.lathe(false, {0, 0, 0},
+                    {{0.17f, 0},
+                     {0.17f, 0.06f},
+                     {0.12f, 0.08f},
+                     {0.12f, 0.6f},
+                     {0.15f, 0.63f},
+                     {0.13f, 0.72f},
+                     {0.07f, 0.82f},
+                     {0.0f, 0.87f}});
            for (float x : {-1.0f, 1.0f})
-             shapes::add_beam(sh.main, {0, 0.48f, 0}, {x * 0.22f, 0.48f, 0}, {0, 0, 1}, 0.09f, 0.09f);
+             shapes::add_beam(sh.main, {0, 0.48f, 0}, {x * 0.22f, 0.48f, 0}, {0, 0, 1}, 0.09f,
+                              0.09f);
            sh.box(false, {0, 0.48f, 0.14f}, {0.1f, 0.1f, 0.12f}, 0);
            sh.grow({}, {0.44f, 0, 0.35f});
            sh.solid({0, 0.4f, 0}, {0.35f, 0.8f, 0.35f});
@@ -241,7 +259,8 @@ class PropBuilder {
            sh.box(false, {0, 0.4f, 0}, {0.76f, 0.76f, 0.76f}, 0, shapes::tone(0.55f));
            for (int i = 0; i < 3; ++i) {
              const float y = 0.15f + 0.25f * static_cast<float>(i);
-             sh.box(false, {0, y, 0}, {0.78f, 0.21f, 0.78f}, 0.01f, shapes::tone(i == 1 ? 0.9f : 1.0f));
+             sh.box(false, {0, y, 0}, {0.78f, 0.21f, 0.78f}, 0.01f,
+                    shapes::tone(i == 1 ? 0.9f : 1.0f));
            }
            for (float a : {-0.37f, 0.37f})
              for (float b : {-0.37f, 0.37f}) {
@@ -274,15 +293,39 @@ Object& build_fountain(Scene& s, const Config& c, const Placement& p, Object* pa
   // plinth and a flared bowl; the water a disc inside the rim.
   static const auto stone_mesh = [] {
     MeshData m;
-    shapes::add_lathe(m, {}, {{0, 0}, {3.0f, 0}, {3.0f, 0}, {3.0f, 0.48f}, {2.97f, 0.58f}, {2.88f, 0.63f},
-                              {2.78f, 0.6f}, {2.74f, 0.52f}, {2.74f, 0.52f}, {2.74f, 0.4f}, {2.74f, 0.4f},
-                              {0, 0.4f}},
+    shapes::add_lathe(m, {},
+                      {{0, 0},
+                       {3.0f, 0},
+                       {3.0f, 0},
+                       {3.0f, 0.48f},
+                       {2.97f, 0.58f},
+                       {2.88f, 0.63f},
+                       {2.78f, 0.6f},
+                       {2.74f, 0.52f},
+                       {2.74f, 0.52f},
+                       {2.74f, 0.4f},
+                       {2.74f, 0.4f},
+                       {0, 0.4f}},
                       32);
-    shapes::add_lathe(m, {0, 0.4f, 0}, {{0.5f, 0}, {0.5f, 0.18f}, {0.5f, 0.18f}, {0.34f, 0.26f},
-                                        {0.26f, 0.4f}, {0.24f, 1.4f}, {0.3f, 1.5f}, {0.3f, 1.5f}, {0, 1.52f}},
+    shapes::add_lathe(m, {0, 0.4f, 0},
+                      {{0.5f, 0},
+                       {0.5f, 0.18f},
+                       {0.5f, 0.18f},
+                       {0.34f, 0.26f},
+                       {0.26f, 0.4f},
+                       {0.24f, 1.4f},
+                       {0.3f, 1.5f},
+                       {0.3f, 1.5f},
+                       {0, 1.52f}},
                       12);
-    shapes::add_lathe(m, {0, 1.9f, 0}, {{0.22f, 0}, {0.6f, 0.1f}, {0.88f, 0.22f}, {0.92f, 0.3f},
-                                        {0.86f, 0.33f}, {0.86f, 0.33f}, {0, 0.25f}},
+    shapes::add_lathe(m, {0, 1.9f, 0},
+                      {{0.22f, 0},
+                       {0.6f, 0.1f},
+                       {0.88f, 0.22f},
+                       {0.92f, 0.3f},
+                       {0.86f, 0.33f},
+                       {0.86f, 0.33f},
+                       {0, 0.25f}},
                       20);
     return shapes::finish(std::move(m), "fountain_stone");
   }();

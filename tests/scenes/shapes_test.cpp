@@ -25,7 +25,8 @@ Vec3 oriented_area_sum(const MeshData& m) {
   Vec3 sum{};
   for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
     Vec3 f = face_of(m, t);
-    const Vec3 vn = m.normals[m.indices[t]] + m.normals[m.indices[t + 1]] + m.normals[m.indices[t + 2]];
+    const Vec3 vn =
+        m.normals[m.indices[t]] + m.normals[m.indices[t + 1]] + m.normals[m.indices[t + 2]];
     if (dot(f, vn) < 0) f = -f;
     sum += f;
   }
@@ -44,17 +45,29 @@ TEST(Shapes, FlatSolidsAreClosedFaceOutwardsAndKeepHardEdges) {
     std::function<void(MeshData&)> make;
   };
   const Case cases[] = {
-      {"bevel box", [](MeshData& m) {
+      {"bevel box",
+       [](MeshData& m) {
          shapes::add_bevel_box(m, {1, 2, 3}, {0.6f, 1.2f, 2}, 0.1f, shapes::kWhite,
                                Quat::euler(20, 35, -10));
        }},
-      {"box without bevel", [](MeshData& m) { shapes::add_bevel_box(m, {}, {1, 1, 1}, 0); }},
-      // A bevel deeper than the box allows is held inside it.
-      {"bevel too deep", [](MeshData& m) { shapes::add_bevel_box(m, {}, {0.2f, 2, 2}, 0.5f); }},
-      {"prism", [](MeshData& m) {
-         shapes::add_prism_x(m, {{0, 0}, {1, 0}, {1.2f, 0.5f}, {0.5f, 1}, {-0.1f, 0.6f}}, -0.4f, 0.3f);
+      {"box without bevel",
+       [](MeshData& m) {
+         shapes::add_bevel_box(m, {}, {1, 1, 1}, 0);
        }},
-      {"beam", [](MeshData& m) { shapes::add_beam(m, {0, 0, 0}, {0.3f, 1, -0.2f}, {1, 0, 0}, 0.1f, 0.05f); }},
+      // A bevel deeper than the box allows is held inside it.
+      {"bevel too deep",
+       [](MeshData& m) {
+         shapes::add_bevel_box(m, {}, {0.2f, 2, 2}, 0.5f);
+       }},
+      {"prism",
+       [](MeshData& m) {
+         shapes::add_prism_x(m, {{0, 0}, {1, 0}, {1.2f, 0.5f}, {0.5f, 1}, {-0.1f, 0.6f}}, -0.4f,
+                             0.3f);
+       }},
+      {"beam",
+       [](MeshData& m) {
+         shapes::add_beam(m, {0, 0, 0}, {0.3f, 1, -0.2f}, {1, 0, 0}, 0.1f, 0.05f);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -67,7 +80,8 @@ TEST(Shapes, FlatSolidsAreClosedFaceOutwardsAndKeepHardEdges) {
     for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
       const Vec3 f = face_of(m, t).normalized();
       const Vec3 a = m.positions[m.indices[t]];
-      for (int k = 0; k < 3; ++k) EXPECT_GT(dot(m.normals[m.indices[t + k]], f) * dot(a - centre, f), 0.0f);
+      for (int k = 0; k < 3; ++k)
+        EXPECT_GT(dot(m.normals[m.indices[t + k]], f) * dot(a - centre, f), 0.0f);
       // Flat: every corner of a face has the face's normal.
       for (int k = 0; k < 3; ++k) EXPECT_GT(std::fabs(dot(m.normals[m.indices[t + k]], f)), 0.999f);
     }
@@ -79,7 +93,8 @@ TEST(Shapes, LoftsAreClosedShadeSmoothRoundAndCreaseWhereAPointRepeats) {
   MeshData m;
   std::vector<std::vector<Vec3>> rings;
   for (float z : {1.0f, 0.9f, 0.0f, -0.8f, -1.0f})
-    rings.push_back(shapes::rounded_ring(z, 0.2f, 1.0f, 0.9f - 0.1f * std::fabs(z), 0.8f, 0.15f, 0.05f, 3));
+    rings.push_back(
+        shapes::rounded_ring(z, 0.2f, 1.0f, 0.9f - 0.1f * std::fabs(z), 0.8f, 0.15f, 0.05f, 3));
   shapes::add_loft(m, rings);
   ASSERT_FALSE(m.indices.empty());
   EXPECT_LT(oriented_area_sum(m).length(), 1e-4f);
@@ -97,13 +112,14 @@ TEST(Shapes, LoftsAreClosedShadeSmoothRoundAndCreaseWhereAPointRepeats) {
   // A panel's top corner is given twice: one copy shades with the top, the other with the edge.
   MeshData panel;
   std::vector<std::vector<Vec3>> panel_rings;
-  for (float z : {0.0f, 0.5f, 1.0f}) panel_rings.push_back(shapes::panel_ring(z, 1, 0.8f, 0.05f, 0.04f, 4));
+  for (float z : {0.0f, 0.5f, 1.0f})
+    panel_rings.push_back(shapes::panel_ring(z, 1, 0.8f, 0.05f, 0.04f, 4));
   shapes::add_loft(panel, panel_rings);
   EXPECT_LT(oriented_area_sum(panel).length(), 1e-4f);
   const std::size_t row = panel_rings[0].size();  // the middle ring's points
   ASSERT_EQ(panel.positions[row], panel.positions[row + 1]);
-  EXPECT_GT(panel.normals[row + 1].y, 0.9f);       // the top
-  EXPECT_GT(-panel.normals[row].x, 0.9f);          // the left edge
+  EXPECT_GT(panel.normals[row + 1].y, 0.9f);  // the top
+  EXPECT_GT(-panel.normals[row].x, 0.9f);     // the left edge
 }
 
 TEST(Shapes, RimsSitInsideTheirTyresOnTheSideTheyFace) {
@@ -111,8 +127,9 @@ TEST(Shapes, RimsSitInsideTheirTyresOnTheSideTheyFace) {
   const auto tyre = shapes::tyre_mesh("tyre", radius, rim - 0.01f, width, 18);
   EXPECT_LT(oriented_area_sum(*tyre).length(), 1e-4f);
   for (Vec3 p : tyre->positions) EXPECT_LE(std::hypot(p.x, p.z), radius + 1e-5f);
-  for (const shapes::RimStyle& style : {shapes::RimStyle{5, 0.55f, 0.25f, false, 0.26f, 0.02f, 0.09f},
-                                        shapes::RimStyle{5, 0.5f, 0.34f, true, 0.24f, 0.05f, 0.18f}}) {
+  for (const shapes::RimStyle& style :
+       {shapes::RimStyle{5, 0.55f, 0.25f, false, 0.26f, 0.02f, 0.09f},
+        shapes::RimStyle{5, 0.5f, 0.34f, true, 0.24f, 0.05f, 0.18f}}) {
     for (float out : {1.0f, -1.0f}) {
       SCOPED_TRACE(out);
       const auto m = shapes::rim_mesh("rim", style, rim, width, out, 18);
@@ -130,7 +147,8 @@ TEST(Shapes, RimsSitInsideTheirTyresOnTheSideTheyFace) {
       float facing = 0;
       for (std::size_t t = 0; t + 2 < m->indices.size(); t += 3) {
         Vec3 f = face_of(*m, t);
-        const Vec3 vn = m->normals[m->indices[t]] + m->normals[m->indices[t + 1]] + m->normals[m->indices[t + 2]];
+        const Vec3 vn = m->normals[m->indices[t]] + m->normals[m->indices[t + 1]] +
+                        m->normals[m->indices[t + 2]];
         if (dot(f, vn) < 0) f = -f;
         facing += f.y * out;
       }
