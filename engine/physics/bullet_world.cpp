@@ -40,6 +40,31 @@ void each_in_tree(Object& o, F&& f) {
   for (auto* c : o.children()) each_in_tree(*c, f);
 }
 
+// Bullet works out each awake body's unconstrained next placement three times a step: for the
+// interpolation, for the predictive contacts and for the integration. The first two see the
+// same velocities, so the predictive contacts take the first one's answer and hand Bullet, in
+// the same order, only the bodies fast enough to sweep (the city's walkers almost never are).
+class Dynamics : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void createPredictiveContacts(btScalar dt) override {
+    releasePredictiveContacts();
+    const bool sweeps = getDispatchInfo().m_useContinuous;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      body->setHitFraction(1.f);
+      if (!sweeps || !body->isActive() || body->isStaticOrKinematicObject()) continue;
+      const btScalar threshold = body->getCcdSquareMotionThreshold();
+      const btScalar motion = (body->getInterpolationWorldTransform().getOrigin() -
+                               body->getWorldTransform().getOrigin())
+                                  .length2();
+      if (threshold && threshold < motion) createPredictiveContactsInternal(&body, 1, dt);
+    }
+  }
+};
+
 }  // namespace
 
 // Layers that ignore each other, and a body's own parts, never pair.
@@ -76,8 +101,8 @@ World::World(Runtime& runtime) : runtime_(runtime) {
   // taken out, put back and looked at against both trees each time.
   broadphase_->setVelocityPrediction(0.5f);
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-  dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
-                                                        solver_.get(), config_.get());
+  dynamics_ = std::make_unique<Dynamics>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                         config_.get());
   dynamics_->setGravity(btVector3(0, -9.81f, 0));
   // Sleeping and fixed bodies keep their boxes; what we move we update ourselves.
   dynamics_->setForceUpdateAllAabbs(false);
