@@ -13,7 +13,7 @@
 namespace dv {
 
 // What a lit surface is made of, for the fine detail drawn on it at high quality.
-enum class Surface { plain, asphalt, paving, grass, wall };
+enum class Surface { plain, asphalt, paving, grass, wall, bark, leaves };
 
 // Shared by every renderer that uses it: changing the colour changes them all.
 struct Material {
@@ -23,6 +23,8 @@ struct Material {
   bool unlit = false;        // icons, markers, the minimap
   Color emission{0, 0, 0, 0};
   Surface surface = Surface::plain;
+  // Stands in for a cast shadow (a soft blob under a body): drawn only where no shadow map is.
+  bool shadow_stand_in = false;
 };
 
 class MeshRenderer : public Component {

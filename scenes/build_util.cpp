@@ -54,7 +54,12 @@ std::shared_ptr<const MeshData> make_blob(std::string name, std::uint32_t sides)
 
 Object& add_blob_shadow(Scene& s, Object& parent, Vec2 half_size) {
   // Black is black under any light, and fogs as the ground under it does.
-  static const auto material = make_material("blob_shadow", {0, 0, 0, 0.6f}, true);
+  // Where a shadow map draws the real shadows, the blob stands aside.
+  static const auto material = [] {
+    auto m = make_material("blob_shadow", {0, 0, 0, 0.6f}, true);
+    m->shadow_stand_in = true;
+    return m;
+  }();
   static const auto near = make_blob("blob_shadow", 14), far = make_blob("far_blob_shadow", 6);
   Object& o = add_shape(s, "blob_shadow", &parent, near, material, {0, 0.035f, 0},
                         {half_size.x, 1, half_size.y});

@@ -129,6 +129,8 @@ void stage(Scene& s, const Config& c) {
   }
   auto trunk = make_material("menu_tree_trunk", c.get_color(kFile, "stage.tree_trunk"));
   auto leaves = make_material("menu_tree_leaves", c.get_color(kFile, "stage.tree_leaves"));
+  trunk->surface = Surface::bark;
+  leaves->surface = Surface::leaves;
   int n = 0;
   for (const Vec3& p : c.get_vec3s(kFile, "stage.trees", kStage, kStageCount)) {
     Object& tree = s.create("menu_tree_" + std::to_string(++n));

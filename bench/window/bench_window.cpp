@@ -171,6 +171,8 @@ void BM_CityFrame(benchmark::State& state) {
   state.counters["triangles"] = static_cast<double>(st.triangles);
   state.counters["figures"] = st.figures;
   state.counters["figure_triangles"] = static_cast<double>(st.figure_triangles);
+  state.counters["casters"] = st.casters;
+  state.counters["shadow_triangles"] = static_cast<double>(st.shadow_triangles);
   if (const char* shot = std::getenv("DV_BENCH_SHOT"))
     city.app->gl_renderer().screenshot(std::string(shot) + "-v" + std::to_string(state.range(0)) +
                                        "-q" + std::to_string(state.range(1)) +

@@ -32,9 +32,10 @@ uniform vec3 u_sun_color;
 uniform highp vec4 u_light_pos[LIGHTS];
 uniform vec3 u_light_color[LIGHTS];
 #endif
-vec3 light_at(vec3 n, highp vec3 p) {
+// `sun`: how much of the sun reaches p (its shadow map's say).
+vec3 light_at(vec3 n, highp vec3 p, float sun) {
   vec3 light = mix(u_ground, u_ambient, 0.5 + 0.5 * n.y) * (1.0 + dot(n, u_side)) +
-               u_sun_color * max(dot(n, -u_sun_dir), 0.0);
+               u_sun_color * (sun * max(dot(n, -u_sun_dir), 0.0));
 #if LIGHTS > 0
   for (int i = 0; i < LIGHTS; ++i) {
     highp vec3 d = u_light_pos[i].xyz - p;
@@ -76,6 +77,11 @@ out vec4 v_color;
 out vec3 v_normal;
 out highp vec3 v_world;
 out vec4 v_emission;
+// The place in the sun's shadow map, moved off the surface along its normal so that a face
+// does not shade itself.
+out highp vec3 v_shadow;
+uniform highp mat4 u_shadow_matrix;
+uniform vec4 u_shadow_fade;
 #else
 out float v_fogged;
 @LIGHTING@
@@ -107,10 +113,11 @@ void main() {
   v_world = world.xyz;
   v_emission = a_emission;
   v_color = paint;
+  v_shadow = (u_shadow_matrix * vec4(world.xyz + normalize(n) * u_shadow_fade.z, 1.0)).xyz;
 #else
   bool lit = a_emission.a < 0.5;
   vec4 color = paint;
-  vec3 rgb = lit ? color.rgb * light_at(normalize(n), world.xyz) : color.rgb;
+  vec3 rgb = lit ? color.rgb * light_at(normalize(n), world.xyz, 1.0) : color.rgb;
   v_color = vec4(rgb + a_emission.rgb, color.a);
   v_fogged = lit ? 1.0 : 0.0;
 #endif
@@ -135,8 +142,22 @@ in highp vec3 v_world;
 in vec4 v_emission;
 uniform highp vec3 u_camera;
 uniform float u_specular;
+in highp vec3 v_shadow;
+uniform highp sampler2DShadow u_shadow;
+uniform vec4 u_shadow_fade;  // fade start (view depth), 1 / its length, normal offset, a texel
 @LIGHTING@
 @DETAIL@
+// The sun's share: four filtered comparisons (each of four texels) round the place, faded to
+// full sun before the map's reach ends. A view without a map fades at once.
+float sunlit() {
+  float fade = clamp((v_depth - u_shadow_fade.x) * u_shadow_fade.y, 0.0, 1.0);
+  float o = 0.75 * u_shadow_fade.w;
+  float s = texture(u_shadow, vec3(v_shadow.xy + vec2(-o, -o), v_shadow.z)) +
+            texture(u_shadow, vec3(v_shadow.xy + vec2(o, -o), v_shadow.z)) +
+            texture(u_shadow, vec3(v_shadow.xy + vec2(-o, o), v_shadow.z)) +
+            texture(u_shadow, vec3(v_shadow.xy + vec2(o, o), v_shadow.z));
+  return mix(0.25 * s, 1.0, fade);
+}
 #else
 in float v_fogged;
 #endif
@@ -165,9 +186,10 @@ void main() {
   if (v_emission.a < 0.5) {
     vec3 n = normalize(v_normal);
     if (v_emission.a < -0.5) rgb *= detail(-v_emission.a, n, v_world);
-    rgb *= light_at(n, v_world);
+    float sun = sunlit();
+    rgb *= light_at(n, v_world, sun);
     vec3 h = normalize(normalize(u_camera - v_world) - u_sun_dir);
-    rgb += u_specular * u_sun_color * pow(max(dot(n, h), 0.0), 32.0);
+    rgb += (u_specular * sun) * u_sun_color * pow(max(dot(n, h), 0.0), 32.0);
     fogged = 1.0;
   }
   rgb += v_emission.rgb;
@@ -247,48 +269,63 @@ void main() {
 
 // Fine detail of lit surfaces at the high level, as a factor on their colour: grain and patches
 // on asphalt, slabs on paving, patches of lighter and darker grass, plaster and courses of
-// brick on walls. Lines are blurred by how far a pixel reaches across them (fwidth) and every
-// pattern fades before it gets finer than a pixel, so none of it shimmers.
+// brick on walls, furrowed bark and clumps of leaves. Lines are blurred by how far a pixel
+// reaches across them (fwidth) and every pattern fades before it gets finer than a pixel, so
+// none of it shimmers. A software rasterizer runs every branch for every pixel, so the kinds
+// share two noise lookups and one grid, each kind choosing where they are read.
 const char* kDetail = R"(
 @NOISE@
-// 1 on the lines of a grid of `size` in p, 0 between, blurred to the pixel's reach.
-float d_lines(vec2 p, float size, float width) {
-  vec2 q = p / size;
-  vec2 reach = fwidth(q);
-  vec2 d = abs(fract(q) - 0.5);
-  vec2 l = smoothstep(0.5 - width - reach, 0.5 - width + reach, d);
-  return max(l.x, l.y) * clamp(1.0 - 4.0 * max(reach.x, reach.y), 0.0, 1.0);
-}
 vec3 detail(float kind, vec3 n, highp vec3 w) {
   highp vec2 g = w.xz;
-  float fine = clamp(1.0 - 3.0 * length(fwidth(g * 6.0)), 0.0, 1.0);
-  if (kind < 1.5) {  // asphalt
-    float k = 0.86 + 0.2 * d_noise(g * 0.3) + 0.16 * (d_noise(g * 6.0) - 0.5) * fine;
-    return vec3(k);
-  }
-  if (kind < 2.5) {  // paving: slabs, each a little different
-    float slab = d_hash(floor(g / 1.5));
-    float k = 0.95 + 0.08 * slab - 0.22 * d_lines(g, 1.5, 0.02) +
-              0.06 * (d_noise(g * 5.0) - 0.5) * fine;
-    return vec3(k);
-  }
-  if (kind < 3.5) {  // grass
-    float spots = d_noise(g * 0.4);
-    float blade = (d_noise(g * 7.0) - 0.5) * fine;
-    return vec3(0.74 + 0.42 * spots + 0.16 * blade, 0.8 + 0.32 * spots + 0.14 * blade,
-                0.85 + 0.2 * spots);
-  }
-  // Walls: plaster, and courses of brick on the faces that stand upright.
-  if (abs(n.y) > 0.5) return vec3(0.96 + 0.08 * (d_noise(g * 3.0) - 0.5) * fine + 0.04);
+  // Across an upright face and up it; on a trunk, the upright plane it faces most (the seams
+  // run up it like its furrows); on a crown, a slanted plane that has no seam.
   highp vec2 u = vec2(dot(w.xz, vec2(-n.z, n.x)), w.y);
-  float plaster = 0.97 + 0.06 * d_noise(u * vec2(1.3, 2.1));
+  highp vec2 t = abs(n.x) > abs(n.z) ? w.zy : w.xy;
+  highp vec2 c = vec2(w.x - w.z, w.y - 0.5 * (w.x + w.z));
+  highp vec2 p1 = kind < 1.5   ? g * 0.3
+                  : kind < 3.5 ? g * 0.4
+                  : kind < 4.5 ? u * vec2(1.3, 2.1)
+                  : kind < 5.5 ? t * vec2(14.0, 1.5)
+                               : c * 1.6;
+  highp vec2 p2 = kind < 1.5   ? g * 6.0
+                  : kind < 2.5 ? g * 5.0
+                  : kind < 3.5 ? g * 7.0
+                  : kind < 4.5 ? g * 3.0
+                  : kind < 5.5 ? t * vec2(30.0, 9.0)
+                               : c * 7.0;
+  float n1 = d_noise(p1), n2 = d_noise(p2);
+  float fine = clamp(1.0 - 3.0 * length(fwidth(g * 6.0)), 0.0, 1.0);
+  float fine1 = clamp(1.0 - 2.0 * length(fwidth(p1)), 0.0, 1.0);
+  float fine2 = clamp(1.0 - 2.0 * length(fwidth(p2)), 0.0, 1.0);
+  // One grid: slabs of 1.5 m on paving, courses of brick up walls; 1 on its lines.
+  bool slabs = kind < 2.5;
   highp vec2 b = u / vec2(0.5, 0.18);
   b.x += 0.5 * floor(b.y);
-  vec2 reach = fwidth(b);
-  vec2 d = abs(fract(b) - 0.5);
-  vec2 l = smoothstep(0.45 - reach, 0.45 + reach, d) * vec2(0.5, 1.0);
-  float mortar = max(l.x, l.y) * clamp(1.0 - 3.0 * max(reach.x, reach.y), 0.0, 1.0);
-  return vec3(plaster - 0.12 * mortar);
+  highp vec2 q = slabs ? g / 1.5 : b;
+  vec2 reach = fwidth(q);
+  vec2 d = abs(fract(q) - 0.5);
+  float edge = slabs ? 0.48 : 0.45;
+  vec2 l = smoothstep(edge - reach, edge + reach, d) * (slabs ? vec2(1.0) : vec2(0.5, 1.0));
+  float lines = max(l.x, l.y) * clamp(1.0 - (slabs ? 4.0 : 3.0) * max(reach.x, reach.y), 0.0, 1.0);
+  if (kind < 1.5) return vec3(0.86 + 0.2 * n1 + 0.16 * (n2 - 0.5) * fine);  // asphalt
+  if (kind < 2.5)  // paving: slabs, each a little different
+    return vec3(0.95 + 0.08 * d_hash(floor(g / 1.5)) - 0.22 * lines + 0.06 * (n2 - 0.5) * fine);
+  if (kind < 3.5) {  // grass
+    float blade = (n2 - 0.5) * fine;
+    return vec3(0.74 + 0.42 * n1 + 0.16 * blade, 0.8 + 0.32 * n1 + 0.14 * blade, 0.85 + 0.2 * n1);
+  }
+  // Walls: plaster, and courses of brick on the faces that stand upright.
+  if (kind < 4.5)
+    return abs(n.y) > 0.5 ? vec3(1.0 + 0.08 * (n2 - 0.5) * fine)
+                          : vec3(0.97 + 0.06 * n1 - 0.12 * lines);
+  if (kind < 5.5) {  // bark: furrows up the trunk, and grain
+    float k = 0.88 + 0.4 * (smoothstep(0.35, 0.75, n1) - 0.45) * fine1 + 0.14 * (n2 - 0.5) * fine2;
+    return vec3(k, k * 0.97, k * 0.94);
+  }
+  // Leaves: clumps of lighter and darker leaves, the undersides darker and the tops a little
+  // yellower where the sky catches them.
+  float k = 0.72 + 0.36 * n1 + 0.3 * (n2 - 0.5) * fine2 + 0.12 * n.y;
+  return vec3(k * (1.0 + 0.06 * n.y), k, k * (0.92 - 0.05 * n.y));
 }
 )";
 
@@ -421,10 +458,13 @@ bool GlRenderer::init(std::string* error) {
                 glGetUniformLocation(p, "u_sun_color"),  glGetUniformLocation(p, "u_camera"),
                 glGetUniformLocation(p, "u_fog_color"),  glGetUniformLocation(p, "u_fog"),
                 glGetUniformLocation(p, "u_specular"),   glGetUniformLocation(p, "u_light_pos"),
-                glGetUniformLocation(p, "u_light_color")};
-        if (kind == kSkinned) {
+                glGetUniformLocation(p, "u_light_color"), glGetUniformLocation(p, "u_shadow_matrix"),
+                glGetUniformLocation(p, "u_shadow_fade")};
+        if (kind == kSkinned || level) {
           glUseProgram(p);
-          glUniform1i(glGetUniformLocation(p, "u_bones"), SkinnedFigures::kUnit);
+          if (kind == kSkinned)
+            glUniform1i(glGetUniformLocation(p, "u_bones"), SkinnedFigures::kUnit);
+          if (level) glUniform1i(glGetUniformLocation(p, "u_shadow"), ShadowMap::kUnit);
           glUseProgram(0);
         }
       }
@@ -443,6 +483,8 @@ bool GlRenderer::init(std::string* error) {
     sp.sun_color = glGetUniformLocation(p, "u_sun_color");
     sp.clouds = glGetUniformLocation(p, "u_clouds");
   }
+  glUseProgram(0);
+  if (!shadow_.init(gles_, error)) return false;
   empty_vao_ = gl::make_vertex_array();
   figures_.init();
   particle_program_ = gl::make_program(gles_, kParticleVertex, kParticleFragment, error);
@@ -793,6 +835,10 @@ void GlRenderer::prepare_waiting() {
 }
 
 bool GlRenderer::seen(Vec3 c, float radius, std::uint32_t all_layers) const {
+  // What casts into the shadow map is looked at too, seen or not.
+  if (shadowed_ >= 0 && (all_layers & views_[static_cast<std::size_t>(shadowed_)].first->culling_mask) &&
+      sphere_in_frustum(shadow_view_.planes, c, radius))
+    return true;
   for (const auto& [cam, v] : views_) {
     const std::uint32_t layers = all_layers & cam->culling_mask;
     if (!layers) continue;
@@ -900,19 +946,42 @@ void GlRenderer::render() {
   views_.clear();
   for (const Camera* c : cams)
     if (View v; view_of(*c, width_, height_, q, &v)) views_.emplace_back(c, v);
+  // The first view that takes a shadow map gets it, before the renderers are looked at: what
+  // casts into it is prepared with what the views see.
+  shadowed_ = -1;
+  Vec3 sun_dir;
+  Color sun_color;
+  sun_of(settings_, lights_, &sun_dir, &sun_color);
+  for (std::size_t i = 0; i < views_.size() && shadowed_ < 0; ++i)
+    if (fit_shadow(*views_[i].first, views_[i].second, width_, height_, sun_dir, q, &shadow_view_))
+      shadowed_ = static_cast<int>(i);
   prepare();
   stats_ = {};
   plan_.clear();
   passes_.resize(views_.size());
   const PlanInputs in{settings_, q, lights_, prepared_, particle_order_, particles_};
-  for (std::size_t i = 0; i < views_.size(); ++i)
+  for (std::size_t i = 0; i < views_.size(); ++i) {
+    passes_[i].shadow_map = static_cast<int>(i) == shadowed_;
     plan_.plan_view(*views_[i].first, views_[i].second, in, &passes_[i]);
+  }
+  casters_.clear();
+  if (shadowed_ >= 0) {
+    const auto& [cam, v] = views_[static_cast<std::size_t>(shadowed_)];
+    choose_casters(*cam, v, shadow_view_, q, prepared_, &casters_, &caster_models_);
+  }
   stats_.drawn = plan_.drawn();
+  stats_.casters = static_cast<int>(casters_.size());
   // The frame before is shown only now: the views, the preparation and the plans draw nothing,
   // and a driver that runs GL commands on a thread of its own is finishing that frame meanwhile.
   if (before_drawing_) before_drawing_();
   ensure_targets();
   upload_frame();
+  if (shadowed_ >= 0) {
+    stats_.shadow_triangles =
+        shadow_.draw(shadow_view_, casters_, caster_models_, &stats_.shadow_batches);
+    if (software_) glFlush();  // its own target: rasterised while the scene is binned
+  }
+  shadow_.bind();
   glBindFramebuffer(GL_FRAMEBUFFER, target_samples_ ? scene_fbo_.id() : frame_fbo_.id());
   glViewport(0, 0, width_, height_);
   glDisable(GL_SCISSOR_TEST);
@@ -1062,6 +1131,15 @@ void GlRenderer::use_program(const Pass& pass, ProgramState& st, unsigned mask, 
     glUniform3f(u.fog_color, settings_.fog_color.r, settings_.fog_color.g, settings_.fog_color.b);
     glUniform3f(u.fog, pass.fog_start, pass.fog_end, pass.fog_on);
     glUniform1f(u.specular, 0.15f);
+    if (st.level) {
+      // A view without a map is faded to full sun everywhere (its depths are all past -1).
+      const ShadowView& sv = shadow_view_;
+      const bool shadowed = pass.shadow_map;
+      glUniformMatrix4fv(u.shadow_matrix, 1, GL_FALSE, sv.texture.m.data());
+      glUniform4f(u.shadow_fade, shadowed ? 0.8f * sv.distance : -1.0f,
+                  shadowed ? 1.0f / (0.2f * sv.distance) : 1e6f, kShadowNormalOffset * sv.texel,
+                  sv.size > 0 ? 1.0f / static_cast<float>(sv.size) : 0.0f);
+    }
   }
   if (n) {
     glUniform4fv(u.light_pos, n, light_pos);

@@ -17,6 +17,7 @@
 #include "engine/window/mesh_cache.h"
 #include "engine/window/particles.h"
 #include "engine/window/skinned_figures.h"
+#include "engine/window/shadow_map.h"
 #include "engine/window/view_plan.h"
 #include "platform/render.h"
 
@@ -79,6 +80,9 @@ class GlRenderer : public Renderer, public System {
     long long triangles = 0;  // of the meshes drawn, every instance counted
     int figures = 0;          // skinned, every view's
     long long figure_triangles = 0;
+    // The shadow map's: casters drawn into it, in how many batches, of how many triangles.
+    int casters = 0, shadow_batches = 0;
+    long long shadow_triangles = 0;
   };
   const Stats& last_stats() const { return stats_; }
   // Multisamples on a software rasterizer too, as a GPU does at high quality (tests of that
@@ -98,6 +102,13 @@ class GlRenderer : public Renderer, public System {
   // one program per count, since the software renderer runs a loop bounded by a uniform to its
   // full length for every vertex or pixel.
   static constexpr int kMaxPointLights = kMaxViewLights;
+  // Receivers look up the shadow map this many texels off their surface, along its normal.
+  static constexpr float kShadowNormalOffset = 1.5f;
+  // The view given the sun's shadow map this frame (its index in the frame's views, or -1), its
+  // map and casters.
+  int shadowed_view() const { return shadowed_; }
+  const ShadowView& shadow_view() const { return shadow_view_; }
+  std::size_t casters() const { return casters_.size(); }
   // The program of the last mesh drawn: its lighting level and the point lights it looped over.
   struct ProgramChoice {
     int level = -1, lights = -1;
@@ -136,7 +147,7 @@ class GlRenderer : public Renderer, public System {
   gl::VertexArray particle_vao_;
   struct Uniforms {
     GLint view_proj, view, ambient, ground, side, sun_dir, sun_color, camera, fog_color, fog, specular, light_pos,
-        light_color;
+        light_color, shadow_matrix, shadow_fade;
   };
   struct MeshProgram {
     gl::Program program;
@@ -164,6 +175,12 @@ class GlRenderer : public Renderer, public System {
   bool multisample_in_software_ = false;
   ProgramChoice last_program_;
   bool drawn_ = false;
+  // One view a frame (the game camera, or the garage's) is shadowed by the map.
+  ShadowMap shadow_;
+  ShadowView shadow_view_;
+  int shadowed_ = -1;
+  std::vector<Item> casters_;
+  std::vector<float> caster_models_;
   // Triangles drawn since the last flush; a software rasterizer is handed its work this often.
   static constexpr long long kFlushTriangles = 10000;
   long long unflushed_ = 0;

@@ -13,6 +13,9 @@ QualityLevel quality_level(int level) {
     q.max_point_lights = 4;
     q.particles = {1.0f, 512};
     q.detail_distance = 1;
+    // 5 cm texels: filtered, edges a few metres off show no steps.
+    q.shadow_map_size = 1536;
+    q.shadow_distance = 35;
   } else {
     q.msaa_samples = 0;
     q.max_far_clip = 300;
@@ -121,23 +124,26 @@ void FramePlan::plan_view(const Camera& cam, const View& v, const PlanInputs& in
   plan_particles(cam, v, in, pass);
 }
 
+void sun_of(const RenderSettings& settings, const std::vector<Light*>& lights, Vec3* dir,
+            Color* color) {
+  *dir = settings.sun_direction.normalized();
+  *color = settings.sun_color;
+  for (auto* l : lights)
+    if (l->active_and_enabled() && l->kind == Light::Kind::directional) {
+      *dir = l->object().forward().normalized();
+      *color = {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity,
+                1};
+      return;
+    }
+}
+
 void FramePlan::choose_lights(const Camera& cam, const View& v, const PlanInputs& in, Pass* pass) {
-  // The sun: the first active directional light, else the render settings'.
-  pass->sun_dir = in.settings.sun_direction.normalized();
-  pass->sun = in.settings.sun_color;
+  sun_of(in.settings, in.lights, &pass->sun_dir, &pass->sun);
   std::vector<const Light*> candidates;
   std::vector<PointLightReach> reach;
-  bool sun_from_light = false;
   for (auto* l : in.lights) {
-    if (!l->active_and_enabled()) continue;
-    if (l->kind == Light::Kind::directional) {
-      if (!sun_from_light) {
-        sun_from_light = true;
-        pass->sun_dir = l->object().forward().normalized();
-        pass->sun = {l->color.r * l->intensity, l->color.g * l->intensity,
-                     l->color.b * l->intensity, 1};
-      }
-    } else if (layer_visible(cam.culling_mask, l->object().layer())) {
+    if (!l->active_and_enabled() || l->kind == Light::Kind::directional) continue;
+    if (layer_visible(cam.culling_mask, l->object().layer())) {
       candidates.push_back(l);
       reach.push_back({l->object().position(), l->range});
     }
@@ -162,6 +168,7 @@ void FramePlan::choose_meshes(const Camera& cam, const View& v, const PlanInputs
   for (auto& p : in.prepared) {
     const int layer = p.layer;
     if (!layer_visible(cam.culling_mask, layer)) continue;
+    if (pass->shadow_map && p.renderer->material->shadow_stand_in) continue;
     float d = distance(eye, p.center);
     // A layer's cull distance is measured along the view, like the far clip, so a wide or
     // top-down view keeps what lies in its corners; the frustum holds the far clip itself.

@@ -26,6 +26,10 @@ struct QualityLevel {
   // less far and in less detail.
   float detail_distance = 1;
   ParticleBudget particles;
+  // The sun's shadow map: texels a side (0: no map, the blob shadows stand in) and the view
+  // depth it covers ahead of the camera.
+  int shadow_map_size = 0;
+  float shadow_distance = 0;
 };
 QualityLevel quality_level(int level);
 
@@ -52,6 +56,10 @@ bool too_small_on_screen(float radius, float depth, float focal_px, float min_pi
 // Whether a mesh renderer whose bounding sphere (of `radius`) has its centre `dist` from the eye
 // draws its far mesh: only when it has one, a distance is set, and the whole sphere lies beyond it.
 bool draws_far_mesh(bool has_far_mesh, float far_distance, float dist, float radius);
+
+// The sun: the first active directional light, else the render settings' own.
+void sun_of(const RenderSettings& settings, const std::vector<Light*>& lights, Vec3* dir,
+            Color* color);
 
 // A point light as a view chooses its lights: where it is and how far it reaches.
 struct PointLightReach {
@@ -125,6 +133,8 @@ struct Pass {
   Color sun{};
   float fog_on = 0, fog_start = 0, fog_end = 0;
   std::size_t first_quad = 0, quads = 0;
+  // Set before planning: the view is shadowed by a map, so the blob shadows are left out.
+  bool shadow_map = false;
 };
 
 // What the views of a frame are planned from.

@@ -41,12 +41,20 @@ struct Rect {
   bool contains(float x, float z) const { return x >= x0 && x <= x1 && z >= z0 && z <= z1; }
 };
 
-// A static box: drawn and solid, with its top at `top`.
+// A static box: drawn and solid, with its top at `top`. The ground casts no shadow: it would
+// only fall on what lies under it, and would fill the whole shadow map.
 Object& slab(Scene& s, const std::string& name, Object* parent, const std::shared_ptr<Material>& m,
              Rect r, float top, float height) {
   Object& o = add_shape(s, name, parent, box_mesh(), m, {r.cx(), top - height / 2, r.cz()},
                         {r.w(), height, r.d()});
   o.add<BoxCollider>();
+  o.get<MeshRenderer>()->cast_shadows = false;
+  return o;
+}
+
+// A thin layer (paths, paving, markings, sills): lit, and casting nothing worth a texel.
+Object& flat(Object& o) {
+  o.get<MeshRenderer>()->cast_shadows = false;
   return o;
 }
 
@@ -164,7 +172,7 @@ void build_roads(Scene& s, const Config& c, const Layout& l, Object& root) {
     ++tile_no;
     if (m.empty()) continue;
     const std::string name = numbered("road_markings", tile_no);
-    add_shape(s, name, &markings, m.take(name), white, {}).set_layer(detail_layer);
+    flat(add_shape(s, name, &markings, m.take(name), white, {})).set_layer(detail_layer);
   }
 }
 
@@ -175,15 +183,18 @@ void build_park(Scene& s, const Config& c, const Rect& block, float top, Object&
   auto path = make_material("park_path", c.get_color(kCityFile, "park.path_color"));
   path->surface = Surface::paving;
   auto trunk = make_material("park_trunk", c.get_color(kCityFile, "park.trunk_color"));
+  auto bark = make_material("park_bark", c.get_color(kCityFile, "park.trunk_color"));
+  bark->surface = Surface::bark;
   auto leaves = make_material("park_leaves", c.get_color(kCityFile, "park.leaves_color"));
+  leaves->surface = Surface::leaves;
   slab(s, "park_lawn", &park, lawn, block, top, kBlockHeight + 0.2f).add<NavMeshSource>().area =
       kWalkArea;
   // Two paths cross the park; the trees keep off them.
   const float pw = 3;
-  add_shape(s, "park_path_x", &park, box_mesh(), path, {block.cx(), top + 0.005f, block.cz()},
-            {block.w(), 0.01f, pw});
-  add_shape(s, "park_path_z", &park, box_mesh(), path, {block.cx(), top + 0.005f, block.cz()},
-            {pw, 0.01f, block.d()});
+  flat(add_shape(s, "park_path_x", &park, box_mesh(), path, {block.cx(), top + 0.005f, block.cz()},
+            {block.w(), 0.01f, pw}));
+  flat(add_shape(s, "park_path_z", &park, box_mesh(), path, {block.cx(), top + 0.005f, block.cz()},
+            {pw, 0.01f, block.d()}));
   const float spacing = c.get_float(kCityFile, "park.tree_spacing", {1, 1000});
   int n = 0;
   for (float x = block.x0 + spacing / 2; x < block.x1; x += spacing)
@@ -191,7 +202,7 @@ void build_park(Scene& s, const Config& c, const Rect& block, float top, Object&
       if (std::fabs(x - block.cx()) < 4 || std::fabs(z - block.cz()) < 4) continue;
       Object& tree = s.create(numbered("park_tree", ++n), &park);
       tree.set_position({x, top, z});
-      add_shape(s, tree.name() + "_trunk", &tree, small_cylinder_mesh(), trunk, {0, 1.5f, 0},
+      add_shape(s, tree.name() + "_trunk", &tree, small_cylinder_mesh(), bark, {0, 1.5f, 0},
                 {0.35f, 1.5f, 0.35f});
       add_shape(s, tree.name() + "_leaves", &tree, small_sphere_mesh(), leaves, {0, 4, 0},
                 {3.6f, 3.2f, 3.6f});
@@ -415,6 +426,11 @@ void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
   // Merged scenery takes its colours from its vertices.
   auto scenery = make_material("city_scenery", {1, 1, 1, 1});
   scenery->surface = Surface::wall;
+  // The street trees are merged apart from the walls, for the detail of their own surfaces.
+  auto bark = make_material("street_tree_bark", {1, 1, 1, 1});
+  bark->surface = Surface::bark;
+  auto crowns = make_material("street_tree_leaves", {1, 1, 1, 1});
+  crowns->surface = Surface::leaves;
   static const auto canopy = blob_mesh(4, 7);
   static const auto far_canopy = blob_mesh(3, 5);
   static const auto trunk_box = box_mesh();
@@ -436,7 +452,7 @@ void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
     // drops once they would be thinner than a pixel.
     // The far mesh stands in for the bulk beyond far_distance: walls, roofs' outlines and
     // coarser trees, without kerbs, masts or roof units.
-    MeshMerge m, detail, fine, coarse;
+    MeshMerge m, detail, fine, coarse, trunks, leaves, far_leaves;
     // Kerb stones round the pavement, a little proud of it.
     for (int side = 0; side < 4; ++side) {
       const bool x = side < 2;
@@ -449,13 +465,12 @@ void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
     for (float zs : {b.z0 + 1.6f, b.z1 - 1.6f})
       for (float x = b.x0 + tree_spacing / 2; x < b.x1 - 2; x += tree_spacing) {
         if (std::fabs(x - b.cx()) < 3 || x - b.x0 < 6) continue;
-        const Color leaves =
+        const Color colour =
             d.leaves[hash(static_cast<std::uint32_t>(++tree_no)) % d.leaves.size()];
         const float size = 2.6f + 0.6f * static_cast<float>(hash(tree_no * 3u) % 5) / 4;
-        m.add(*trunk_box, {x, top + 1.3f, zs}, {}, {0.28f, 2.6f, 0.28f}, d.trunk);
-        m.add(*canopy, {x, top + 3.4f, zs}, {}, {size, size * 0.9f, size}, leaves);
-        coarse.add(*trunk_box, {x, top + 1.3f, zs}, {}, {0.28f, 2.6f, 0.28f}, d.trunk);
-        coarse.add(*far_canopy, {x, top + 3.4f, zs}, {}, {size, size * 0.9f, size}, leaves);
+        trunks.add(*trunk_box, {x, top + 1.3f, zs}, {}, {0.28f, 2.6f, 0.28f}, d.trunk);
+        leaves.add(*canopy, {x, top + 3.4f, zs}, {}, {size, size * 0.9f, size}, colour);
+        far_leaves.add(*far_canopy, {x, top + 3.4f, zs}, {}, {size, size * 0.9f, size}, colour);
         Object& trunk = s.create(numbered("street_tree", tree_no), &block);
         trunk.set_position({x, top, zs});
         auto& solid = trunk.add<BoxCollider>();
@@ -472,9 +487,9 @@ void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
     if (square) {
       // An open square: paving inside the pavement ring, no buildings. Its lots keep their
       // numbers, so the buildings elsewhere keep their names.
-      add_shape(s, block.name() + "_square", &block, box_mesh(), square_paving,
+      flat(add_shape(s, block.name() + "_square", &block, box_mesh(), square_paving,
                 {b.cx(), top + 0.005f, b.cz()},
-                {b.w() - 2 * l.pavement, 0.01f, b.d() - 2 * l.pavement});
+                {b.w() - 2 * l.pavement, 0.01f, b.d() - 2 * l.pavement}));
       lot_no += 4;
     } else {
       // Two by two lots inside the pavement ring; each lot's two outer sides face streets.
@@ -501,12 +516,21 @@ void build_blocks(Scene& s, const Config& c, const Layout& l, Object& root) {
                              m.take(block.name() + "_scenery"), scenery, {});
     if (!coarse.empty() && far_distance > 0)
       far_mesh(bulk, coarse.take(block.name() + "_scenery_far"), far_distance);
+    if (!trunks.empty()) {
+      add_shape(s, block.name() + "_tree_trunks", &block, trunks.take(block.name() + "_tree_trunks"),
+                bark, {});
+      Object& crown = add_shape(s, block.name() + "_tree_leaves", &block,
+                                leaves.take(block.name() + "_tree_leaves"), crowns, {});
+      if (far_distance > 0)
+        far_mesh(crown, far_leaves.take(block.name() + "_tree_leaves_far"), far_distance);
+    }
     if (!detail.empty())
       add_shape(s, block.name() + "_facades", &block, detail.take(block.name() + "_facades"),
                 scenery, {})
           .set_layer(detail_layer);
     if (!fine.empty())
-      add_shape(s, block.name() + "_lines", &block, fine.take(block.name() + "_lines"), scenery, {})
+      flat(add_shape(s, block.name() + "_lines", &block, fine.take(block.name() + "_lines"),
+                     scenery, {}))
           .set_layer(fine_layer);
   }
 }

@@ -68,7 +68,11 @@ Room build_room(Scene& s, const Config& c) {
          auto it = materials.find(m);
          if (it == materials.end())
            Config::fail(p.file(), p.key("material"), "\"" + m + "\" is not a material of the room");
-         return add_shape(sc, p.name, parent, mesh_named(p), it->second, p.position, p.scale);
+         Object& o = add_shape(sc, p.name, parent, mesh_named(p), it->second, p.position, p.scale);
+         // The ceiling lets the sun in: the room is lit as by a skylight, and the display car
+         // casts its shadow on the floor.
+         if (p.has("cast_shadows")) o.get<MeshRenderer>()->cast_shadows = p.flag("cast_shadows");
+         return o;
        }},
       {"light",
        [&](Scene& sc, const Placement& p, Object* parent) -> Object& {

@@ -79,15 +79,24 @@ TEST_F(CityScene, EveryFieldTheControllersReadIsWired) {
 }
 
 // Beyond its distance a block draws its far mesh, culled by the full mesh's bounds: it must be
-// lighter and lie within them, or it would pop in and out at the screen's edges.
+// lighter and lie within them, or it would pop in and out at the screen's edges. So do its
+// street trees' crowns. An open square's bulk is its kerbs alone, four boxes, with no far mesh.
 TEST_F(CityScene, BlocksFarMeshesAreLighterAndInsideTheirBlocks) {
-  int blocks = 0;
+  int blocks = 0, crowns = 0;
+  auto ends = [](const std::string& n, const std::string& end) {
+    return n.size() >= end.size() && n.substr(n.size() - end.size()) == end;
+  };
   for (Object* o : scene().objects()) {
     const std::string& n = o->name();
-    if (n.rfind("block_", 0) != 0 || n.size() < 8 || n.substr(n.size() - 8) != "_scenery") continue;
+    const bool crown = ends(n, "_tree_leaves");
+    if (n.rfind("block_", 0) != 0 || !(ends(n, "_scenery") || crown)) continue;
     SCOPED_TRACE(n);
     auto* r = o->get<MeshRenderer>();
     ASSERT_TRUE(r && r->mesh);
+    if (!crown && r->mesh->indices.size() <= 4 * 36) {
+      EXPECT_FALSE(r->far_mesh);
+      continue;
+    }
     ASSERT_TRUE(r->far_mesh);
     EXPECT_GT(r->far_distance, 0);
     EXPECT_LT(r->far_mesh->indices.size(), r->mesh->indices.size());
@@ -101,9 +110,10 @@ TEST_F(CityScene, BlocksFarMeshesAreLighterAndInsideTheirBlocks) {
                   p.x <= hi.x + 0.01f && p.y <= hi.y + 0.01f && p.z <= hi.z + 0.01f)
           << p.x << " " << p.y << " " << p.z;
     }
-    ++blocks;
+    ++(crown ? crowns : blocks);
   }
   EXPECT_GT(blocks, 20);
+  EXPECT_GT(crowns, 20);
 }
 
 // The figures, coins, cars and wheels draw coarser meshes far off too, culled by the near mesh's

@@ -101,11 +101,12 @@ class PlanTest : public ::testing::Test {
     model.m = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, z, 1};
     return {thing, gpu, far_gpu, model, {0, 0, z}, radius, layer, transparent, false};
   }
-  Pass plan(int quality) {
+  Pass plan(int quality, bool shadow_map = false) {
     q = quality_level(quality);
     EXPECT_TRUE(view_of(*cam, 400, 300, q, &view));
     const PlanInputs in{settings, q, lights, prepared, particle_order, particles};
     Pass pass;
+    pass.shadow_map = shadow_map;
     frame.plan_view(*cam, view, in, &pass);
     return pass;
   }
@@ -221,6 +222,17 @@ TEST_F(PlanTest, TheSunIsTheFirstDirectionalLightAndPointLightsTheNearestInView)
   EXPECT_EQ(lights_reaching(lit.points, lit.opaque, 0, 1), 1u);       // near
   EXPECT_EQ(lights_reaching(lit.points, lit.opaque, 1, 2), 0u);       // none
   EXPECT_EQ(lights_reaching(lit.points, lit.opaque, 0, 3), 1u | 4u);  // near and far
+}
+
+TEST_F(PlanTest, BlobShadowsStandAsideInAViewWithAShadowMap) {
+  auto blob = std::make_shared<Material>(*thing->material);
+  blob->shadow_stand_in = true;
+  MeshRenderer* under = &h.scene().create("blob").add<MeshRenderer>();
+  under->material = blob;
+  prepared = {at(10, mesh(1)), at(10, mesh(2))};
+  prepared[1].renderer = under;
+  EXPECT_EQ(order(plan(1, true).opaque), (std::vector<int>{0}));
+  EXPECT_EQ(order(plan(1, false).opaque).size(), 2u);
 }
 
 TEST_F(PlanTest, AViewportWithNoPixelHasNoView) {

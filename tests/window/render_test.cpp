@@ -205,6 +205,61 @@ TEST_P(RenderTest, SurfaceDetailShowsAtHighQualityOnly) {
     }
 }
 
+TEST_P(RenderTest, TheSunCastsShadowsAtHighQualityWhereTheBlobsStandAside) {
+  // Looking straight down on a lit floor with a box floating 2 m over its middle; the sunlight
+  // slants along x, so the box's shadow falls 2 m to one side of it. A blob lies 3 m off the
+  // other way across.
+  auto& s = w->gl().settings();
+  s.ambient = {0.3f, 0.3f, 0.3f, 1};
+  s.sun_color = {1, 1, 1, 1};
+  s.sun_direction = {1, -1, 0};
+  cam_obj->set_position({0, 10, 0});
+  cam_obj->look_at({0, 0, 0}, {0, 0, 1});
+  box_obj->set_position({0, 2, 0});
+  box_obj->set_local_scale({1, 1, 1});
+  Object& floor = w->scene().create("floor");
+  floor.set_position({0, -0.5f, 0});
+  floor.set_local_scale({30, 1, 30});
+  auto& ground = floor.add<MeshRenderer>();
+  ground.mesh = box_mesh();
+  ground.material = std::make_shared<Material>();
+  ground.cast_shadows = false;
+  Object& blob = w->scene().create("blob");
+  blob.set_position({0, 0.02f, 3});
+  blob.set_local_scale({1, 0.01f, 1});
+  auto& dark = blob.add<MeshRenderer>();
+  dark.mesh = box_mesh();
+  dark.material = std::make_shared<Material>();
+  dark.material->color = {0, 0, 0, 1};
+  dark.material->shadow_stand_in = true;
+  // Pixels a metre on the floor, 10 m below.
+  const float px_per_m = w->height * 0.5f / (10 * std::tan(30 * kDegToRad));
+  auto at = [&](float dx, float dy) {
+    return w->pixel(static_cast<int>(w->width / 2 + dx * px_per_m),
+                    static_cast<int>(w->height / 2 + dy * px_per_m));
+  };
+  for (int quality : {1, 0}) {
+    SCOPED_TRACE(quality);
+    w->gl().set_quality(quality);
+    w->frame();
+    w->frame();
+    // Which way x and z run on screen does not matter: one side is in shadow or not.
+    const int left = at(-2, 0).r, right = at(2, 0).r, up = at(0, -3).r, down = at(0, 3).r;
+    if (quality == 1) {
+      EXPECT_GT(std::max(left, right) - std::min(left, right), 60) << left << " " << right;
+      EXPECT_LT(std::min(left, right), 100);  // the ambient light alone
+      EXPECT_LE(std::abs(up - down), 6) << up << " " << down;  // no blob, and no acne
+      EXPECT_GT(w->gl().last_stats().casters, 0);
+      // The lit floor beside the shadow's edge is lit: no acne, no light leaking under.
+      EXPECT_LE(std::abs(at(-4, 1).r - at(4, 1).r), 6);
+    } else {
+      EXPECT_LE(std::abs(left - right), 2) << left << " " << right;
+      EXPECT_GT(std::max(up, down) - std::min(up, down), 100) << up << " " << down;
+      EXPECT_EQ(w->gl().last_stats().casters, 0);
+    }
+  }
+}
+
 TEST_P(RenderTest, RoundMeshesShowTheirOutsideToTheSun) {
   // Culling keeps the faces that look at the camera; lit from the camera's side they show
   // the full colour, where the inside faces would be dark.
