@@ -484,7 +484,7 @@ bool GlRenderer::init(std::string* error) {
     sp.clouds = glGetUniformLocation(p, "u_clouds");
   }
   glUseProgram(0);
-  if (!shadow_.init(gles_, error)) return false;
+  if (!shadow_.init(gles_, SkinnedFigures::kUnit, error)) return false;
   empty_vao_ = gl::make_vertex_array();
   figures_.init();
   particle_program_ = gl::make_program(gles_, kParticleVertex, kParticleFragment, error);
@@ -977,6 +977,7 @@ void GlRenderer::render() {
   ensure_targets();
   upload_frame();
   if (shadowed_ >= 0) {
+    if (figures_.rows()) figures_.bind();
     stats_.shadow_triangles =
         shadow_.draw(shadow_view_, casters_, caster_models_, &stats_.shadow_batches);
     if (software_) glFlush();  // its own target: rasterised while the scene is binned

@@ -12,8 +12,23 @@ layout(location = 3) in vec4 a_model1;
 layout(location = 4) in vec4 a_model2;
 layout(location = 5) in vec4 a_model3;
 uniform mat4 u_view_proj;
+#ifdef SKINNED
+// A figure's bones, as the lit programs read them (its row in its instance's first float).
+layout(location = 13) in vec4 a_skin;
+uniform highp sampler2D u_bones;
+#endif
 void main() {
-  gl_Position = u_view_proj * (mat4(a_model0, a_model1, a_model2, a_model3) * vec4(a_position, 1.0));
+#ifdef SKINNED
+  int row = int(a_model0.x + 0.5);
+  int b = 3 * int(a_skin.x + 0.5);
+  highp vec4 p = vec4(a_position, 1.0);
+  vec4 world = vec4(dot(texelFetch(u_bones, ivec2(b, row), 0), p),
+                    dot(texelFetch(u_bones, ivec2(b + 1, row), 0), p),
+                    dot(texelFetch(u_bones, ivec2(b + 2, row), 0), p), 1.0);
+#else
+  vec4 world = mat4(a_model0, a_model1, a_model2, a_model3) * vec4(a_position, 1.0);
+#endif
+  gl_Position = u_view_proj * world;
 }
 )";
 
@@ -25,10 +40,17 @@ constexpr GLuint kFirstModelAttribute = 2;
 
 }  // namespace
 
-bool ShadowMap::init(bool gles, std::string* error) {
-  program_ = gl::make_program(gles, kDepthVertex, kDepthFragment, error);
-  if (!program_) return false;
-  view_proj_ = glGetUniformLocation(program_.id(), "u_view_proj");
+bool ShadowMap::init(bool gles, int bones_unit, std::string* error) {
+  bones_unit_ = bones_unit;
+  for (int skinned : {0, 1}) {
+    programs_[skinned] = gl::make_program(gles, kDepthVertex, kDepthFragment, error,
+                                          skinned ? "#define SKINNED\n" : "");
+    if (!programs_[skinned]) return false;
+    view_proj_[skinned] = glGetUniformLocation(programs_[skinned].id(), "u_view_proj");
+  }
+  glUseProgram(programs_[1].id());
+  glUniform1i(glGetUniformLocation(programs_[1].id(), "u_bones"), bones_unit_);
+  glUseProgram(0);
   models_ = gl::make_buffer();
   depth_ = gl::make_texture();
   fbo_ = gl::make_framebuffer();
@@ -88,8 +110,11 @@ long long ShadowMap::draw(const ShadowView& s, const std::vector<Item>& casters,
     glBindBuffer(GL_ARRAY_BUFFER, models_.id());
     gl::write_buffer(GL_ARRAY_BUFFER, models.data(), models.size() * sizeof(float),
                      &models_bytes_);
-    glUseProgram(program_.id());
-    glUniformMatrix4fv(view_proj_, 1, GL_FALSE, s.view_proj.m.data());
+    for (int k : {0, 1}) {
+      glUseProgram(programs_[k].id());
+      glUniformMatrix4fv(view_proj_[k], 1, GL_FALSE, s.view_proj.m.data());
+    }
+    int current = -1;
     // The faces towards the sun, pushed back by their slope: with the receivers' offset along
     // their normals this keeps lit faces free of acne without lifting shadows off their feet.
     glEnable(GL_CULL_FACE);
@@ -101,6 +126,8 @@ long long ShadowMap::draw(const ShadowView& s, const std::vector<Item>& casters,
     for (std::size_t i = 0; i < casters.size();) {
       const std::size_t j = run_end(casters, i);
       const GpuMesh& g = *casters[i].gpu;
+      const int k = g.skinned ? 1 : 0;
+      if (k != current) glUseProgram(programs_[current = k].id());
       const GLenum want = casters[i].p->mirrored ? GL_CCW : GL_CW;
       if (want != front) glFrontFace(front = want);
       glBindVertexArray(g.vao.id());

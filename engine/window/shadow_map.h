@@ -16,7 +16,8 @@ class ShadowMap {
   // The texture unit the lit programs read the map from.
   static constexpr int kUnit = 2;
   // Needs the context current; false with *error when the program does not build.
-  bool init(bool gles, std::string* error);
+  // Skinned figures read their bones from `bones_unit`.
+  bool init(bool gles, int bones_unit, std::string* error);
   // Draws the casters (their model matrices in `models`, 16 floats each) into a map of s.size
   // texels a side. Leaves the map's framebuffer bound; the caller binds its own again.
   // Returns the triangles drawn.
@@ -28,8 +29,9 @@ class ShadowMap {
 
  private:
   void ensure_size(int size);
-  gl::Program program_;
-  GLint view_proj_ = -1;
+  gl::Program programs_[2];  // plain, skinned
+  GLint view_proj_[2] = {-1, -1};
+  int bones_unit_ = 1;
   gl::Texture depth_;
   gl::Framebuffer fbo_;
   int size_ = 0;

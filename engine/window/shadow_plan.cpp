@@ -56,8 +56,8 @@ bool fit_shadow(const Camera& cam, const View& v, int width, int height, Vec3 su
 }
 
 bool casts_shadow(const Prepared& p) {
-  const Material& m = *p.renderer->material;
-  return p.renderer->cast_shadows && !p.transparent && !m.unlit && !m.shadow_stand_in;
+  const Material& m = p.drawn_material();
+  return p.casts_shadows() && !p.transparent && !m.unlit && !m.shadow_stand_in;
 }
 
 void choose_casters(const Camera& cam, const View& v, const ShadowView& s, const QualityLevel& q,
@@ -103,7 +103,11 @@ void choose_casters(const Camera& cam, const View& v, const ShadowView& s, const
                    casters->begin() + static_cast<std::ptrdiff_t>(r.end));
   casters->swap(ordered);
   models->reserve(casters->size() * 16);
-  for (const Item& c : *casters) models->insert(models->end(), c.p->model.m.begin(), c.p->model.m.end());
+  // A skinned figure's instance names its row of bones in its first float.
+  for (const Item& c : *casters) {
+    models->insert(models->end(), c.p->model.m.begin(), c.p->model.m.end());
+    if (c.p->skin_row >= 0) (*models)[models->size() - 16] = static_cast<float>(c.p->skin_row);
+  }
 }
 
 }  // namespace dv

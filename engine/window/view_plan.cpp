@@ -168,7 +168,7 @@ void FramePlan::choose_meshes(const Camera& cam, const View& v, const PlanInputs
   for (auto& p : in.prepared) {
     const int layer = p.layer;
     if (!layer_visible(cam.culling_mask, layer)) continue;
-    if (pass->shadow_map && p.renderer->material->shadow_stand_in) continue;
+    if (pass->shadow_map && p.drawn_material().shadow_stand_in) continue;
     float d = distance(eye, p.center);
     // A layer's cull distance is measured along the view, like the far clip, so a wide or
     // top-down view keeps what lies in its corners; the frustum holds the far clip itself.
