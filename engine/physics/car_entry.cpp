@@ -113,7 +113,8 @@ void CarEntry::seat_character(bool in) {
     me.get_all_in_children(parts);
     for (Component* c : parts) {
       bool off = dynamic_cast<Collider*>(c) || dynamic_cast<MeshRenderer*>(c) ||
-                 dynamic_cast<CharacterMotor*>(c) || dynamic_cast<CharacterUserControl*>(c);
+                 dynamic_cast<SkinnedMeshRenderer*>(c) || dynamic_cast<CharacterMotor*>(c) ||
+                 dynamic_cast<CharacterUserControl*>(c);
       if (off && c->enabled()) {
         c->set_enabled(false);
         switched_off_.emplace_back(c);

@@ -1,4 +1,5 @@
 // Car entry: the car's tagged volumes tell the game where the player stands; the handle seats.
+#include "platform/render.h"
 #include "tests/physics/physics_world.h"
 
 namespace dv::test {
@@ -25,7 +26,11 @@ class CarEntryTest : public ::testing::Test {
       s.create("exit", &car).set_local_position({-2.5f, -0.2f, 0});
       Object& other = add_car(s, {10, 0.3f, 0}, 0, "other_car");
       add_volume(s, other, "HandleTrigger", kHandleAt);
-      add_player(s, car, {-6, 0.05f, 0}).get<CarEntry>()->exit_point = Ref<Object>(s.find("exit"));
+      Object& me = add_player(s, car, {-6, 0.05f, 0});
+      me.get<CarEntry>()->exit_point = Ref<Object>(s.find("exit"));
+      // What is drawn of the player: its figure on its bones and a part of its own.
+      s.create("figure", &me).add<SkinnedMeshRenderer>();
+      s.create("blob_shadow", &me).add<MeshRenderer>();
       s.create("getInVehicle").set_active(false);
       Object& cam = s.create("Main Camera");
       cam.add<PlayerCamera>().target = Ref<Object>(s.find("player"));
@@ -135,6 +140,8 @@ TEST_F(CarEntryTest, SeatsAtTheHandleAndGetsOutAtTheExitPoint) {
   EXPECT_FALSE(player->get<CharacterMotor>()->enabled());
   EXPECT_FALSE(player->get<CapsuleCollider>()->enabled());
   EXPECT_TRUE(player->get<Rigidbody>()->is_kinematic());
+  EXPECT_FALSE(w.find("figure").get<SkinnedMeshRenderer>()->enabled()) << "rides hidden";
+  EXPECT_FALSE(w.find("blob_shadow").get<MeshRenderer>()->enabled());
   EXPECT_TRUE(vc->has_driver());
   EXPECT_TRUE(vcam->enabled());
   EXPECT_FALSE(pcam->enabled());
@@ -156,6 +163,8 @@ TEST_F(CarEntryTest, SeatsAtTheHandleAndGetsOutAtTheExitPoint) {
   EXPECT_TRUE(player->get<CharacterMotor>()->enabled());
   EXPECT_TRUE(player->get<CapsuleCollider>()->enabled());
   EXPECT_FALSE(player->get<Rigidbody>()->is_kinematic());
+  EXPECT_TRUE(w.find("figure").get<SkinnedMeshRenderer>()->enabled());
+  EXPECT_TRUE(w.find("blob_shadow").get<MeshRenderer>()->enabled());
   EXPECT_FALSE(vc->has_driver());
   EXPECT_FALSE(vcam->enabled());
   EXPECT_TRUE(pcam->enabled());
