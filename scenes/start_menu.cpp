@@ -17,6 +17,7 @@
 #include "platform/render.h"
 #include "platform/scene_names.h"
 #include "scenes/build_util.h"
+#include "scenes/city/city_parts.h"
 #include "scenes/humanoid.h"
 #include "scenes/scenes.h"
 
@@ -85,32 +86,25 @@ Object& character(Scene& s, const Config& c, const std::string& name, Vec3 posit
   return root;
 }
 
-// A parked car of boxes and wheels, for the street behind the square.
+// A parked car, the city's own model without its tuning parts, for the street behind the square.
 void parked_car(Scene& s, const Config& c) {
-  Object& car = s.create("menu_car");
-  car.set_position(c.get_vec3(kFile, "stage.car_position", kStage));
-  car.set_euler_angles({0, 90, 0});
-  auto paint = make_material("menu_car_paint", c.get_color(kFile, "stage.car_paint"));
-  auto glass = make_material("menu_car_glass", {0.15f, 0.2f, 0.25f, 0.8f});
-  auto tyre = make_material("menu_car_tyre", {0.08f, 0.08f, 0.08f, 1});
-  add_shape(s, "menu_car_body", &car, box_mesh(), paint, {0, 0.6f, 0}, {1.8f, 0.6f, 4.2f});
-  add_shape(s, "menu_car_cabin", &car, box_mesh(), glass, {0, 1.15f, -0.2f}, {1.6f, 0.55f, 2.2f});
-  for (int i = 0; i < 4; ++i) {
-    Object& wheel =
-        add_shape(s, "menu_car_wheel_" + std::to_string(i + 1), &car, cylinder_mesh(), tyre,
-                  {i % 2 ? 0.85f : -0.85f, 0.34f, i / 2 ? 1.35f : -1.3f}, {0.68f, 0.12f, 0.68f});
-    wheel.set_local_euler_angles({0, 0, 90});
-  }
+  CarModel car =
+      build_car_model(s, "menu_car", nullptr, c.get_vec3(kFile, "stage.car_position", kStage),
+                      {.style = CarStyle::saloon, .tuning = false});
+  car.root->set_euler_angles({0, 90, 0});
+  car.paint->color = c.get_color(kFile, "stage.car_paint");
+  car.glass->color = {0.15f, 0.2f, 0.25f, 0.8f};
 }
 
 void stage(Scene& s, const Config& c) {
-  add_shape(s, "menu_ground", nullptr, plane_mesh(),
-            make_material("menu_ground", c.get_color(kFile, "stage.ground")), {0, 0, 0}, {8, 1, 8});
+  auto ground = make_material("menu_ground", c.get_color(kFile, "stage.ground"));
+  ground->surface = Surface::paving;
+  add_shape(s, "menu_ground", nullptr, plane_mesh(), ground, {0, 0, 0}, {8, 1, 8});
   const float road_z = c.get_float(kFile, "stage.road_z", kStage);
   const float road_w = c.get_float(kFile, "stage.road_width", {0.5, 100});
-  add_shape(s, "menu_road", nullptr, box_mesh(),
-            make_material("menu_road", c.get_color(kFile, "stage.road_color")), {0, 0.01f, road_z},
-            {80, 0.02f, road_w});
+  auto road = make_material("menu_road", c.get_color(kFile, "stage.road_color"));
+  road->surface = Surface::asphalt;
+  add_shape(s, "menu_road", nullptr, box_mesh(), road, {0, 0.01f, road_z}, {80, 0.02f, road_w});
   auto line = make_material("menu_road_line", c.get_color(kFile, "stage.line_color"));
   for (int i = 0; i < 10; ++i)
     add_shape(s, "menu_road_line_" + std::to_string(i + 1), nullptr, box_mesh(), line,
@@ -123,8 +117,9 @@ void stage(Scene& s, const Config& c) {
     Config::fail(kFile, "stage.building_sizes", "one size for each of stage.buildings");
   for (std::size_t i = 0; i < places.size(); ++i) {
     const Vec3 col = colors[i % colors.size()];
-    add_shape(s, "menu_building_" + std::to_string(i + 1), nullptr, box_mesh(),
-              make_material("menu_building_" + std::to_string(i + 1), {col.x, col.y, col.z, 1}),
+    auto wall = make_material("menu_building_" + std::to_string(i + 1), {col.x, col.y, col.z, 1});
+    wall->surface = Surface::wall;
+    add_shape(s, "menu_building_" + std::to_string(i + 1), nullptr, box_mesh(), wall,
               places[i] + Vec3{0, sizes[i].y / 2, 0}, sizes[i]);
   }
   auto trunk = make_material("menu_tree_trunk", c.get_color(kFile, "stage.tree_trunk"));
