@@ -128,6 +128,11 @@ class VehicleController final : public Component {
       if (w && w->object().name() == name) return w;
     return {};
   }
+  // The drawn wheels, turned by the vehicle system as the physics wheels roll and steer: entry k
+  // follows kWheelPlaces[k % 4], so every wheel set can be listed, in place order, one after
+  // another (a set switched on later is already in step). Each is a wheel whose local +y is its
+  // axle, pointing to the car's left, at its rest turn.
+  std::vector<Ref<Object>> wheel_models;
   // The player seated in the car, set by CarEntry.
   void set_driver(CarEntry* entry) { driver_ = Ref<CarEntry>(entry); }
   inline bool has_driver() const;
@@ -147,6 +152,7 @@ class VehicleController final : public Component {
     DV_FIELD(t, VehicleController, steer);
     DV_FIELD(t, VehicleController, handbrake);
     DV_FIELD(t, VehicleController, shift);
+    DV_FIELD(t, VehicleController, wheel_models);
     t.add("wheels", &VehicleController::wheels_);
     t.add("driver", &VehicleController::driver_);
   }
@@ -265,7 +271,7 @@ class CarEntry : public Behaviour {
   DV_COMPONENT(CarEntry)
  public:
   Ref<Object> car;
-  Ref<Object> seat;        // where the seated character rides; the car when unset
+  Ref<Object> seat;  // where the seated character rides; the car when unset
   // Where it stands after getting out; beside the driver's door when unset. When a wall takes
   // that place, the other side, the back or the front of the car, whichever is clear.
   Ref<Object> exit_point;

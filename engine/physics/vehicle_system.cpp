@@ -78,6 +78,29 @@ void VehicleSystem::physics_step(float dt) {
     }
     auto* keys = vc.object().get<KeyboardDriver>();
     drive(vc, keys && keys->enabled() ? with_keys(vc.intent) : vc.intent, dt);
+    if (!vc.wheel_models.empty()) turn_wheel_models(car, dt);
+  }
+}
+
+void VehicleSystem::turn_wheel_models(Car& car, float dt) {
+  VehicleController& vc = *car.vc;
+  const auto& wheels = vc.wheels();
+  if (wheels.size() != VehicleController::kWheelPlaces.size()) return;
+  if (car.rest.size() != vc.wheel_models.size()) {
+    car.rest.clear();
+    for (const auto& m : vc.wheel_models)
+      car.rest.push_back(m ? m->local_rotation() : Quat::identity());
+  }
+  for (std::size_t i = 0; i < wheels.size(); ++i)
+    if (const WheelCollider* w = wheels[i].get())
+      car.spin[i] = std::fmod(car.spin[i] + w->rpm * 6 * dt, 360.0f);
+  for (std::size_t k = 0; k < vc.wheel_models.size(); ++k) {
+    Object* m = vc.wheel_models[k].get();
+    const WheelCollider* w = wheels[k % wheels.size()].get();
+    if (!m || !w || !m->active_in_hierarchy()) continue;
+    // The axle points to the car's left, so rolling forward turns the wheel backwards about it.
+    m->set_local_rotation(Quat::euler(0, w->steer_angle, 0) * car.rest[k] *
+                          Quat::euler(0, -car.spin[k % wheels.size()], 0));
   }
 }
 

@@ -10,6 +10,7 @@
 //   runtime.use({.physics = &phys});  // they are made in, so a step drives on its own intent
 //
 // It goes before its runtime does: its destructor takes it off the runtime's systems.
+#include <array>
 #include <vector>
 
 #include "platform/frame.h"
@@ -40,11 +41,15 @@ class VehicleSystem : public System {
   struct Car {
     VehicleController* vc;
     bool set_up = false;
+    std::array<float, 4> spin{};  // each physics wheel's roll so far, degrees
+    std::vector<Quat> rest;       // the drawn wheels' turns as built
   };
   void set_up(VehicleController& vc);
   // The intent with the keyboard's and gamepads' say on top (a car with a KeyboardDriver).
   DriveIntent with_keys(const DriveIntent& base) const;
   void drive(VehicleController& vc, const DriveIntent& intent, float dt) const;
+  // Rolls and steers the drawn wheels by what their physics wheels did in the last step.
+  static void turn_wheel_models(Car& car, float dt);
   void set_up_managers();
   struct Follower;
   struct Looker;
@@ -67,7 +72,7 @@ class VehicleSystem : public System {
   std::vector<Follower> player_cameras_;
   std::vector<Looker> vehicle_cameras_;
   std::vector<VehicleManager*> new_managers_;  // not yet set up
-  SystemRegistration registration_;  // last, so it ends first
+  SystemRegistration registration_;            // last, so it ends first
 };
 
 }  // namespace dv

@@ -40,6 +40,8 @@ class VehicleController;
 // Gives a car its controller and the controller's four physics wheels at once, as direct
 // children, so that whatever is built after the car finds them at its creation call.
 VehicleController& add_vehicle_controller(Object& car);
+// Hands the model's drawn wheels, every set's, to the controller, so they roll and steer.
+void give_wheel_models(VehicleController& controller, const CarModel& model);
 
 struct CityParts {
   CarModel car;                       // the player's car (VehicleController on car.root)

@@ -149,6 +149,7 @@ std::vector<Object*> build_traffic(Scene& s, const Config& c) {
     add_car_shell(car);
     auto& controller = add_vehicle_controller(car);
     controller.player_controlled = false;
+    give_wheel_models(controller, model);
     controller.mass = mass;
     auto& traffic = car.add<TrafficCar>();
     traffic.lane = lane;

@@ -28,6 +28,16 @@ VehicleController& add_vehicle_controller(Object& car) {
   return controller;
 }
 
+void give_wheel_models(VehicleController& controller, const CarModel& model) {
+  controller.wheel_models.clear();
+  for (Object* group : model.wheel_sets) {
+    if (!group) continue;
+    // In the controller's order of places: front right, front left, back right, back left.
+    for (const char* place : {"_FR", "_FL", "_BR", "_BL"})
+      controller.wheel_models.emplace_back(group->child(group->name() + place));
+  }
+}
+
 }  // namespace dv
 
 namespace dv::city {
@@ -35,6 +45,7 @@ namespace dv::city {
 void rig_car(Scene&, const Config&, Car& car) {
   auto& controller = add_vehicle_controller(*car.model.root);
   controller.player_controlled = true;
+  give_wheel_models(controller, car.model);
   // GameControl fills the intent from the on-screen controls; the keys and pads go on top.
   car.model.root->add<KeyboardDriver>();
 }

@@ -143,6 +143,42 @@ TEST_F(DrivenCar, SteeringMovesAtMostOneStepAtATime) {
   EXPECT_GT(seen[19 + 18], -0.3f);
 }
 
+// The drawn wheels roll the way the car goes and the front ones turn with the steering; a wheel
+// set switched off is left alone.
+TEST_F(DrivenCar, TheDrawnWheelsRollAndSteer) {
+  const Quat rest = Quat::euler(0, 0, 90);  // the model's own turn: its +y, the axle, to the left
+  std::vector<Object*> models;
+  for (int set = 0; set < 2; ++set)
+    for (const auto& p : VehicleController::kWheelPlaces) {
+      Object& m = w.scene().create(std::string(p.name) + "_model" + std::to_string(set), car);
+      m.set_local_rotation(rest);
+      m.set_active(set == 0);
+      models.push_back(&m);
+      vc->wheel_models.emplace_back(m);
+    }
+  seat_player(w, *car, w.find("player"));
+  vc->intent = {.throttle = 1, .steer = 1};
+  w.seconds(1.5f);
+  ASSERT_GT(vc->speed_kmh(), 5);
+  for (std::size_t k = 0; k < 4; ++k) {
+    SCOPED_TRACE(VehicleController::kWheelPlaces[k].name);
+    const WheelCollider& wc = *vc->wheels()[k];
+    const Quat yaw = Quat::euler(0, wc.steer_angle, 0);
+    EXPECT_EQ(wc.front, wc.steer_angle > 1) << "the front wheels are steered";
+    const Vec3 axle = models[k]->local_rotation() * Vec3{0, 1, 0};
+    EXPECT_LT(distance(axle, yaw * (rest * Vec3{0, 1, 0})), 1e-3f) << "points as its wheel";
+    // The point of the tyre on top now: a step later it has rolled forward, the way it points.
+    const Vec3 top_local = models[k]->local_rotation().inverse() * Vec3{0, 1, 0};
+    w.steps(1);
+    const Vec3 top = models[k]->local_rotation() * top_local;
+    EXPECT_GT(dot(top, yaw * Vec3{0, 0, 1}), 0.05f) << "rolls forward";
+    EXPECT_GT(top.y, 0.5f);
+  }
+  for (std::size_t k = 4; k < 8; ++k)
+    EXPECT_LT(distance(models[k]->local_rotation() * Vec3{1, 0, 0}, rest * Vec3{1, 0, 0}), 1e-6f)
+        << "an inactive set stays at rest";
+}
+
 TEST_F(DrivenCar, TheIntentInForceSetsTheWheels) {
   struct Case {
     const char* what;
